@@ -1,0 +1,32 @@
+// The option look-ups of GoExperiments (Part 1.104). Every setting is a pair of command-line
+// words, "--name" then the value; a reader keeps its default in a local variable and asks a
+// look-up, which overwrites it only when a usable pair is found (the last usable pair wins).
+// GoExperiments is a namespace that other folders reopen (start-up in src/frontend, experiment
+// modes in src/experiments). Threads: any; the look-ups only read argv.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Zelk::GoExperiments {
+
+// For every i in 1..argc-1: when argv[i-1] is exactly "--" + name and argv[i] starts with a
+// decimal integer (GoTools::stringToInt), value = that integer. Returns whether any pair was used;
+// value is untouched otherwise. argc < 2 returns false.
+bool findIntOption(int argc, char** argv, const std::string& name, int& value);
+// The same, the value read with GoTools::stringToDouble.
+bool findDoubleOption(int argc, char** argv, const std::string& name, double& value);
+// The same, every value word accepted as it is (the empty word and "--x" words too).
+bool findStringOption(int argc, char** argv, const std::string& name, std::string& value);
+
+// count entries; entry i is the int option name + decimal i (weight0, weight1, ...), -1000000
+// when absent; each one found is printed "found %s %i\n" through GoTools::print.
+std::vector<int> findIntOptionArray(const std::string& name, int argc, char** argv, int count);
+
+// Replaces, in place, the word after every "--" + name by a newly allocated copy of newValue
+// (never freed). Returns whether any word was replaced.
+bool replaceOptionValue(int argc, char** argv, const std::string& name, const std::string& newValue);
+// The worker of replaceOptionValue: key is the whole option word ("--" + name).
+bool replaceOptionValueInArgs(int argc, char** argv, const std::string& key, const std::string& newValue);
+
+} // namespace Zelk::GoExperiments
