@@ -223,10 +223,451 @@ public:
 
   // ================= Playing moves, list upkeep, tests, queries, scoring, displays, ranges =================
   // (declarations added below by the engineer who builds them, in their own marked section)
+  // ---- Section of the move, list, query, scoring, display and range members (board2) ----
+  // Defined in gobanplay_zk.cpp, gobanlists_zk.cpp, gobanqueries_zk.cpp, gobanscore_zk.cpp,
+  // gobandisplay_zk.cpp and gobanrange_zk.cpp. Diagnostics print through GoTools::print only, so the
+  // print mode decides where they go (never standard output while the GTP front end owns it).
+
+  // ---- Playing a move ----
+  // Plays location for the side to play (0 passes); returns true. The move must be legal: an illegal
+  // move prints a dump and ends the process. Every move taken from outside (GTP, the opening book, a
+  // peer, a child engine) goes through isOnBoardLocation and isLegal first, or through playIfLegal.
+  bool playMoveOnGoban(Location location);
+  // playMoveOnGoban at (row, column), rows and columns from 0 at the top left.
+  bool playMoveOnGoban(int row, int column);
+  // A pass for the side to play: the ko point is freed, the turn changes, the key follows.
+  void playPassMoveOnGoban();
+  // For outside input: plays location when it is the pass or an on-board legal point and returns
+  // true; otherwise returns false and leaves the board unchanged.
+  bool playIfLegal(Location location);
+  // location is 0 (the pass) or a point of this board's bordered array (border cells included).
+  bool isOnBoardLocation(Location location) const {
+    return location >= 0 && location < (int)gobanState.size();
+  }
+  // Legality code of location for the side to play (0 legal, -1 occupied, -2 ko, -3 suicide,
+  // -8 border); list is the list holding location and may be moved to another list by the code.
+  // Not for the pass.
+  int basicTest(Location location, LocationList*& listIncludingLocation) const;
+  // True for the pass and for a legal point; touches no list. location must be in the array.
+  bool isLegal(Location location) const;
+  // True for the pass; else legal and not useless (does not fill an own eye). Touches no list.
+  bool isNotUseless(Location location) const;
+  // The play proper with the string table alone, after the legality test of location; list held it.
+  bool innerPlayMoveOnGoban(Location location, LocationList* list);
+  // Under option updateCloseLiberties: appends the empty neighbours of location without stone
+  // neighbours to closeLiberties (before the stone is placed).
+  void updateCloseLiberties(Location location);
+  // Clears the board and places n handicap stones on the star points (white passes in between);
+  // false, board unchanged, when the size has no such points or n < 1.
+  bool setHandicap(int n);
+  // The same, returning the points; also false when white is to play.
+  bool setHandicap(int n, std::vector<int>& points);
+
+  // ---- Location-list upkeep ----
+  // The list that holds location (free, self-kill, eating, or eye moved back to free); null if none.
+  LocationList* getLocationListIncludingThisLocation(Location location) const;
+  // Moves location out of list for a ko (-2) or suicide (-3) code; list follows the point.
+  void freeLocationUpdateAfterBasicTest(Location location, LocationList*& list, int code) const;
+  // Uselessness code of location (0 useful, -6 own eye, -4 ...); after basicTest of the same point.
+  // An eye (-6) moves from list to eyeLocation and list follows.
+  int uselessnessTest(Location location, LocationList*& list) const;
+  void freeLocationUpdateAfterUselessnessTest(Location location, LocationList*& list, int code) const;
+  // After a stone: location leaves list; captured points of the range return to freeLocation.
+  void freeLocationUpdateAfterPlayMoveOnGoban(Location location, LocationList* list);
+  // After a capture by the side to play: its self-kill points next to its strings with liberties
+  // become free again.
+  void selfKillLocationUpdate() const;
+  // The liberty of the string at stone (one liberty) becomes a free and eating point.
+  void oneLibertyLocationUpdate(Location stone);
+  // oneLibertyLocationUpdate for the strings in atari next to the move just played, and its own.
+  void oneLibertyLocationUpdateAfterPlayMoveOnGoban(Location location);
+  // Eating lists after the move just played (before the turn changes).
+  void eatingLocationUpdateAfterPlayMoveOnGoban(Location location);
+  // Re-checks the eye points diagonal to location; false when one went back to freeLocation.
+  bool eyeLocationUpdateAfterPlayMoveOnGoban(Location location);
+  // False when location, an eye point, is no longer an eye (it goes back to freeLocation).
+  bool reCheckEyeLocation(Location location);
+  // Empties every list but rangeLocation and openingRangeLocation.
+  void clearLocationLists();
+  // Rebuilds the lists from the board, testing every empty point once.
+  void rebuildLocationLists();
+  // After stones were written into gobanState directly: strings, lists (every empty point of the
+  // range free) and key rebuilt, ko cleared.
+  void recalculateGobanAfterForcedChangement();
+
+  // ---- Move queries: forwards to the tactical component ----
+  bool isYoseOnSide(const Location& location, int side) const;
+  bool getEatingMoveToSaveString(const Location& stone, Location& move) const;
+  bool isIsolatedLocation(const Location& location) const;
+  bool isLastMoveNearStones() const;
+  bool isLastMoveNearOwnStone() const;
+  Location getSavingMoveAfterLastMoveAtari() const;
+  // False for the pass.
+  bool isEatingMove(const Location& location) const;
+  Location getAtariMoveTarget(const Location& location) const;
+  // Not a self-atari, and off the first line or a connection.
+  bool isGoodConnection(const Location& location) const;
+  bool isEatingLocation(const Location& location) const;
+  bool hasNoOpponentNear(const Location& location) const;
+  bool isCutPattern(const Location& location) const;
+  bool isCutPattern2(const Location& location) const;
+  bool isHanePattern(const Location& location) const;
+  bool isOnBorder(const Location& location) const;
+  bool isRejectedShapeMove(const Location& location) const;
+  // Stones left in atari by the move, 0 when none; 0 for the pass.
+  int isSelfAtari(const Location& location) const;
+  bool isLastMoveAtariOwnString(Location& stone) const;
+  bool isConnectionMove(const Location& location) const;
+  bool isInterestingPatternMove(const Location& location) const;
+  bool isOutsideBoard(const Location& location) const;
+  bool isEdgePattern(const Location& location) const;
+  bool getEatingMoveToSaveLongString(const Location& stone, Location& move) const;
+
+  // ---- Move queries of their own ----
+  // Total length of the first two different own strings next to the point; 0 with fewer.
+  int sizeOfConnectedStrings(const Location& location) const;
+  // The empty non-ko point captures an opponent string (either string engine).
+  bool isEatingMoveWithString(Location location) const;
+  // Surrounded by opponent stones and border, and playing there captures exactly one stone.
+  bool isKoLikeCapture(Location location) const;
+  // Some adjacent opponent string is in atari.
+  bool isCaptureMove(const Location& location) const;
+  // Stones of the adjacent opponent strings in atari, one term per neighbour.
+  int captureSize(Location location) const;
+  // The empty point captures a lone opponent stone that is off the first line.
+  bool capturesLoneStone(Location location) const;
+  // A stone of the longest string of colour 3 - color next to the point (or its string); 0 none.
+  Location getLongestAdjacentString(Location location, StoneColor color) const;
+  // Distance to the first stone of the nearest string minus 2, capped by the edge distances.
+  double distanceToNearestString(Location location) const;
+  // A neighbouring string of color touches the border.
+  bool isNeighbourStringOnBorder(Location location, StoneColor color) const;
+  // The empty point saves an own string in atari next to it.
+  bool isSavingStoneMove(Location location) const;
+  // 1 black only, 2 white only, 0 both or no stone among the orthogonal neighbours.
+  int getUniqueNeighbourColour(Location location) const;
+  // Candidate moves of the side to play (same as freeLocationCount).
+  int nbCandidateMoves() const;
+  // Both eating lists are empty.
+  bool noEatingLocation() const;
+  // Writes color at location (over a stone only when force); no other upkeep.
+  void setStone(Location location, StoneColor color, bool force);
+  // Stones of the first opponent string with two liberties next to the point; 0 none.
+  int sizeOfStringPutInAtari(const Location& location) const;
+  // Fewer than three empty neighbours: false; else isEatingMove.
+  bool isEatingMoveWithFreeNeighbours(const Location& location) const;
+  // freeLocation, blackSelfKillLocation and whiteSelfKillLocation are all empty.
+  bool noCandidateLocation() const;
+  // The point is in eyeLocation.
+  bool isEyeLocation(Location location) const;
+  // A uniform point of openingRangeLocation (must not be empty).
+  Location randomOpeningRangeLocation() const;
+  // Bitmap of the occupied points.
+  void getStoneBitmap(Bitmap& bitmap) const;
+  // Bitmap of the listed points.
+  Bitmap locationsToBitmap(const std::vector<Location>& locations) const;
+  // First stone of every live string, negated for white, in string-number order.
+  std::vector<Location> getOneLocationPerString() const;
+  void showStrings() const;
+
+  // ---- Candidate lists (board order unless said) ----
+  std::vector<Location> getNotUselessMoves() const;
+  std::vector<Location> getLegalMoves() const;
+  // freeLocation in its own order.
+  std::vector<Location> getFreeLocations() const;
+  // No board point is a useful move for the side to play.
+  bool noMoreUsefulMove() const;
+  void showNotUselessMoves() const;
+  std::vector<Location> getYoseOnSideMoves() const;
+  std::vector<Location> getCutPatternMoves() const;
+  std::vector<Location> getCutPattern2Moves() const;
+  std::vector<Location> getHanePatternMoves() const;
+  std::vector<Location> getEdgePatternMoves() const;
+  std::vector<Location> getSelfAtariMoves() const;
+  // Answers to an atari made by the last move (repeats possible); buffer from the calling thread.
+  FastSmallVector<int, true> getSavingMovesOfLastMoveAtari() const;
+  // Empty, useful, non-self-atari points among the 8 neighbours of the last move.
+  FastSmallVector<int, true> getSavingMoves() const;
+
+  // ---- Scoring: black minus white, without komi ----
+  // Whole board by option slowScore: 0 nearest stone, 1 area, other territory plus captures.
+  double score() const;
+  // Rows of the zone whose mask is not 0, points of rangeLocation, nearest-stone rule.
+  double score(const Bitmap& zoneBitmap) const;
+  // Strings in atari counted for the opponent.
+  double scoreWithLiberties() const;
+
+  // ---- Text displays and checks (through GoTools::print) ----
+  void textModeShowPosition(Location location) const;
+  void textModeShowPositions(const std::vector<Location>& locations) const;
+  // The board diagram with its side panel and (up to 13 columns) the string-number board.
+  void textModeShowGoban(Location markedLocation = 0, bool hideOutsideRange = false,
+                         const Bitmap* bitmap = nullptr, bool showGroupNumbers = false) const;
+  void textModeShowGobanValue(const std::vector<int>& values, Location markedLocation) const;
+  void textModeShowGobanValue(const std::vector<double>& values, Location markedLocation) const;
+  // The lists given and this board's ko point.
+  void textModeShowLocationLists(const GobanLocationLists& lists) const;
+  void showLocationLists() const;
+  void showStringInformationAt(Location location) const;
+  void showAllLocationInformation() const;
+  void showOneLibertyStringsInGTPMode() const;
+  // Whether one of the six candidate lists holds the point (named when verbose).
+  bool showListsContaining(Location location, bool verbose) const;
+  LocationList* findListContaining(Location location) const;
+  // Prints every inconsistency of the string table; repairs nothing.
+  void checkStringInformation() const;
+
+  // ---- Simulation range, zones and opening range ----
+  // Removes the points near the stone at location from openingRangeLocation.
+  void openingRangeLocationUpdate(const Location& location) const;
+  // The range becomes exactly the given points; the other lists restart from it.
+  void setSimulationRange(const std::vector<int>& points);
+  void setSimulationRange(const LocationList& points);
+  // Every board point in the range again.
+  void setSimulationRangeGlobal();
+  void addLocationToRange(Location location);
+  void removeLocationFromRange(Location location);
+  // Points outside outer leave the range (and become border when makeBorder); points of outer
+  // outside zone leave the range. Returns the points kept. Rebuilds the string table.
+  int restrictToZone(const Bitmap& zone, const Bitmap& outer, bool makeBorder);
+  int restrictToRange(const Bitmap& range, bool makeBorder);
+  // Opening range: points at least distance from the edges, unless onlyDistance away from stones.
+  void openingRangeLocationInitiation(const int& distance, bool onlyDistance) const;
+  void setOpeningRangeMode(int mode);
+
+  // ---- End of the board2 section ----
 
   // ================= Playout policies (declared by the playout code) =================
+  // Random-move policies of the playouts, selected by a policy number (mode). A policy is a const
+  // member that returns an empty legal point for the side to play, or 0 (pass). Its out list is
+  // set to the board list that holds the point (the move may then be played with the inner play
+  // and that list) or left null (play through playMoveOnGoban). Policies write only the scratch
+  // lists below and the membership of points in the board's lists. Defined in src/playout/.
+
+  // ---- Dispatcher and playout loop ----
+  // The move of policy mode; list null on entry; threshold: self-atari threshold; willBePlayed:
+  // the caller plays the move. Modes of policies not in this build end the process.
+  Location randomOutOneMove(int mode, LocationList*& list, int threshold, bool willBePlayed) const;
+  // The move policy mode would play (threshold thresholdSelfAtari); the position is unchanged
+  // apart from list upkeep.
+  Location randomOutOneMove(int mode) const;
+  // Draws a move with policy mode and plays it; returns it (0: a pass was played).
+  Location playOneRandomMove(int mode, int threshold);
+  // Plays the game to its end (two passes) with policy mode and returns black's score without
+  // komi (zone score when zone is not null); the game is cut at 2*height*width moves (score 0).
+  // *nbMoves (when not null) receives the moves played. Stops the key maintenance.
+  double playOutAndScore(int mode, int* nbMoves, const Bitmap* zone);
+  // Mode 9: policy 1 when the candidate count exceeds thresholdRandomSwitch, else policy 0.
+  Location randomOutOneMoveMode9(LocationList*& list) const;
+  // Mode 12: policy 1 when the candidate count is below thresholdRandomSwitch, else policy 0.
+  Location randomOutOneMoveMode12(LocationList*& list) const;
+
+  // ---- Base random draws ----
+  // Policy 0: a uniform legal not-useless point of freeLocation and the opponent's self-kill list.
+  Location randomOutOneNotUselessMove(LocationList*& list) const;
+  // Policy 1: a capture of the side to play when there is one, else policy 0's draw.
+  Location randomOutOneNotUselessMoveEatingPrefered(LocationList*& list) const;
+  // Policy 2: a capture with probability 1 - 1/(captures + 2), else the uniform draw.
+  Location randomOutOneNotUselessMoveEatingPreferedProba(LocationList*& list) const;
+  // A random capture of the side to play; 0 when none.
+  Location randomOutMoveEatingOnly(LocationList*& list) const;
+  // Draws from candidates (rejected entries removed) a not-useless point that is no self-atari;
+  // false when none is left.
+  bool randomOutOneMoveFromList(Location& move, FastSmallVector<int, true>& candidates) const;
+  // A random empty point among the 8 neighbours of the last move that is useful and no
+  // self-atari; 0 when none or after a pass.
+  Location randomEmptyNeighbourOfLastMove() const;
+  // The string at stone (next to move) has at most two liberties, each other than move touching
+  // move or an own string next to move.
+  bool isSharedLibertyAtari(Location move, Location stone) const;
+
+  // ---- Self-atari rule ----
+  // True when playouts refuse p (not the pass) for the side to play, by avoidSelfAtariMode.
+  bool avoidThisSelfAtariInSimulations(Location p, int threshold) const;
+  // Policy 0's move that the self-atari rule allows; 0 when none. Lists keep their members.
+  Location randomOutOneNotUselessAvoidingSelfAtari(LocationList*& list, int threshold) const;
+  // The same operation under another name.
+  Location randomOutOneNotUselessAvoidingSelfAtariSuicide(LocationList*& list, int threshold) const;
+  // Policy 1's move that the self-atari rule allows; 0 when none. Lists keep their members.
+  Location randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(LocationList*& list,
+                                                                     int threshold) const;
+
+  // ---- Atari answers and the 2015445 family ----
+  // Saving move (in range) for the own strings listed in underAtariStringsFirstPosition (filled
+  // by isLastMoveAtari), largest first; false when none.
+  bool saveLastMoveAtari(Location& move) const;
+  // The same; the number of stones of the saved string, 0 when none.
+  int saveLastMoveAtariSize(Location& move) const;
+  // A move saving an own string put in atari by the last move, without playout restrictions;
+  // 0 when none.
+  Location saveStringOnAtari() const;
+  // Atari answer of the 2015xxx policies: the saving move, the fallback move when no string can
+  // be saved or there is no last move, -10 when the last move put nothing in atari.
+  Location coreOfRandomMode44(LocationList*& list, int threshold) const;
+  Location coreOfRandomMode44_6(LocationList*& list, int threshold) const;
+  // As coreOfRandomMode44 with the saved-size rule; without atari, the liberty of an own
+  // two-liberty string next to the last move; -10 when nothing.
+  Location coreOfRandomMode44_7(LocationList*& list, int threshold) const;
+  // Saving move, -5 (no last move, or nothing saves), -10 (no atari); never the fallback.
+  Location coreOfRandomMode44Small(LocationList*& list, int threshold) const;
+  // Policies 2015445, 2015446, 2015447, 2015440 and 2015442.
+  Location randomOutOneMoveMode2015445(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode2015446(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode2015447(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode2015440(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode2015442(LocationList*& list, int threshold) const;
+  // Policy 1's move that the self-atari rule allows, refusing captures of fewer than
+  // thresholdEatingMove stones; lists keep their members.
+  Location randomOutOneNotUselessAvoidingSelfAtariBigEatsPrefered(LocationList*& list,
+                                                                  int threshold) const;
+
+  // ---- Answers to the last move: 201544 and its variants, 50 ----
+  Location randomOutOneMoveMode201544(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode10201544(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode4428(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode10544(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode10444(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode10344(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode10244(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode10144(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode10044(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode1044(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode4044(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode50(LocationList*& list, int threshold) const;
+  // Fills interestingMoves with the atari, capture and shape points of the whole board.
+  void getInterestingMovesMode50() const;
+
+  // ---- Policy 2015441 and dead strings ----
+  Location randomOutOneMoveMode2015441(LocationList*& list, int threshold) const;
+  // Ko step of policy 2015441 (koUseMode > 0); 0 when it has nothing to play.
+  Location koStepOf2015441(LocationList*& list, int threshold) const;
+  // A random atari on an opponent string of two liberties; 0 when none.
+  Location randomAtariMove() const;
+  // The atari answer or a 3x3 pattern move around the last move; 0 when none.
+  Location randomOutNonRandomPartOf2015441(bool checkLiberties) const;
+  // Plays nbSimulations playouts of policy mode on copies and lists the dead strings (stones in
+  // row order), stringDeath[s] the probability that string s loses its points. True when every
+  // stone's doubt is below threshold; false when no playout ended.
+  bool retrieveDeadStrings(int mode, int nbSimulations, double threshold,
+                           std::vector<double>& stringDeath,
+                           std::vector<std::vector<int>>& deadStrings, double komi) const;
+  // retrieveDeadStrings with policy 2015441 and a discarded death table.
+  bool retrieveDeadStringsWrapper(int nbSimulations, double threshold,
+                                  std::vector<std::vector<int>>& deadStrings, double komi) const;
+  // Eye-rule area score (black minus white); adds +1/-1 per owned point to ownership[].
+  double accumulateOwnership(int ownership[]) const;
+  // Area score (black minus white) after removing the listed dead stones.
+  double scoreWithDeadStrings(const std::vector<std::vector<int>>& deadStrings) const;
+  // Eye-rule area score; owner[p] = +1 or -1 for every owned point (neutral points untouched).
+  double scoreWithOwnership(int owner[]) const;
+  // Eye-rule area score; blackEyes/whiteEyes[stone] = one-colour empty points next to the stone.
+  double scoreWithOwnershipStatistics(int blackEyes[], int whiteEyes[]) const;
+  // Eye-rule score; adds the owned empty points to the two arrays (not cleared).
+  double scoreAccumulatingTerritory(int blackTerritory[], int whiteTerritory[]) const;
+  // Sets the bits of the string at location and appends its stones.
+  void addStringToBitmap(Location location, Bitmap& bitmap, std::vector<int>& stones) const;
+  // Liberties of the block of strings around location (empty points, may repeat; stops past 100).
+  void collectBlockLiberties(Location location, std::vector<bool>& visitedStrings,
+                             std::vector<int>& liberties) const;
+
+  // ---- Ladder reading ----
+  // Plays out the ladder of the string in atari next to p0 from p0; true when it works.
+  bool shishoSimulator(Location p0, bool ownerToMove) const;
+  // Ladder status of the string the last move put in atari: 0 none, 1 escapes, 2 works (escape
+  // point in escape).
+  int shishoAfterLastMove(Location& escape) const;
+  // The same status for the string at stone (one liberty).
+  int shishoForStringInAtari(Location stone, Location& escape) const;
+  // For the two-liberty string at oneMoveOnString: the ladder atari and the liberty left; 0 or 2.
+  int getShishoLikeMoveNew(Location oneMoveOnString, Location& atari, Location& liberty) const;
+  // Updates shishoLocations and attackShishoLocation after the last move (attacks when mode > 1).
+  void shishoCheck(int mode, bool report);
+
+  // ---- Scratch lists of the fallbacks (empty in a copy; kept by assignment) ----
+  mutable FastSmallVector<int, true> removedFreeLocations;     // points taken out of freeLocation
+  mutable FastSmallVector<int, true> removedEatingLocations;   // out of the side's eating list
+  mutable FastSmallVector<int, true> removedSelfKillLocations; // out of the opponent's self-kill list
+  mutable FastSmallVector<int, true> bigEatsRemovedFree;       // the same three of the big-eats fallback
+  mutable FastSmallVector<int, true> bigEatsRemovedEating;
+  mutable FastSmallVector<int, true> bigEatsRemovedSelfKill;
+
+private:
+  // Helpers of the playout policies.
+  GobanLocationLists& playoutLists() const { return const_cast<GobanLocationLists&>(gobanLists); }
+  LocationList* opponentSelfKillList() const;
+  LocationList* sideEatingList() const;
+  static void emptyScratch(FastSmallVector<int, true>& v) { v.clear(); }
+  static void emptyScratch(FastSmallVector<double, true>& v) { v.clear(); }
+  void reportStaleFreeLocation(Location p, const char* message) const;
+  void reportDrawCap() const;
+  Location drawCandidate(int i, LocationList*& list, const char* staleMessage) const;
+  bool hasOwnOrthogonalStone(Location p) const;
+  void setAsideRefusedPoint(Location m, LocationList* selfKill, LocationList* eating,
+                            FastSmallVector<int, true>& removedFree,
+                            FastSmallVector<int, true>& removedEating,
+                            FastSmallVector<int, true>& removedSelfKill) const;
+  void restoreRefusedPoints(LocationList* selfKill, LocationList* eating,
+                            const FastSmallVector<int, true>& removedFree,
+                            const FastSmallVector<int, true>& removedEating,
+                            const FastSmallVector<int, true>& removedSelfKill) const;
+  int stringLengthAt(Location stone) const;
+  int stringLibertiesAt(Location stone) const;
+  void sortStringsInAtariBySize(FastSmallVector<int, true>& stones) const;
+  int findSavingMoveForLastMoveAtari(Location& move, bool dumpOnIllegalCapture) const;
+  Location unrestrictedSavingMove() const;
+  Location patternMoveAroundLastMove(LocationList*& list, int threshold,
+                                     bool selfAtariRuleOnCandidates, bool bigEatsFallback) const;
+  bool matchesShape(Location p, int shapes) const;
+  void appendAnswerCandidate(Location p, bool atari, bool capture, bool yoseOnFirstLine, int shapes,
+                             FastSmallVector<int, true>& candidates) const;
+  Location uniformUsefulDraw(FastSmallVector<int, true>& candidates) const;
+  int atariSavingStep(bool rangeTest, Location& move) const;
+  Location answerLastMove(const struct LastMoveAnswerVariant& variant, LocationList*& list,
+                          int threshold) const;
+  Location firstMatchAnswer(bool withCapture, int shapes, bool reportsList, LocationList*& list,
+                            int threshold) const;
+  int eyeRuleOwner(Location p) const;
+  void floodRegionFromLiveStone(Location p, StoneColor color, const std::vector<char>& dead,
+                                std::vector<char>& visited, double& sum) const;
+  int ladderStatusFromLiberty(Location stone, StoneColor owner, Location& escape) const;
+  bool isLadderAttackAdjacentToOwnStone(Location p) const;
+  [[noreturn]] static void policyNotInThisBuild(int mode);
+
+public:
+
 
   // ================= 3x3 pattern values (declared by the fast-board code) =================
+  // Defined in src/playout/goban3x3_zk.cpp. Pattern index of a point: 2 x (the colours of W, N, E,
+  // S, NE, NW, SW, SE as base-4 digits, W most significant) + 1 when white is to move.
+  // -1 for an occupied point; else bit 0 a shape (hane, cut, first-line endgame) matched and
+  // bit 1 an opponent stone is orthogonally adjacent.
+  int simplePatternValue(Location location) const;
+  // location empty and (value odd, or 2 with an adjacent opponent string of two liberties), and
+  // with checkLiberties the move's liberties reach the weakest adjacent opponent string's.
+  // Reads and fills the shared memo table.
+  bool isInterestingMoveBy3x3Pattern(Location location, bool checkLiberties) const;
+  // Sets every entry of the shared memo table to -1 (unknown). Main thread, no search running.
+  static void initiateMode2015441Tables();
+  // The memo entry of a pattern index: -1 unknown, else the value 0..3. Any thread.
+  static int getPatternMemo(int patternIndex);
+  // Stores a value in the memo table. Any thread.
+  static void setPatternMemo(int patternIndex, int value);
+  // Pattern index of a point (occupied points too); 0 for the pass; a border point asserts.
+  int patternRepresentation(Location location) const;
+  // True when location is occupied, or the move's approximate liberties are fewer than the
+  // weakest adjacent opponent string's liberties (always true with no adjacent opponent).
+  bool failsLibertyComparison(Location location) const;
+  // True when location is occupied, or an opponent string is adjacent and has more liberties
+  // than the move would.
+  bool hasLessLibertiesThanAdjacentEnemy(Location location) const;
+  // location must be empty: an orthogonal neighbour holds a stone of the side to move.
+  bool isLibertyOfFriend(Location location) const;
+  // An empty first-line point with empty neighbours along the edge under a wall of three or
+  // more stones of one colour.
+  bool isEdgePointUnderWall(Location location) const;
+  // |row difference| + |column difference|.
+  int manhattanDistance(Location a, Location b) const;
+  static constexpr int patternMemoSize = 131072; // entries of the shared 3x3 memo table
 
   // ================= Data, in layout order =================
   int heightOfGoban;                   // rows, 1..19
@@ -236,9 +677,9 @@ public:
   int blackEatenStones;                // black stones captured so far
   int whiteEatenStones;                // white stones captured so far
   StoneColor playerColor;              // side to play, 1 or 2
-  GobanLocationLists gobanLists;       // the eight location lists
+  mutable GobanLocationLists gobanLists; // the eight location lists (const tests reclassify points: board2)
   StringInformation stringInformation; // string table; points at this board and at locationInformation
-  LocationInformation locationInformation; // tactical tests; points at this board and at stringInformation
+  mutable LocationInformation locationInformation; // tactical tests; points at this board and at stringInformation (preview cache: board2)
   CFG* cfg;                            // common-fate graph, owned; null when cfgMode is 0
   std::array<int, 20> directionTable;  // neighbour offsets for this width, read through direction()
   mutable std::vector<std::uint32_t> gobanKey; // the position key

@@ -61,6 +61,54 @@ public:
 
   // ==== Legality, captures, ataris, self-ataris and eyes (locationinformation tactics) ====
   // (declarations added below by the engineer who builds them)
+  // ---- Legality, captures, ataris, self-ataris and eyes (locationinformationtactics_zk.cpp) ----
+  // Legality code of location for the side to play: 0, -1 occupied, -2 ko, -3 suicide, -8 border.
+  // Fills the string preview (cached per point until reset) and nextKoLocation. Not for the pass.
+  int basicTest(Location location);
+  // Fills the four preview lists for location; false when the move has no liberty (suicide).
+  // Cached: a second call for the same point returns the cached answer.
+  bool stringPreview(Location location, const int* gobanState, const int* direction, StoneColor player);
+  // 0 useful, -6 an own eye, -4 a second kind of useless point (rule set 0); reads the preview of
+  // location, so basicTest(location) must run just before.
+  int uselessnessTest(Location location) const;
+  // The point of eyeLocation is still an eye against the side to play.
+  bool isStillEye(Location location) const;
+  // Own stones left in atari by the move, counting it; 0 when no self-atari.
+  int isSelfAtari(const Location& location) const;
+  // Not a self-atari, and on the first line only as a connection.
+  bool isReasonableMove(const Location& location) const;
+  // Own strings in atari next to the last move, one entry per neighbour; the vector must be empty.
+  bool isLastMoveAtari(FastSmallVector<int, true>& underAtariStringsFirstPosition) const;
+  // Own strings in atari next to location (false for the pass); the vector must be empty.
+  bool isAtariNear(Location location, FastSmallVector<int, true>& underAtariStringsFirstPosition) const;
+  // Own strings with two liberties next to location (false for the pass); the vector must be empty.
+  bool isBeforeAtariNear(Location location, FastSmallVector<int, true>& underAtariStringsFirstPosition) const;
+  // The point is in the opponent's eating list.
+  bool isEatingLocation(const Location& location) const;
+  // An adjacent opponent string has one liberty.
+  bool isEatingMove(const Location& location) const;
+  // The first adjacent opponent stone whose string has two liberties; 0 none.
+  Location getAtariMoveTarget(const Location& location) const;
+  // An adjacent string of color in atari (empty non-ko point); its number in out.
+  bool getUnderAtariStringNumber(const Location& location, StoneColor color, StringNumber& out) const;
+  // A capture (not at the ko point) that saves the string of stone; the move in out.
+  bool getEatingMoveToSaveString(const Location& stone, Location& out) const;
+  // The same search; the length of the captured string, 0 when none.
+  int getEatingMoveToSaveStringSize(const Location& stone, Location& out) const;
+  // Prefers a capture from the side's eating list (stale entries are removed from it).
+  bool getEatingMoveToSaveLongString(const Location& stone, Location& out) const;
+  // The first own stone in atari next to the last move.
+  bool getOwnStringInAtariNextToLastMove(Location& out) const;
+  // The liberty of the first own string in atari next to the last move; 0 none.
+  Location getSavingMoveAfterLastMoveAtari() const;
+  // Atari on the last move's two-liberty string: the move and the other liberty.
+  bool getAtariMoveOnLastMoveString(Location& move, Location& other) const;
+  // Total length of the first two different own strings next to the point; 0 with fewer.
+  int sizeOfConnectedStrings(const Location& location) const;
+  // Debug dump of a preview that met an impossible neighbour code.
+  void showStringPreviewError(Location location, const int* gobanState, const int* direction,
+                              StoneColor player, Location neighbour) const;
+  // ---- End of the tactics section ----
 
   // ==== Data ====
   FastSmallVector<int, true> friendAdjacentStrings; // preview: own neighbour stones, W N E S order
