@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/gobanbitmap_zk.h"
@@ -668,6 +669,11 @@ public:
   // |row difference| + |column difference|.
   int manhattanDistance(Location a, Location b) const;
   static constexpr int patternMemoSize = 131072; // entries of the shared 3x3 memo table
+
+  // ================= Game record (declared by the GTP front end, defined in frontend/gogame_zk.cpp) =================
+  // Writes fileName + ".sgf": a record whose moves rebuild this position; false when it cannot be written.
+  bool saveSGF(const std::string& fileName, const std::string& gameName) const;
+  // ---- End of the game-record section ----
 
   // ================= Data, in layout order =================
   int heightOfGoban;                   // rows, 1..19

@@ -1,0 +1,477 @@
+#include "frontend/gogame_zk.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundations/assert_zk.h"
+#include "foundations/gotools_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+// SGF text files are small; anything longer is not a game record of ours.
+const long maxSgfBytes = 16L * 1024 * 1024;
+
+std::string formatReal(double value)
+{
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%g", value);
+  return buffer;
+}
+
+std::string escapeValue(const std::string& text)
+{
+  std::string out;
+  for (char c : text) {
+    if (c == ']' || c == '\\')
+      out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// Prints a reader's complaint on standard error whatever the print mode.
+void complain(const char* what, const char* where)
+{
+  GoTools::pushOutputSettings();
+  GoTools::setPrintMode(0);
+  GoTools::print("%s %s\n", what, where);
+  GoTools::popOutputSettings();
+}
+
+} // namespace
+
+GoGame::GoGame(int size)
+    : komi(0.0), currentMoveNumber(0), boardSize(size), result(0.0), resultKnown(false), resignedColor(EMPTY),
+      valid(true), replayGoban(size, size)
+{
+}
+
+GoGame::GoGame(const Goban& position)
+    : komi(0.0), currentMoveNumber(0), boardSize(position.heightOfGoban), result(0.0), resultKnown(false),
+      resignedColor(EMPTY), valid(true), replayGoban(position)
+{
+  setFromGoban(position);
+}
+
+GoGame::GoGame(const char* path)
+    : komi(0.0), currentMoveNumber(0), boardSize(19), result(0.0), resultKnown(false), resignedColor(EMPTY),
+      valid(false), replayGoban(GobanLocation::height > 0 ? GobanLocation::height : 19,
+                                GobanLocation::width > 0 ? GobanLocation::width : 19)
+{
+  std::FILE* file = path ? std::fopen(path, "r") : nullptr;
+  if (!file) {
+    complain("Error while reading SGF files", path ? path : "(null)");
+    boardSize = replayGoban.heightOfGoban;
+    return;
+  }
+  std::string text;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && (long)text.size() <= maxSgfBytes)
+    text.append(buffer, got);
+  std::fclose(file);
+  if ((long)text.size() > maxSgfBytes || !readSGF(text)) {
+    complain("Error while reading SGF files", path);
+    boardSize = replayGoban.heightOfGoban;
+  }
+}
+
+GoGame::~GoGame() {}
+
+void GoGame::addMove(Location move) { moveList.push_back(move); }
+
+void GoGame::removeLastMove()
+{
+  if (!moveList.empty())
+    moveList.pop_back();
+  if (currentMoveNumber > (int)moveList.size())
+    currentMoveNumber = (int)moveList.size();
+}
+
+Location GoGame::move(int moveNumber) const
+{
+  ZK_ASSERT(moveNumber<(int)moveList.size());
+  ZK_ASSERT(moveNumber >= 0);
+  return moveList[moveNumber];
+}
+
+void GoGame::clear()
+{
+  moveList.clear();
+  handicapStones.clear();
+  currentMoveNumber = 0;
+  komi = 0.0;
+  result = 0.0;
+  resultKnown = false;
+  resignedColor = EMPTY;
+}
+
+void GoGame::setHandicap(const std::vector<Location>& stones) { handicapStones = stones; }
+
+StoneColor GoGame::colorOfMove(int moveNumber) const
+{
+  int first = handicapStones.empty() ? 0 : 1;
+  return (moveNumber + first) % 2 == 0 ? BLACK : WHITE;
+}
+
+void GoGame::setResult(double score)
+{
+  result = score;
+  resultKnown = true;
+}
+
+void GoGame::setResigned(StoneColor color) { resignedColor = color; }
+
+std::string GoGame::resultText() const
+{
+  if (resignedColor == BLACK)
+    return "W+R";
+  if (resignedColor == WHITE)
+    return "B+R";
+  if (!resultKnown)
+    return "";
+  if (result > 0)
+    return "B+" + formatReal(result);
+  if (result < 0)
+    return "W+" + formatReal(-result);
+  return "0";
+}
+
+void GoGame::resetReplay()
+{
+  replayGoban.clearGoban();
+  for (size_t i = 0; i < handicapStones.size(); i++) {
+    if (i > 0)
+      replayGoban.playMoveOnGoban(PASSMOVE);
+    if (replayGoban.isLegal(handicapStones[i]))
+      replayGoban.playMoveOnGoban(handicapStones[i]);
+    else
+      replayGoban.playMoveOnGoban(PASSMOVE);
+  }
+  if (!handicapStones.empty() && replayGoban.isBlacksTurn())
+    replayGoban.playMoveOnGoban(PASSMOVE);
+  currentMoveNumber = 0;
+}
+
+bool GoGame::playOnReplay(Location move)
+{
+  if (move < 0 || !replayGoban.isLegal(move))
+    return false;
+  replayGoban.playMoveOnGoban(move);
+  return true;
+}
+
+Goban GoGame::nextGoban()
+{
+  if (currentMoveNumber == 0)
+    resetReplay();
+  if (currentMoveNumber < (int)moveList.size() && playOnReplay(moveList[currentMoveNumber]))
+    currentMoveNumber++;
+  return replayGoban;
+}
+
+Goban GoGame::gobanAtMove(int n)
+{
+  if (n < currentMoveNumber || currentMoveNumber == 0)
+    resetReplay();
+  while (currentMoveNumber < n && currentMoveNumber < (int)moveList.size()) {
+    if (!playOnReplay(moveList[currentMoveNumber]))
+      break;
+    currentMoveNumber++;
+  }
+  return replayGoban;
+}
+
+void GoGame::showMoves(int from)
+{
+  GoTools::print("In all %i moves.", (int)moveList.size());
+  for (int i = std::max(0, from); i < (int)moveList.size(); i++)
+    replayGoban.textModeShowPosition(moveList[i]);
+  GoTools::print("\n");
+}
+
+void GoGame::setFromGoban(const Goban& position)
+{
+  moveList.clear();
+  handicapStones.clear();
+  currentMoveNumber = 0;
+  komi = 0.0;
+  const int height = position.heightOfGoban;
+  const int width = position.widthOfGoban;
+  const Location last = position.lastPlayedMove;
+  for (StoneColor color : {BLACK, WHITE}) {
+    if (color == WHITE)
+      moveList.push_back(PASSMOVE);
+    for (int row = 0; row < height; row++)
+      for (int column = 0; column < width; column++) {
+        Location location = (row + 1) * (width + 2) + column + 1;
+        if (location == last || position.getStateAt(location) != color)
+          continue;
+        moveList.push_back(location);
+        moveList.push_back(PASSMOVE);
+      }
+  }
+  if (!position.isBlacksTurn())
+    moveList.push_back(PASSMOVE);
+  moveList.push_back(last > 0 ? last : PASSMOVE);
+}
+
+std::string GoGame::sgfPoint(Location move) const
+{
+  if (move <= 0)
+    return "";
+  int row = move / (boardSize + 2) - 1;
+  int column = move % (boardSize + 2) - 1;
+  std::string text;
+  text += (char)('a' + column);
+  text += (char)('a' + row);
+  return text;
+}
+
+Location GoGame::pointOfSgf(const std::string& value) const
+{
+  if (value.empty() || value == "tt")
+    return PASSMOVE;
+  if (value.size() != 2 || value[0] < 'a' || value[0] > 'z' || value[1] < 'a' || value[1] > 'z')
+    return -1;
+  int column = value[0] - 'a';
+  int row = value[1] - 'a';
+  if (isOutside(row, column))
+    return PASSMOVE;
+  return (row + 1) * (boardSize + 2) + column + 1;
+}
+
+std::string GoGame::toSGF(const std::string& gameName) const
+{
+  std::string text = "(;FF[4]GM[1]SZ[" + std::to_string(boardSize) + "]KM[" + formatReal(komi) + "]";
+  if (!handicapStones.empty()) {
+    text += "HA[" + std::to_string(handicapStones.size()) + "]AB";
+    for (Location stone : handicapStones)
+      text += "[" + sgfPoint(stone) + "]";
+  }
+  text += "GN[" + escapeValue(gameName) + "]";
+  std::string resultValue = resultText();
+  if (!resultValue.empty())
+    text += "RE[" + resultValue + "]";
+  for (int i = 0; i < (int)moveList.size(); i++)
+    text += std::string(colorOfMove(i) == BLACK ? ";B[" : ";W[") + sgfPoint(moveList[i]) + "]";
+  text += ")\n";
+  return text;
+}
+
+bool GoGame::saveSGF(const std::string& fileName, const std::string& gameName) const
+{
+  std::string text = toSGF(gameName);
+  std::FILE* file = std::fopen((fileName + ".sgf").c_str(), "w");
+  if (!file) {
+    complain("Warning: cannot write the game record", (fileName + ".sgf").c_str());
+    return false;
+  }
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  written = std::fclose(file) == 0 && written;
+  return written;
+}
+
+namespace {
+
+struct SgfProperty {
+  std::string name;
+  std::vector<std::string> values;
+};
+
+// One node's properties from text at position pos (just after its ';'); pos ends on the character
+// that ends the node (';', '(', ')' or the end). False for a value left open or a junk character.
+bool readNode(const std::string& text, size_t& pos, std::vector<SgfProperty>& properties)
+{
+  properties.clear();
+  while (pos < text.size()) {
+    char c = text[pos];
+    if (c == ';' || c == '(' || c == ')')
+      return true;
+    if (std::isspace((unsigned char)c)) {
+      pos++;
+      continue;
+    }
+    if (!std::isalpha((unsigned char)c))
+      return false;
+    SgfProperty property;
+    while (pos < text.size() && std::isalpha((unsigned char)text[pos])) {
+      if (std::isupper((unsigned char)text[pos]))
+        property.name += text[pos];
+      pos++;
+    }
+    while (pos < text.size() && std::isspace((unsigned char)text[pos]))
+      pos++;
+    if (pos >= text.size() || text[pos] != '[')
+      return false;
+    while (pos < text.size() && text[pos] == '[') {
+      std::string value;
+      pos++;
+      bool closed = false;
+      while (pos < text.size()) {
+        char v = text[pos++];
+        if (v == '\\' && pos < text.size()) {
+          value += text[pos++];
+          continue;
+        }
+        if (v == ']') {
+          closed = true;
+          break;
+        }
+        value += v;
+      }
+      if (!closed)
+        return false;
+      property.values.push_back(value);
+      while (pos < text.size() && std::isspace((unsigned char)text[pos]))
+        pos++;
+    }
+    properties.push_back(property);
+  }
+  return true;
+}
+
+bool parseInt(const std::string& text, int& value)
+{
+  if (text.empty())
+    return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < -1000000 || v > 1000000)
+    return false;
+  value = (int)v;
+  return true;
+}
+
+} // namespace
+
+bool GoGame::readSGF(const std::string& text)
+{
+  clear();
+  valid = false;
+  size_t pos = text.find('(');
+  if (pos == std::string::npos)
+    return false;
+  pos++;
+  while (pos < text.size() && std::isspace((unsigned char)text[pos]))
+    pos++;
+  if (pos >= text.size() || text[pos] != ';')
+    return false;
+  pos++;
+  std::vector<SgfProperty> properties;
+  if (!readNode(text, pos, properties))
+    return false;
+
+  int size = 19;
+  int handicapCount = 0;
+  std::vector<std::string> blackSetup;
+  double komiRead = 0.0;
+  std::string resultValue;
+  for (const SgfProperty& property : properties) {
+    if (property.values.empty())
+      continue;
+    const std::string& value = property.values[0];
+    if (property.name == "SZ") {
+      if (!parseInt(value, size) || size < 3 || size > 19)
+        return false;
+    } else if (property.name == "KM") {
+      char* end = nullptr;
+      double v = std::strtod(value.c_str(), &end);
+      if (end != value.c_str() && *end == '\0' && std::isfinite(v) && std::fabs(v) < 1000)
+        komiRead = v;
+    } else if (property.name == "HA") {
+      if (!parseInt(value, handicapCount))
+        handicapCount = 0;
+    } else if (property.name == "AB") {
+      blackSetup = property.values;
+    } else if (property.name == "RE") {
+      resultValue = value;
+    }
+  }
+
+  boardSize = size;
+  if (replayGoban.heightOfGoban != size || replayGoban.widthOfGoban != size)
+    replayGoban.resize(size, size);
+  for (const std::string& value : blackSetup) {
+    Location stone = pointOfSgf(value);
+    if (stone > 0)
+      handicapStones.push_back(stone);
+  }
+  komi = komiRead;
+  if (resultValue == "B+R" || resultValue == "B+Resign")
+    resignedColor = WHITE;
+  else if (resultValue == "W+R" || resultValue == "W+Resign")
+    resignedColor = BLACK;
+  else if (resultValue == "0" || resultValue == "Draw")
+    setResult(0.0);
+  else if (resultValue.size() > 2 && (resultValue[0] == 'B' || resultValue[0] == 'W') && resultValue[1] == '+') {
+    char* end = nullptr;
+    const char* start = resultValue.c_str() + 2;
+    double v = std::strtod(start, &end);
+    if (end != start && *end == '\0' && std::isfinite(v))
+      setResult(resultValue[0] == 'B' ? v : -v);
+  }
+
+  // The main line: nodes up to the first ')'; each B or W property is a move. A move out of turn
+  // gets the missing pass, and a move the board refuses ends the record there.
+  resetReplay();
+  while (pos < text.size() && text[pos] != ')') {
+    char c = text[pos];
+    if (c != ';' && c != '(') {
+      if (!std::isspace((unsigned char)c))
+        break;
+      pos++;
+      continue;
+    }
+    pos++;
+    if (c == '(')
+      continue;
+    if (!readNode(text, pos, properties))
+      break;
+    for (const SgfProperty& property : properties) {
+      if ((property.name != "B" && property.name != "W") || property.values.empty())
+        continue;
+      StoneColor color = property.name == "B" ? BLACK : WHITE;
+      Location move = pointOfSgf(property.values[0]);
+      if (move < 0) {
+        complain("Warning: the SGF record stops at a move with a bad point:", property.values[0].c_str());
+        pos = text.size();
+        break;
+      }
+      if (colorOfMove((int)moveList.size()) != color) {
+        playOnReplay(PASSMOVE);
+        moveList.push_back(PASSMOVE);
+      }
+      if (!playOnReplay(move)) {
+        complain("Warning: the SGF record stops at an illegal move:", property.values[0].c_str());
+        pos = text.size();
+        break;
+      }
+      moveList.push_back(move);
+    }
+  }
+  currentMoveNumber = 0;
+  resetReplay();
+  valid = true;
+  return true;
+}
+
+} // namespace Zelk
+
+namespace Zelk {
+
+bool Goban::saveSGF(const std::string& fileName, const std::string& gameName) const
+{
+  GoGame game(heightOfGoban);
+  game.setFromGoban(*this);
+  return game.saveSGF(fileName, gameName);
+}
+
+} // namespace Zelk

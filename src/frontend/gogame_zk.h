@@ -1,0 +1,101 @@
+#pragma once
+// GoGame: the record of one game (handicap stones, moves from the set-up position, board size,
+// komi and result), written and read as SGF (FF[4], GM[1]). Owned by the GTP engine or by whoever
+// plays the game; main thread only.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+
+namespace Zelk {
+
+class GoGame {
+public:
+  // ---- construction ----
+  // Empty record of a size x size board.
+  explicit GoGame(int size);
+  // Record whose moves rebuild position (setFromGoban).
+  explicit GoGame(const Goban& position);
+  // Reads an SGF file; an unreadable or malformed file leaves an empty 19x19 record, says so on
+  // standard error, and makes isValid() false.
+  explicit GoGame(const char* path);
+  ~GoGame();
+
+  // ---- moves ----
+  // Appends a move (0 = pass) of the side to move after the earlier ones.
+  void addMove(Location move);
+  // Drops the last move when there is one.
+  void removeLastMove();
+  int size() const { return (int)moveList.size(); }
+  int numberOfPositions() const { return (int)moveList.size() + 1; }
+  // The move of that index; the index must be below size().
+  Location move(int moveNumber) const;
+  // Empties the moves and the handicap; komi 0, result unknown.
+  void clear();
+  // Handicap stones placed by black before the first move; with some, white moves first.
+  void setHandicap(const std::vector<Location>& stones);
+  const std::vector<Location>& getHandicap() const { return handicapStones; }
+  // Colour of the move of that index: 1 black, 2 white.
+  StoneColor colorOfMove(int moveNumber) const;
+
+  // ---- replay ----
+  // Plays the next move on the replay board and returns a copy; at the end, or at a move the board
+  // refuses, the replay board is returned unchanged.
+  Goban nextGoban();
+  // The position after n moves (fewer when a move is refused); the replay board follows.
+  Goban gobanAtMove(int n);
+  // Writes "In all <n> moves." and the moves from index from on, through GoTools::print.
+  void showMoves(int from);
+  // Replaces the moves by a sequence that rebuilds the stones, side to move and last move of position.
+  void setFromGoban(const Goban& position);
+
+  // ---- game data ----
+  int getBoardSize() const { return boardSize; }
+  bool isOutside(int x, int y) const { return x < 0 || y < 0 || x >= boardSize || y >= boardSize; }
+  double getKomi() const { return komi; }
+  void setKomi(double value) { komi = value; }
+  double getResult() const { return result; }
+  // A final score (black minus white, komi included); the record's result becomes known.
+  void setResult(double score);
+  // color resigned; the other side wins by resignation.
+  void setResigned(StoneColor color);
+  StoneColor getResignedColor() const { return resignedColor; }
+  bool isResultKnown() const { return resultKnown || resignedColor != EMPTY; }
+  // The SGF result text ("B+R", "W+3.5", "0"), empty when unknown.
+  std::string resultText() const;
+  bool isValid() const { return valid; }
+
+  // ---- SGF ----
+  // Writes fileName + ".sgf" (created or truncated); false when it cannot be written.
+  bool saveSGF(const std::string& fileName, const std::string& gameName) const;
+  // The SGF text of the record, as saveSGF writes it.
+  std::string toSGF(const std::string& gameName) const;
+  // Reads an SGF text into this record; false, with the record emptied, when it is malformed.
+  bool readSGF(const std::string& text);
+
+private:
+  // The replay board reset to the set-up position (handicap stones placed, white to move).
+  void resetReplay();
+  // Plays move on the replay board when it is legal there.
+  bool playOnReplay(Location move);
+  // SGF coordinates of a point of a boardSize board ("" for a pass).
+  std::string sgfPoint(Location move) const;
+  // The point of two SGF letters, 0 (pass) for "", "tt" or letters off the board; -1 for junk.
+  Location pointOfSgf(const std::string& value) const;
+
+  // ---- data ----
+  std::vector<Location> moveList;       // the moves in order, 0 a pass; colours alternate
+  std::vector<Location> handicapStones; // black stones set up before the first move
+  double komi;                          // komi of the game, points
+  int currentMoveNumber;                // moves of moveList already played on replayGoban
+  int boardSize;                        // the board is boardSize x boardSize
+  double result;                        // final score minus komi, black's view; meaningful when resultKnown
+  bool resultKnown;                     // result was set
+  StoneColor resignedColor;             // the side that resigned, EMPTY when none
+  bool valid;                           // false after a failed read
+  Goban replayGoban;                    // the replay position
+};
+
+} // namespace Zelk

@@ -1,0 +1,585 @@
+// The GTP command handlers of GTPEngine: moves, board set-up, scoring and the display commands.
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "fastboard/fbs_handler_zk.h"
+#include "foundations/gotools_zk.h"
+#include "frontend/gogame_zk.h"
+#include "frontend/gtpengine_zk.h"
+#include "players/goplayer_zk.h"
+#include "players/playersettings_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+// A whole word read as a decimal int; false for anything else (sign allowed).
+bool parseWholeInt(const std::string& word, int& value)
+{
+  if (word.empty() || word.size() > 11)
+    return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(word.c_str(), &end, 10);
+  if (errno != 0 || end == word.c_str() || *end != '\0' || v < -2147483647L || v > 2147483647L)
+    return false;
+  value = (int)v;
+  return true;
+}
+
+// A whole word read as a finite real; false for anything else.
+bool parseWholeReal(const std::string& word, double& value)
+{
+  if (word.empty() || word.size() > 40)
+    return false;
+  char* end = nullptr;
+  double v = std::strtod(word.c_str(), &end);
+  if (end == word.c_str() || *end != '\0' || !std::isfinite(v))
+    return false;
+  value = v;
+  return true;
+}
+
+double wallSeconds()
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+// ================= Moves =================
+
+void GTPEngine::play(const GTPCommand& command)
+{
+  if (command.words.size() < 3) {
+    reply("syntax error", false);
+    return;
+  }
+  StoneColor color = parseColor(command.words[1]);
+  if (color == EMPTY) {
+    reply("syntax error", false);
+    return;
+  }
+  Location move = stringToLocation(command.words[2]);
+
+  if (gtpMode > 0) {
+    if (move == PASSMOVE) {
+      prepareColor(color);
+      switchOpeningGeneration();
+      reply("", true);
+      return;
+    }
+    if (openingGenerating) {
+      if (move < 0) {
+        reply("illegal move", false);
+        return;
+      }
+      prepareColor(color);
+      addTmpMove(move);
+      if (gtpMode != 3) {
+        reply("", true);
+        return;
+      }
+    }
+  }
+
+  Goban trial = playerGoban;
+  bool needPass = (color == BLACK) != trial.isBlacksTurn();
+  if (needPass)
+    trial.playMoveOnGoban(PASSMOVE);
+  if (move < 0 || !trial.isLegal(move)) {
+    reply("illegal move", false);
+    return;
+  }
+  prepareColor(color);
+  playOnEngineSide(move);
+  std::fflush(stderr);
+  reply("", true);
+}
+
+void GTPEngine::genmove(const GTPCommand& command, int passCheck)
+{
+  if (command.words.size() < 2) {
+    reply("syntax error", false);
+    return;
+  }
+  StoneColor color = parseColor(command.words[1]);
+  if (color == EMPTY) {
+    reply("syntax error", false);
+    return;
+  }
+  if (gtpMode == 1 || gtpMode == 2) {
+    reply("", true);
+    return;
+  }
+  prepareColor(color);
+  engineColor = color;
+  timeLeft = clockOf[color] < 0 ? -1 : (int)clockOf[color];
+  GoTools::setPrintMode(5);
+
+  if (handicapGame) {
+    int half = playerGoban.heightOfGoban * playerGoban.widthOfGoban / 2;
+    PlayerSettings::resignThreshold = (int)historyGobans.size() - 1 < half ? 0.999 : defaultResignThreshold;
+  }
+
+  Location move = PASSMOVE;
+  bool searched = false;
+  bool passDecided = false;
+  if (passCheck != 0 && historyGobans.size() > 1 && playerGoban.lastPlayedMove == PASSMOVE) {
+    Goban afterPass = playerGoban;
+    afterPass.playMoveOnGoban(PASSMOVE);
+    std::vector<std::vector<int>> dead;
+    if (deadStrings(afterPass, 300, passCheck == 2 ? 0.1 : 0.2, dead)) {
+      double score = afterPass.scoreWithDeadStrings(dead);
+      GoTools::print("score predicted is %f (komi %f), the win for black is %i\n", score, komi, score > komi ? 1 : 0);
+      passDecided = (score > komi && color == BLACK) || (score < komi && color == WHITE);
+    }
+    GoTools::print("try to see if it wants to pass: %i\n", passDecided ? 1 : 0);
+  }
+
+  const double start = wallSeconds();
+  if (!passDecided) {
+    double t = timeForMove(playerGoban, timePerMove);
+    if (timeLeft > 0)
+      GoTools::print("time left: %d secs\n", timeLeft);
+    GoTools::print("time given for this move:%5.1f sec time\n", t);
+    if (timeLeft >= 20 || timeLeft < 0) {
+      move = player->generateOneMove(playerGoban, t);
+      searched = true;
+    } else {
+      move = playerGoban.randomOutOneMove(201544);
+      GoTools::print("fast end mode gives one move:");
+      playerGoban.textModeShowPosition(move);
+      GoTools::print("\n");
+    }
+  }
+  const bool resigned = searched && player->hasResigned();
+  if (!resigned) {
+    if (move < 0 || !playerGoban.isLegal(move)) {
+      GoTools::print("BUG GTPEngine::genmove: the player gave an illegal move %i, passing instead\n", move);
+      move = PASSMOVE;
+    }
+    playOnEngineSide(move);
+  } else if (gameSaver) {
+    gameSaver->setResigned(color);
+  }
+  if (clockOf[color] >= 0) {
+    clockOf[color] = std::max(0.0, clockOf[color] - (wallSeconds() - start));
+    timeLeft = (int)clockOf[color];
+  }
+  if (!dontDisplay) {
+    playerGoban.textModeShowGoban(move, false, nullptr, false);
+    playerGoban.textModeShowPosition(move);
+    GoTools::print("\n");
+  }
+  std::fflush(stderr);
+  GoTools::setPrintMode(3);
+  reply(resigned ? "resign" : locationToString(move), true);
+  lastMoveSearched = searched;
+}
+
+void GTPEngine::regGenmove(const GTPCommand& command)
+{
+  if (command.words.size() < 2) {
+    reply("syntax error", false);
+    return;
+  }
+  StoneColor color = parseColor(command.words[1]);
+  if (color == EMPTY) {
+    reply("syntax error", false);
+    return;
+  }
+  // The game stays as it was: a colour out of turn passes on a copy only.
+  Goban position = playerGoban;
+  if ((color == BLACK) != position.isBlacksTurn())
+    position.playMoveOnGoban(PASSMOVE);
+  GoTools::setPrintMode(5);
+  GoTools::print("time given for this move:%5.1f sec time\n", timePerMove);
+  Location move = player->generateOneMove(position, timePerMove);
+  GoTools::print("\n");
+  std::fflush(stderr);
+  GoTools::setPrintMode(3);
+  if (move < 0 || !position.isLegal(move))
+    move = PASSMOVE;
+  reply(locationToString(move), true);
+}
+
+// ================= Board set-up =================
+
+void GTPEngine::boardsize(const GTPCommand& command)
+{
+  int size = 0;
+  if (command.words.size() < 2 || !parseWholeInt(command.words[1], size)) {
+    reply("syntax error", false);
+    return;
+  }
+  if (size < 3 || size > 19) {
+    reply("unacceptable size", false);
+    return;
+  }
+  if (size != playerGoban.heightOfGoban || size != playerGoban.widthOfGoban)
+    playerGoban.resize(size, size);
+  else
+    playerGoban.clearGoban();
+  FBS_handler::changeSize(size);
+  if (player)
+    player->setBoardSize(size);
+  restartHistory(playerGoban);
+  handicapStones.clear();
+  if (gameSaver)
+    restartGameRecord();
+  reply("", true);
+}
+
+void GTPEngine::clearBoard()
+{
+  dateText = makeDateText();
+  if (gameSaver) {
+    GoTools::setOutputFile("Zelk_log_" + dateText + ".log", false);
+    restartGameRecord();
+  }
+  Goban cleared = playerGoban;
+  cleared.clearGoban();
+  restartHistory(cleared);
+  openingGenerating = false;
+  handicapGame = false;
+  PlayerSettings::resignThreshold = defaultResignThreshold;
+  if (!handicapStones.empty()) {
+    handicapStones.clear();
+    applyKomi(baseKomi);
+  }
+  GoTools::setPrintMode(5);
+  if (player)
+    player->setGoban(playerGoban, -1);
+  GoTools::setPrintMode(3);
+  reply("", true);
+}
+
+void GTPEngine::applyKomi(double value)
+{
+  komi = value;
+  if (player)
+    player->setKomi(komi);
+  if (gameSaver)
+    gameSaver->setKomi(baseKomi);
+}
+
+void GTPEngine::komiCommand(const GTPCommand& command)
+{
+  double value = 0;
+  if (command.words.size() < 2 || !parseWholeReal(command.words[1], value) || std::fabs(value) > 10000) {
+    reply("syntax error", false);
+    return;
+  }
+  if (forgetKomiValue > -1000)
+    value = forgetKomiValue;
+  baseKomi = (float)value;
+  applyKomi(baseKomi + (double)handicapStones.size());
+  reply("", true);
+}
+
+void GTPEngine::undo()
+{
+  if (historyGobans.size() < 2) {
+    reply("cannot undo", false);
+    return;
+  }
+  if (player)
+    player->removeHistoryGoban(playerGoban);
+  historyGobans.pop_back();
+  playerGoban = historyGobans.back();
+  if (gameSaver)
+    gameSaver->removeLastMove();
+  showboard();
+}
+
+// ================= Scoring =================
+
+bool GTPEngine::deadStrings(const Goban& position, int nbSimulations, double threshold,
+                            std::vector<std::vector<int>>& dead) const
+{
+  Goban copy = position;
+  dead.clear();
+  return copy.retrieveDeadStringsWrapper(nbSimulations, threshold, dead, komi);
+}
+
+std::vector<std::vector<Location>> GTPEngine::stringsOf(const Goban& position)
+{
+  std::vector<std::vector<Location>> strings;
+  const int height = position.heightOfGoban;
+  const int width = position.widthOfGoban;
+  std::vector<char> seen((height + 2) * (width + 2), 0);
+  const int steps[4] = {1, -1, width + 2, -(width + 2)};
+  for (int row = 0; row < height; row++)
+    for (int column = 0; column < width; column++) {
+      Location start = position.indexOnArray(row, column);
+      StoneColor color = position.getStateAt(start);
+      if ((color != BLACK && color != WHITE) || seen[start])
+        continue;
+      std::vector<Location> stones{start};
+      seen[start] = 1;
+      for (size_t i = 0; i < stones.size(); i++)
+        for (int step : steps) {
+          Location next = stones[i] + step;
+          if (!seen[next] && position.getStateAt(next) == color) {
+            seen[next] = 1;
+            stones.push_back(next);
+          }
+        }
+      strings.push_back(stones);
+    }
+  return strings;
+}
+
+void GTPEngine::finalStatusList(const GTPCommand& command)
+{
+  if (command.words.size() < 2) {
+    reply("syntax error", false);
+    return;
+  }
+  std::string status;
+  for (char c : command.words[1])
+    status += (char)std::tolower((unsigned char)c);
+  if (status != "dead" && status != "alive" && status != "seki") {
+    reply("syntax error", false);
+    return;
+  }
+  std::vector<std::vector<Location>> listed;
+  if (status != "seki") {
+    GoTools::setPrintMode(5);
+    std::vector<std::vector<int>> dead;
+    deadStrings(playerGoban, 500, 0.1, dead);
+    Goban copy = playerGoban;
+    double score = copy.scoreWithDeadStrings(dead);
+    GoTools::print("score predicted is %f (komi %f), the win for black is %i\n", score, komi, score > komi ? 1 : 0);
+    GoTools::setPrintMode(3);
+    std::set<Location> deadStones;
+    for (const std::vector<int>& string : dead)
+      deadStones.insert(string.begin(), string.end());
+    for (const std::vector<Location>& string : stringsOf(playerGoban)) {
+      bool isDead = deadStones.count(string[0]) > 0;
+      if (isDead == (status == "dead"))
+        listed.push_back(string);
+    }
+  }
+  std::string text;
+  for (size_t i = 0; i < listed.size(); i++) {
+    if (i > 0)
+      text += "\n";
+    for (Location stone : listed[i])
+      text += locationToString(stone) + " ";
+  }
+  reply(text, true);
+}
+
+// ================= Displays and diagnostics =================
+
+void GTPEngine::showboard()
+{
+  GoTools::setPrintMode(5);
+  playerGoban.textModeShowGoban(0, false, nullptr, false);
+  GoTools::print("\n");
+  std::fflush(stderr);
+  GoTools::setPrintMode(3);
+  reply("", true);
+}
+
+void GTPEngine::showHistory()
+{
+  GoTools::setPrintMode(5);
+  GoTools::print("%d history gobans\n", (int)historyGobans.size());
+  for (const Goban& position : historyGobans)
+    position.textModeShowGoban(0, false, nullptr, false);
+  GoTools::setPrintMode(3);
+  reply("", true);
+}
+
+void GTPEngine::showFreeLocation()
+{
+  GoTools::setPrintMode(5);
+  playerGoban.textModeShowGoban(playerGoban.lastPlayedMove, false, nullptr, false);
+  playerGoban.showLocationLists();
+  GoTools::setPrintMode(3);
+  reply("", true);
+}
+
+void GTPEngine::updateLocationList()
+{
+  GoTools::setPrintMode(5);
+  playerGoban.rebuildLocationLists();
+  playerGoban.showLocationLists();
+  GoTools::setPrintMode(3);
+  reply("", true);
+}
+
+void GTPEngine::tacticalQuery(const GTPCommand& command, bool eatingLocation)
+{
+  if (command.words.size() < 3) {
+    reply("syntax error", false);
+    return;
+  }
+  StoneColor color = parseColor(command.words[1]);
+  if (color == EMPTY) {
+    reply("syntax error", false);
+    return;
+  }
+  // Asked on a copy: a colour out of turn does not change the game.
+  Goban position = playerGoban;
+  if ((color == BLACK) != position.isBlacksTurn())
+    position.playMoveOnGoban(PASSMOVE);
+  Location move = stringToLocation(command.words[2]);
+  if (move < 0 || !position.isLegal(move)) {
+    reply("illegal move", false);
+    return;
+  }
+  bool yes = eatingLocation ? position.isEatingLocation(move) : position.isEatingMoveWithString(move);
+  reply(yes ? "yes" : "no", true);
+}
+
+void GTPEngine::setRandomMode(const GTPCommand& command)
+{
+  int mode = 0;
+  if (command.words.size() < 2) {
+    reply("syntax error", false);
+    return;
+  }
+  if (!parseWholeInt(command.words[1], mode))
+    mode = 0;
+  GoTools::setPrintMode(5);
+  player->setRandomMode(mode, playerGoban);
+  GoTools::setPrintMode(3);
+  reply("", true);
+}
+
+void GTPEngine::showSequence(const GTPCommand& command)
+{
+  if (command.words.size() < 2) {
+    reply("syntax error", false);
+    return;
+  }
+  Location move = stringToLocation(command.words[1]);
+  GoTools::setPrintMode(5);
+  player->showTreeStatistics(playerGoban, move, 3);
+  GoTools::setPrintMode(3);
+  reply("", true);
+}
+
+void GTPEngine::showTerritory()
+{
+  // The board keeps no common-fate graph (cfgMode 0 is the only mode built), so there is nothing to show.
+  reply("", true);
+}
+
+void GTPEngine::showEvaluation()
+{
+  GoTools::setPrintMode(5);
+  GoTools::print("evaluation for black: %g/%i\n", 0.0, 0);
+  GoTools::setPrintMode(3);
+  reply("", true);
+}
+
+void GTPEngine::vtGetChildren(const GTPCommand&)
+{
+  // Only the tree-search player has a tree to show.
+  reply("", false);
+}
+
+// ================= Handicap =================
+
+void GTPEngine::placeFreeHandicap(const GTPCommand& command)
+{
+  if (command.words.size() < 2) {
+    reply("syntax error", false);
+    return;
+  }
+  char* end = nullptr;
+  errno = 0;
+  long asked = std::strtol(command.words[1].c_str(), &end, 0);
+  if (errno != 0 || end == command.words[1].c_str() || *end != '\0' || asked > 100000 || asked < -100000)
+    asked = 0;
+  int n = (int)asked;
+  if (n < 2) {
+    reply("invalid handicap", false);
+    return;
+  }
+  if (playerGoban.nbStones() > 0) {
+    reply("board not empty", false);
+    return;
+  }
+  std::vector<std::string> vertices;
+  if (playerGoban.heightOfGoban == playerGoban.widthOfGoban)
+    vertices = fixedHandicapStones(playerGoban.heightOfGoban, n);
+  if (vertices.empty()) {
+    reply("invalid handicap or handicap not supported in this size", false);
+    return;
+  }
+  n = std::min(n, (int)vertices.size());
+  Goban position = playerGoban;
+  position.clearGoban();
+  std::vector<Location> stones;
+  std::string text;
+  for (int i = 0; i < n; i++) {
+    Location stone = stringToLocation(vertices[i]);
+    ZK_ASSERT(stone > 0 && position.isLegal(stone));
+    if (i > 0)
+      position.playMoveOnGoban(PASSMOVE);
+    position.playMoveOnGoban(stone);
+    stones.push_back(stone);
+    text += (i > 0 ? " " : "") + locationToString(stone);
+  }
+  restartHistory(position);
+  handicapStones = stones;
+  if (gameSaver) {
+    gameSaver->clear();
+    gameSaver->setHandicap(handicapStones);
+  }
+  applyKomi(baseKomi + n);
+  reply(text, true);
+}
+
+void GTPEngine::setFreeHandicap(const GTPCommand& command)
+{
+  if (playerGoban.nbStones() > 0) {
+    reply("board not empty", false);
+    return;
+  }
+  Goban position = playerGoban;
+  position.clearGoban();
+  std::vector<Location> stones;
+  for (size_t i = 1; i < command.words.size(); i++) {
+    Location stone = stringToLocation(command.words[i]);
+    if (stone <= 0) {
+      reply("invalid coordinate", false);
+      return;
+    }
+    if (!stones.empty())
+      position.playMoveOnGoban(PASSMOVE);
+    if (!position.isLegal(stone)) {
+      reply("invalid coordinate", false);
+      return;
+    }
+    position.playMoveOnGoban(stone);
+    stones.push_back(stone);
+  }
+  if (stones.size() < 2) {
+    reply("invalid coordinate", false);
+    return;
+  }
+  restartHistory(position);
+  handicapStones = stones;
+  handicapGame = true;
+  if (gameSaver) {
+    gameSaver->clear();
+    gameSaver->setHandicap(handicapStones);
+  }
+  applyKomi(baseKomi + (double)stones.size());
+  PlayerSettings::resignThreshold = 0.999;
+  reply("", true);
+}
+
+} // namespace Zelk

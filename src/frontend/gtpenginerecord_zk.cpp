@@ -1,0 +1,69 @@
+// The game record of GTPEngine: starting, restarting and saving it, and the date text of a game.
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "foundations/assert_zk.h"
+#include "frontend/gogame_zk.h"
+#include "frontend/gtpengine_zk.h"
+#include "players/goplayer_zk.h"
+
+namespace Zelk {
+
+void GTPEngine::setRecordGames(bool on)
+{
+  if (gameSaver) {
+    saveGame();
+    delete gameSaver;
+    gameSaver = nullptr;
+  }
+  if (on) {
+    gameSaver = new GoGame(playerGoban.heightOfGoban);
+    gameSaver->setKomi(baseKomi);
+    gameSaver->setHandicap(handicapStones);
+  }
+}
+
+void GTPEngine::restartGameRecord()
+{
+  if (gameSaver) {
+    saveGame();
+    delete gameSaver;
+  }
+  gameSaver = new GoGame(playerGoban.heightOfGoban);
+  gameSaver->setKomi(baseKomi);
+  gameSaver->setHandicap(handicapStones);
+}
+
+void GTPEngine::saveGame()
+{
+  ZK_ASSERT(gameSaver);
+  if (gameSaver->size() == 0)
+    return;
+  if (player && !player->hasResigned())
+    return;
+  // A second game saved under the same date text gets a numbered name.
+  std::string base = "GTPGame_" + dateText;
+  std::string name = base;
+  struct stat info;
+  for (int i = 2; stat((name + ".sgf").c_str(), &info) == 0 && i < 100000; i++)
+    name = base + "_" + std::to_string(i);
+  gameSaver->saveSGF(name, "");
+}
+
+std::string GTPEngine::makeDateText()
+{
+  std::time_t now = std::time(nullptr);
+  std::tm parts;
+  gmtime_r(&now, &parts);
+  char buffer[64];
+  std::strftime(buffer, sizeof buffer, "%a %b %e %H:%M:%S %Y\n", &parts);
+  std::string text = buffer;
+  for (char& c : text)
+    if (c == ' ' || c == '\n')
+      c = '_';
+  return text;
+}
+
+} // namespace Zelk

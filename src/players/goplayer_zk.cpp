@@ -1,0 +1,323 @@
+#include "players/goplayer_zk.h"
+
+#include <cstdio>
+
+#include "board/goban_zk.h"
+#include "foundations/assert_zk.h"
+#include "foundations/gotools_zk.h"
+
+namespace Zelk {
+
+std::string openingBookFileName = "openingValues_merged";
+
+size_t hashGobanKey::operator()(const std::vector<unsigned>& key) const
+{
+  unsigned h = 0;
+  for (unsigned word : key)
+    h ^= word;
+  return h;
+}
+
+GoPlayer::GoPlayer() : openingDatabase(9, false) {}
+
+GoPlayer::GoPlayer(const GoPlayer& other)
+    : historyKeys(other.historyKeys), openingDatabase(other.openingDatabase), lastMoves(other.lastMoves)
+{
+}
+
+GoPlayer::~GoPlayer() {}
+
+Location GoPlayer::generateOneMove(Location, const Goban& goban, double time)
+{
+  return generateOneMove(goban, time);
+}
+
+Location GoPlayer::playOneMove(Location lastMove, Goban& goban, double time)
+{
+  Location move = generateOneMove(lastMove, goban, time);
+  goban.playMoveOnGoban(move);
+  return move;
+}
+
+void GoPlayer::restart() { clearHistory(); }
+void GoPlayer::setGoban(const Goban&, Location) { clearHistory(); }
+void GoPlayer::gameFinished(double) {}
+void GoPlayer::clearBoard() {}
+void GoPlayer::showName() const { GoTools::print("%s\n", getName().c_str()); }
+double GoPlayer::getFinalScore() const { return 0.0; }
+void GoPlayer::setBoardSize(int) {}
+void GoPlayer::setKomi(double) {}
+bool GoPlayer::hasResigned() const { return false; }
+
+int GoPlayer::getRandomMode() const
+{
+  ZK_ASSERT(0);
+  return 0;
+}
+
+std::vector<unsigned> GoPlayer::historyKeyOf(const Goban& goban)
+{
+  std::vector<unsigned> key = goban.getGobanKey();
+  if (!key.empty())
+    key[0] &= 0xfff003ffu;
+  return key;
+}
+
+void GoPlayer::addHistoryGoban(const Goban& goban)
+{
+  historyKeys[historyKeyOf(goban)] = 1;
+  Location last = goban.lastPlayedMove;
+  if (!lastMoves.empty() && last != PASSMOVE && last == lastMoves.back())
+    GoTools::print("Warning GoPlayer::addHistoryGoban: lastMove %i, lastMoves.back %i\n", last, last);
+  lastMoves.push_back(last);
+}
+
+void GoPlayer::removeHistoryGoban(const Goban& goban)
+{
+  historyKeys.erase(historyKeyOf(goban));
+  if (!lastMoves.empty())
+    lastMoves.pop_back();
+}
+
+bool GoPlayer::isInHistory(const Goban& goban) const
+{
+  return historyKeys.find(historyKeyOf(goban)) != historyKeys.end();
+}
+
+void GoPlayer::clearHistory()
+{
+  historyKeys.clear();
+  lastMoves.assign(1, PASSMOVE);
+}
+
+void GoPlayer::showPreferedSequences(const Goban&, int) {}
+void GoPlayer::showTreeStatistics(const Goban&, Location, int) {}
+void GoPlayer::setRandomMode(int, const Goban&) {}
+
+std::vector<Location> GoPlayer::starPoints(int height, int width)
+{
+  static const int rowsAndColumns19[9][2] = {{3, 3}, {3, 15}, {15, 3}, {15, 15}, {3, 9},
+                                             {9, 3},  {9, 15}, {15, 9}, {9, 9}};
+  static const int rowsAndColumns13[9][2] = {{3, 3}, {3, 9}, {9, 3}, {9, 9}, {3, 6},
+                                             {6, 3}, {9, 6}, {6, 9}, {6, 6}};
+  static const int rowsAndColumns9[9][2] = {{2, 2}, {2, 6}, {6, 2}, {6, 6}, {4, 2},
+                                            {2, 4}, {6, 4}, {4, 6}, {4, 4}};
+  const int(*table)[2] = nullptr;
+  if (height != width)
+    return {};
+  if (height == 19)
+    table = rowsAndColumns19;
+  else if (height == 13)
+    table = rowsAndColumns13;
+  else if (height == 9)
+    table = rowsAndColumns9;
+  else
+    return {};
+  std::vector<Location> points;
+  for (int i = 0; i < 9; i++)
+    points.push_back((table[i][0] + 1) * (width + 2) + table[i][1] + 1);
+  return points;
+}
+
+namespace {
+
+bool isFree(const Goban& goban, Location location)
+{
+  return goban.isLegal(location) && goban.hasNoOpponentNear(location);
+}
+
+// A random candidate among points[from..to] that passes the test, or false.
+template <typename Test>
+bool randomAmong(const std::vector<Location>& points, int from, int to, Test test, Location& move)
+{
+  std::vector<Location> candidates;
+  for (int i = from; i <= to && i < (int)points.size(); i++)
+    if (test(points[i]))
+      candidates.push_back(points[i]);
+  if (candidates.empty())
+    return false;
+  move = candidates[GoTools::zelkRand((int)candidates.size())];
+  return true;
+}
+
+} // namespace
+
+bool GoPlayer::firstMove(int type, const Goban& goban, Location& move) const
+{
+  const int n = goban.moveNumber();
+  const int height = goban.heightOfGoban;
+  const int width = goban.widthOfGoban;
+  const bool square = height == width;
+  const bool is19 = square && height == 19;
+  const bool is13 = square && height == 13;
+  const bool is9 = square && height == 9;
+
+  if (n == 0 && (is13 || is19)) {
+    Location point = 5 * width + 5; // row 3, column width-4
+    if (goban.isLegal(point)) {
+      move = point;
+      return true;
+    }
+  }
+  std::vector<Location> stars = starPoints(height, width);
+  auto free = [&goban](Location l) { return isFree(goban, l); };
+  auto legal = [&goban](Location l) { return goban.isLegal(l); };
+  Location chosen = PASSMOVE;
+  switch (type) {
+  case 1:
+    if (n == 0 && is9 && goban.isLegal(60)) {
+      move = 60;
+      return true;
+    }
+    return false;
+  case 2:
+    if (n > 10 || !is19)
+      return false;
+    GoTools::printVector(stars);
+    if (!randomAmong(stars, 0, 8, free, chosen))
+      return false;
+    break;
+  case 3:
+    if (n > 10 || !is19)
+      return false;
+    if (!randomAmong(stars, 0, 3, free, chosen) && !randomAmong(stars, 4, 8, free, chosen))
+      return false;
+    break;
+  case 4:
+    if (n > 10 || !(is13 || is19))
+      return false;
+    if (!randomAmong(stars, 0, 3, free, chosen)) {
+      if (goban.isLegal(stars[8]))
+        chosen = stars[8];
+      else if (!randomAmong(stars, 4, 8, free, chosen))
+        return false;
+    }
+    break;
+  case 5:
+    if (n > 10 || !is19)
+      return false;
+    GoTools::printVector(stars);
+    if (!randomAmong(stars, 0, 3, free, chosen)) {
+      if (!goban.isLegal(stars[8]))
+        return false;
+      chosen = stars[8];
+    }
+    break;
+  case 6: {
+    if (!is9 || n > 5)
+      return false;
+    Location last = goban.lastPlayedMove;
+    if (last != PASSMOVE && !goban.hasNoOpponentNear(last))
+      return false;
+    if (!randomAmong(stars, 0, 3, free, chosen) && !randomAmong(stars, 4, 7, free, chosen))
+      return false;
+    break;
+  }
+  case 7: {
+    if (n > 10 || !is19)
+      return false;
+    auto isolated = [&goban, &legal](Location l) { return legal(l) && goban.isIsolatedLocation(l); };
+    if (!randomAmong(stars, 0, 3, isolated, chosen))
+      return false;
+    break;
+  }
+  default:
+    return false;
+  }
+  move = chosen;
+  return true;
+}
+
+bool GoPlayer::loadOpeningDatabase(const std::string& fileName)
+{
+  return openingDatabase.loadFromFile(fileName, false);
+}
+
+bool GoPlayer::mergeOpeningDatabase(const std::string& fileName)
+{
+  return openingDatabase.addFromFile(fileName, false);
+}
+
+bool GoPlayer::loadDefaultOpeningDatabase()
+{
+  bool success = openingDatabase.loadFromFile(openingBookFileName, false);
+  GoTools::print("tried to open %s, success %i\n", openingBookFileName.c_str(), success ? 1 : 0);
+  return success;
+}
+
+bool GoPlayer::chooseOpeningMove(const Goban& goban, Location& move, double* value)
+{
+  return openingDatabase.chooseMove(goban, move, value, true, true);
+}
+
+bool GoPlayer::addToOpeningDatabase(const std::string& fileName, GobanKeyTable& table)
+{
+  std::FILE* file = std::fopen(fileName.c_str(), "r");
+  if (!file)
+    return false;
+  int size = 0;
+  if (std::fscanf(file, "%i", &size) != 1 || size < 3 || size > 19) {
+    GoTools::print("Warning: %s: bad board size line\n", fileName.c_str());
+    std::fclose(file);
+    return false;
+  }
+  if (size != GobanLocation::height || size != GobanLocation::width) {
+    GoTools::print("Warning: %s: board size %i is not the current size\n", fileName.c_str(), size);
+    std::fclose(file);
+    return false;
+  }
+  const int keyLength = Goban::gobanKeySize(size, size);
+  int nbCollisions = 0;
+  int nbRecords = 0;
+  while (true) {
+    std::vector<unsigned> key(keyLength);
+    long long word = 0;
+    int got = std::fscanf(file, "%lli", &word);
+    if (got != 1) {
+      if (got != EOF)
+        GoTools::print("Warning: %s: unreadable record, reading stops\n", fileName.c_str());
+      break;
+    }
+    bool complete = true;
+    key[0] = (unsigned)word;
+    for (int i = 1; i < keyLength && complete; i++) {
+      complete = std::fscanf(file, "%lli", &word) == 1;
+      key[i] = (unsigned)word;
+    }
+    int value = 0;
+    if (complete)
+      complete = std::fscanf(file, "%i", &value) == 1;
+    if (!complete) {
+      GoTools::print("Warning: %s: record cut short, reading stops\n", fileName.c_str());
+      break;
+    }
+    if (!Goban::isValidGobanKey(key)) {
+      GoTools::print("Warning: %s: record with a bad key, reading stops\n", fileName.c_str());
+      break;
+    }
+    Goban position(key);
+    if (position.freeLocationCount() < size * size - 15)
+      continue;
+    nbRecords++;
+    const std::vector<unsigned>& rebuilt = position.getGobanKey();
+    if (table.find(rebuilt) != table.end())
+      nbCollisions++;
+    table[rebuilt] = value;
+  }
+  std::fclose(file);
+  GoTools::print("Load opening database %s succeed (nbCollisions=%i/%i)\n", fileName.c_str(), nbCollisions,
+                 nbRecords);
+  return true;
+}
+
+bool GoPlayer::reloadOpeningDatabase(const std::string& fileName, GobanKeyTable& table)
+{
+  std::FILE* file = std::fopen(fileName.c_str(), "r");
+  if (!file)
+    return false;
+  std::fclose(file);
+  table.clear();
+  return addToOpeningDatabase(fileName, table);
+}
+
+} // namespace Zelk
