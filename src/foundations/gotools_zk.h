@@ -8,10 +8,12 @@
 
 #include <array>
 #include <climits>
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundations/assert_zk.h"
@@ -87,11 +89,11 @@ public:
   static inline int zelkRand(const int& max)
   {
     const int num = ThreadsManagement::getNumThread();
+    ZK_ASSERT(max>0);
     if (!useFastRand)
       return rand() % max;
     const int v = tableDraw(num);
     ZK_ASSERT(v>=0);
-    ZK_ASSERT(max>0);
     const int r = v % max;
     ZK_ASSERT(r>=0 && r<max);
     return r;
@@ -153,9 +155,18 @@ public:
   static std::string toString(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
   // "%4.2f" when shortForm, else "%f".
   static std::string toString(double value, bool shortForm);
-  static std::string toString(double value) = delete; // say which form: toString(x, true/false)
   // "%i".
   static std::string toString(int value);
+  // Other integer types (sizes, longs): their decimal text.
+  template <std::integral I>
+    requires(!std::is_same_v<I, int> && !std::is_same_v<I, bool>)
+  static std::string toString(I value)
+  {
+    return std::to_string(value);
+  }
+  // A real needs its form: toString(x, true) or toString(x, false).
+  template <std::floating_point F>
+  static std::string toString(F value) = delete;
   // value = strtol(text, 10), clamped to the 32-bit range, stored in every case; true when a number
   // was read (leading blanks and a sign allowed, trailing characters ignored). Null text: false, 0.
   static bool stringToInt(const char* text, int& value);

@@ -87,6 +87,8 @@ TEST(Conversions, ToString)
   EXPECT_EQ(GoTools::toString(3.14159, true), "3.14");
   EXPECT_EQ(GoTools::toString(3.14159, false), "3.141590");
   EXPECT_EQ(GoTools::toString(-42), "-42");
+  EXPECT_EQ(GoTools::toString(std::vector<int>(7).size()), "7");
+  EXPECT_EQ(GoTools::toString(-5000000000LL), "-5000000000");
   std::string text;
   EXPECT_EQ(GoTools::toString(text, "tree%05i.dot", 42), "tree00042.dot");
   EXPECT_EQ(text, "tree00042.dot");

@@ -121,13 +121,19 @@ TEST_F(Random, SumsBelowZeroAreMirrored)
   EXPECT_GE(GoTools::randomCounters[0], 3);
 }
 
-TEST_F(Random, ZelkRandWithANonPositiveBoundEndsTheProcessOnTheTablePath)
+TEST_F(Random, ZelkRandWithANonPositiveBoundEndsTheProcessOnBothPaths)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
         GoTools::setFastRand(true);
         GoTools::zelkRand(0);
+      },
+      "Assertion failed: max>0");
+  EXPECT_DEATH(
+      {
+        GoTools::setFastRand(false);
+        GoTools::zelkRand(-3);
       },
       "Assertion failed: max>0");
 }
