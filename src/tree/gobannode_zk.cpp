@@ -1,0 +1,275 @@
+// GobanNode life cycle, statistics rows, recycling stack and retire list.
+#include "tree/gobannode_zk.h"
+
+#include <cstring>
+
+namespace Zelk {
+
+int GobanNode::height = 0;
+int GobanNode::width = 0;
+
+// --- NodeStats ---------------------------------------------------------------------------------
+
+int NodeStats::getNbStats() const
+{
+  const int size = stride;
+  ZK_ASSERT(size>0);
+  return values.size() / stride;
+}
+
+void NodeStats::addStat(double discount)
+{
+  ZK_ASSERT(stride > 0);
+  const int oldSize = values.size();
+  const int newSize = oldSize + stride;
+  if (values.allocatedSize != newSize)
+    values.reallocate(newSize); // old cells copied, new cells zero
+  values.setSize(newSize);
+  for (int i = oldSize; i < newSize; i++)
+    values[i] = 0;
+  values[oldSize + 1] = (float)discount;
+}
+
+void NodeStats::addAllValues(int row, const std::vector<int>& v)
+{
+  const int size = stride;
+  ZK_ASSERT(int(v.size())>=size);
+  ZK_ASSERT(row >= 0 && row < getNbStats());
+  float* r = &values[row * stride];
+  const float d = r[1];
+  r[0] = r[0] * d + 1;
+  for (int i = 2; i < stride; i++)
+    r[i] = r[i] * d + v[i];
+}
+
+void NodeStats::reset(int newStride)
+{
+  values.release();
+  stride = newStride;
+}
+
+// --- FatherList --------------------------------------------------------------------------------
+
+int FatherList::size() const { return node->nbFathers(); }
+
+GobanNode* FatherList::operator[](int i) const { return node->fatherAt(i); }
+
+// --- construction and life cycle ---------------------------------------------------------------
+
+GobanNode* GobanNode::create(const std::vector<unsigned int>& key)
+{
+  return QuickGobanNodeMemoryManagement::quickMalloc(key);
+}
+
+GobanNode::GobanNode(const std::vector<unsigned int>& key)
+    : nodeUrgency_(-2, -2, 10000), upToDate(false), numberOfSimulation_(0), isBlackToPlay(true),
+      firstFather_(nullptr), nbFathers_(0), nBestNumber(-1), countDown(0), nodeBitmapCreated(false),
+      bitmapWidening(0), initiated(false), nextInfo(0)
+{
+  nodeUrgency_.clear();
+  const unsigned int w0 = key.empty() ? 0 : key[0];
+  stats.stride = (int(w0 & 31) + 2) * (int((w0 >> 5) & 31) + 2);
+}
+
+GobanNode::~GobanNode()
+{
+  // VectorMemoryPool and GobanUrgency members give their arrays back themselves.
+}
+
+void GobanNode::reinitiate(const std::vector<unsigned int>& key)
+{
+  ZK_ASSERT(nodeValue_.size() == 0);
+  ZK_ASSERT(!key.empty());
+  nodeValue_.resize(3); // zeroed
+  nodeUrgency_.clear();
+  numberOfSimulation_.store(0, std::memory_order_relaxed);
+  upToDate.store(false, std::memory_order_relaxed);
+  firstFather_ = nullptr;
+  otherFathers.clear();
+  nbFathers_.store(0, std::memory_order_relaxed);
+  childNodeList.release();
+  childMoveList.release();
+  nodeBitmapCreated.store(false, std::memory_order_relaxed);
+  nodeBitmap.clear();
+  bitmapWidening = 0;
+  nextInfo.store(0, std::memory_order_relaxed);
+  nodeGobanKey = key;
+  const int h = int(key[0] & 31);
+  const int w = int((key[0] >> 5) & 31);
+  // Written only when the size changes (between searches), so concurrent readers see no write.
+  if (height != h)
+    height = h;
+  if (width != w)
+    width = w;
+  isBlackToPlay = (key[0] & (1u << 19)) == 0;
+  stats.reset((h + 2) * (w + 2));
+  initiated.store(false, std::memory_order_relaxed);
+  countDown.store(0, std::memory_order_relaxed);
+  nBestNumber.store(-1, std::memory_order_relaxed);
+}
+
+void GobanNode::releaseArrays()
+{
+  nodeUrgency_.clear();
+  nodeGobanKey.clear();
+  nodeGobanKey.shrink_to_fit();
+  childNodeList.release();
+  childMoveList.release();
+  countDown.store(0, std::memory_order_relaxed);
+  nBestNumber.store(0, std::memory_order_relaxed);
+  nodeValue_.release();
+  nodeBitmapCreated.store(false, std::memory_order_relaxed);
+  nodeBitmap.clear();
+  nodeBitmap.shrink_to_fit();
+  interestingMoveValues.release();
+  stats.values.release();
+  nextInfo.store(0, std::memory_order_relaxed);
+}
+
+void GobanNode::allocateChildArrays()
+{
+  const int capacity = height * width + 1;
+  if (childNodeList.allocatedSize != capacity)
+    childNodeList.reallocate(capacity);
+  childNodeList.setSize(0);
+  if (childMoveList.allocatedSize != capacity)
+    childMoveList.reallocate(capacity);
+  childMoveList.setSize(0);
+  nodeUrgency_ = GobanUrgency(height, width, 10000);
+}
+
+void GobanNode::growValueArray(int newSize)
+{
+  const int oldSize = nodeValue_.size();
+  if (newSize == nodeValue_.allocatedSize) {
+    nodeValue_.setSize(newSize);
+    return;
+  }
+  float* newData = QuickMemoryManagementAllSizes<float>::quickMalloc(newSize);
+  const int kept = std::min(oldSize, newSize);
+  for (int i = 0; i < kept; i++)
+    newData[i] = valueAt(i);
+  for (int i = kept; i < newSize; i++)
+    newData[i] = 0;
+  float* oldData = nodeValue_.data;
+  const int oldAllocated = nodeValue_.allocatedSize;
+  nodeValue_.data = newData;
+  nodeValue_.allocatedSize = newSize;
+  nodeValue_.setSize(newSize);
+  NodeRetireList::releaseFloatArray(oldData, oldAllocated);
+}
+
+// --- queries -----------------------------------------------------------------------------------
+
+const std::vector<unsigned int>& GobanNode::gobanKey() const
+{
+  ZK_ASSERT(nodeGobanKey.size() > 0);
+  return nodeGobanKey;
+}
+
+std::vector<unsigned int> GobanNode::getGobanKeyWithoutKo() const
+{
+  std::vector<unsigned int> key = gobanKey();
+  key[0] &= ~(0x3FFu << 10);
+  return key;
+}
+
+GobanNode* GobanNode::fatherAt(int i) const
+{
+  ZK_ASSERT(i >= 0 && i < nbFathers());
+  return i == 0 ? firstFather_ : otherFathers[i - 1];
+}
+
+int GobanNode::xLocation(int location) { return location / (width + 2) - 1; }
+
+int GobanNode::yLocation(int location) { return location % (width + 2) - 1; }
+
+// --- recycling ---------------------------------------------------------------------------------
+
+GobanNode* QuickGobanNodeMemoryManagement::quickMalloc(const std::vector<unsigned int>& key)
+{
+  GobanNode* tmp = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(stackMutex);
+    if (stack.sizeM > 0) {
+      tmp = stack.top();
+      stack.pop();
+      ZK_ASSERT(tmp);
+    }
+  }
+  if (!tmp)
+    tmp = new GobanNode(key);
+  tmp->reinitiate(key);
+  return tmp;
+}
+
+void QuickGobanNodeMemoryManagement::free(GobanNode* node)
+{
+  ZK_ASSERT(node);
+  node->releaseArrays();
+  std::lock_guard<std::mutex> lock(stackMutex);
+  stack.push(node);
+}
+
+int QuickGobanNodeMemoryManagement::nbFreeNodes()
+{
+  std::lock_guard<std::mutex> lock(stackMutex);
+  return stack.sizeM;
+}
+
+// --- retire list -------------------------------------------------------------------------------
+
+void NodeRetireList::setSearching(bool value) { searching.store(value, std::memory_order_seq_cst); }
+
+bool NodeRetireList::isSearching() { return searching.load(std::memory_order_seq_cst); }
+
+void NodeRetireList::releaseNode(GobanNode* node)
+{
+  if (!isSearching()) {
+    QuickGobanNodeMemoryManagement::free(node);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(listMutex);
+  nodes.push_back(node);
+}
+
+void NodeRetireList::releaseFloatArray(float* array, int size)
+{
+  if (!array)
+    return;
+  if (!isSearching()) {
+    QuickMemoryManagementAllSizes<float>::free(array, size);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(listMutex);
+  floatArrays.emplace_back(array, size);
+}
+
+void NodeRetireList::releaseRetired()
+{
+  std::vector<GobanNode*> n;
+  std::vector<std::pair<float*, int>> a;
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    n.swap(nodes);
+    a.swap(floatArrays);
+  }
+  for (GobanNode* node : n)
+    QuickGobanNodeMemoryManagement::free(node);
+  for (auto& [array, size] : a)
+    QuickMemoryManagementAllSizes<float>::free(array, size);
+}
+
+int NodeRetireList::nbRetiredNodes()
+{
+  std::lock_guard<std::mutex> lock(listMutex);
+  return (int)nodes.size();
+}
+
+int NodeRetireList::nbRetiredArrays()
+{
+  std::lock_guard<std::mutex> lock(listMutex);
+  return (int)floatArrays.size();
+}
+
+} // namespace Zelk
