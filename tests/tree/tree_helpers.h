@@ -16,10 +16,12 @@ inline std::vector<unsigned int> testKey(unsigned int id, int height = 9, int wi
   return {w0, id, 0, 0, 0};
 }
 
-// What the player does once per node: child arrays, urgencies and the full value array.
+// What the player does once per node: child arrays, every board point allowed at the default
+// urgency, the full value array.
 inline void initiate(Zelk::GobanNode* node)
 {
   node->allocateChildArrays();
+  node->nodeUrgency().resetAllUrgencies(Zelk::GobanUrgency::getDefaultUrgency());
   node->growValueArray(3 + (Zelk::GobanNode::height + 2) * (Zelk::GobanNode::width + 2));
   node->setInitiated(true);
 }

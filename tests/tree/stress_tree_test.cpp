@@ -1,0 +1,118 @@
+// Eight workers grow one tree at once: they connect nodes (two move orders reach every
+// grandchild), initiate them once under the node's mutex, and add to counts and cells through the
+// node's atomic operations. One node per key, exact counts, and no race.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "tree/gogametree_zk.h"
+#include "tree_helpers.h"
+
+using namespace Zelk;
+using ZelkTest::testKey;
+
+namespace {
+
+constexpr int nbThreads = 8;
+constexpr int nbMoves = 24; // children of the root; grandchildren are unordered pairs of them
+
+// Board point of move m on 9x9.
+int loc(int m) { return (m / 9 + 1) * 11 + m % 9 + 1; }
+unsigned int childKey(int m) { return 1000 + m; }
+unsigned int grandchildKey(int a, int b) { return 100000 + std::min(a, b) * 100 + std::max(a, b); }
+
+// The player's one-time initiation: flag read twice, work under the node's mutex.
+void initiateOnce(GobanNode* node)
+{
+  if (node->isInitiated())
+    return;
+  std::lock_guard<std::mutex> lock(node->mutex());
+  if (node->isInitiated())
+    return;
+  ZelkTest::initiate(node);
+}
+
+// Back-up of one simulation through a path.
+void backUp(const std::vector<GobanNode*>& path, int location)
+{
+  for (GobanNode* node : path) {
+    node->addNumberOfSimulation(1);
+    node->addToValue(1, 1.0f);
+    node->upToDate.store(false, std::memory_order_relaxed);
+    if (node->isInitiated()) {
+      node->addToValue(3 + location, 1.0f);
+      node->nodeUrgency().add(location, 0.5f);
+    }
+  }
+}
+
+void worker(GoGameTree* tree, int seed)
+{
+  std::vector<int> moves(nbMoves);
+  for (int m = 0; m < nbMoves; m++)
+    moves[m] = m + 1;
+  std::mt19937 random(seed);
+  std::shuffle(moves.begin(), moves.end(), random);
+  GobanNode* root = tree->rootNode();
+  for (int a : moves) {
+    GobanNode* child = nullptr;
+    tree->connectToTree(root, testKey(childKey(a)), loc(a), -1, child, true);
+    initiateOnce(child);
+    for (int b : moves) {
+      if (b == a)
+        continue;
+      GobanNode* grandchild = nullptr;
+      tree->connectToTree(child, testKey(grandchildKey(a, b)), loc(b), -1, grandchild, true);
+      backUp({root, child, grandchild}, loc(b));
+    }
+  }
+}
+
+} // namespace
+
+TEST(TreeStress, EightWorkersConnectAndBackUpWithoutLosingAnything)
+{
+  NodeRetireList::setSearching(true);
+  GoGameTree tree(testKey(1));
+  ZelkTest::initiate(tree.rootNode());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < nbThreads; t++)
+    threads.emplace_back(worker, &tree, t + 1);
+  for (std::thread& t : threads)
+    t.join();
+  NodeRetireList::setSearching(false);
+  NodeRetireList::releaseRetired();
+
+  const int nbPairs = nbMoves * (nbMoves - 1) / 2;
+  EXPECT_EQ(tree.size(), 1 + nbMoves + nbPairs);
+  // Links: nbMoves under the root and two per grandchild; the second of each pair is shared.
+  EXPECT_EQ(tree.nbSharedChildren(), nbPairs);
+  const int simulationsPerThread = nbMoves * (nbMoves - 1);
+  GobanNode* root = tree.rootNode();
+  EXPECT_EQ(root->numberOfSimulation(), nbThreads * simulationsPerThread);
+  EXPECT_EQ(root->valueAt(1), float(nbThreads * simulationsPerThread));
+  EXPECT_EQ(root->childNode().size(), nbMoves);
+  for (int a = 1; a <= nbMoves; a++) {
+    GobanNode* child = tree.findNodeByKey(testKey(childKey(a)));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->numberOfSimulation(), nbThreads * (nbMoves - 1));
+    EXPECT_EQ(child->childNode().size(), nbMoves - 1);
+    EXPECT_EQ(child->nbFathers(), 1);
+    // Every later move b went through this initiated child once per thread.
+    for (int b = 1; b <= nbMoves; b++)
+      if (b != a) {
+        EXPECT_EQ(child->valueAt(3 + loc(b)), float(nbThreads));
+        EXPECT_EQ(child->nodeUrgency().load(loc(b)), 10000.0f + 0.5f * nbThreads);
+      }
+    for (int b = a + 1; b <= nbMoves; b++) {
+      GobanNode* g = tree.findNodeByKey(testKey(grandchildKey(a, b)));
+      ASSERT_NE(g, nullptr);
+      EXPECT_EQ(g->nbFathers(), 2);
+      EXPECT_EQ(g->numberOfSimulation(), 2 * nbThreads);
+      EXPECT_EQ(g->valueAt(1), float(2 * nbThreads));
+    }
+  }
+}
