@@ -1,0 +1,39 @@
+// PlayoutSettings: the program-wide settings of the Goban playout policies and of the
+// dead-string estimation, with their defaults. Written once by the start-up (option reading)
+// before any search thread exists; read-only afterwards, so any thread may read them.
+#pragma once
+
+#include <vector>
+
+namespace Zelk {
+
+struct PlayoutSettings
+{
+  // rule of the self-atari refusal in playouts: 0 the threshold rule, 10000..10012 its variants,
+  // other positive values the probabilistic rule, negative values the near-corner exemption
+  static inline int avoidSelfAtariMode = 0;
+  // what policy 0 does with a point of the second useless kind (uselessness code -4): 0 play it,
+  // 1 drop it from freeLocation, 2 play its single empty neighbour when that one is useful
+  static inline int moveChangedMode = 0;
+  // probability (0..1) of a uniform random move in policy 2015441; refusal probability of
+  // self-atari rule 10003
+  static inline double epsilonGreedy = 0.0;
+  // a positive value turns on the ko step of policy 2015441
+  static inline int koUseMode = 0;
+  // on: an escape point next to an empty point outside the simulation range stops the atari
+  // answer; policy 50 also plays the atari on the last move's two-liberty string
+  static inline bool shishoLikeMoveForced = false;
+  // policy 2015442 replaces a capture with probability (death probability)^(2 * this)
+  static inline double powProbabilityOfStringSurvival = 1.0;
+  // captures of fewer stones are refused by the big-eats fallback of policy 2015446 (0: none)
+  static inline int thresholdEatingMove = 0;
+  // value threshold (0..1) of self-atari rule 10001
+  static inline double successThresholdForNonInterestingMoves = 0.5;
+
+  // String death table: for each StringNumber of the root position of the last analysis, the
+  // probability (0..1) that the string dies; filled by Goban::retrieveDeadStrings between
+  // searches (main thread only) and read by policy 2015442 during playouts.
+  static inline std::vector<double> stringDeathTable;
+};
+
+} // namespace Zelk
