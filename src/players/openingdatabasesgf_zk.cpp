@@ -1,0 +1,54 @@
+// Database3: export of the book's positions as SGF files with their estimated values.
+
+#include <cstdio>
+#include <string>
+
+#include "board/goban_zk.h"
+#include "foundations/assert_zk.h"
+#include "foundations/gotools_zk.h"
+#include "players/openingdatabase_zk.h"
+
+namespace Zelk {
+
+void Database3::saveToSGF(const char* prefix, double lambda) const
+{
+  if (allGobans.empty()) {
+    GoTools::print("nbGobans == 0!\n");
+    return;
+  }
+  KeyMarks marks;
+  for (const auto& entry : allGobans)
+    if (marks.count(entry.first) == 0)
+      iterativeMarkPositions(entry.first, marks);
+  KeyValues allPositionsValues, allPositionsWeights;
+  for (const auto& entry : allGobans)
+    if (marks.count(entry.first) == 0)
+      computePositionEstimates(lambda, 0.5, entry.first, allPositionsValues, allPositionsWeights);
+  // Positions of a cycle that no root reaches get their estimate as roots of their own.
+  for (const auto& entry : allGobans)
+    if (allPositionsValues.count(entry.first) == 0)
+      computePositionEstimates(lambda, 0.5, entry.first, allPositionsValues, allPositionsWeights);
+
+  const std::string prefixText(prefix);
+  std::FILE* scores = std::fopen((prefixText + ".scores").c_str(), "w");
+  if (!scores)
+    return;
+  int number = 0;
+  for (const auto& entry : allGobans) {
+    ZK_ASSERT(allPositionsValues.count(entry.first)>0);
+    ZK_ASSERT(allPositionsWeights.count(entry.first)>0);
+    const double value = allPositionsValues[entry.first];
+    Goban board(entry.first);
+    const int nbStones = board.nbStones();
+    char numberText[16];
+    std::snprintf(numberText, sizeof numberText, "%05i", number);
+    char gameName[64];
+    std::snprintf(gameName, sizeof gameName, "value=%f;nbStones=%i", value, nbStones);
+    board.saveSGF(prefixText + numberText, gameName);
+    std::fprintf(scores, "%f %i\n", value, nbStones);
+    number++;
+  }
+  std::fclose(scores);
+}
+
+} // namespace Zelk
