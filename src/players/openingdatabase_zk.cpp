@@ -1,5 +1,6 @@
 #include "players/openingdatabase_zk.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/goban_zk.h"
@@ -11,18 +12,6 @@ namespace Zelk {
 int minimumDatabaseUse = 20;
 
 namespace {
-
-// Key words of an empty size x size board.
-int keyLength(int size)
-{
-  const int points = size * size;
-  return (points % 20 == 0 || points % 20 == 1) ? points / 20 + 1 : points / 20 + 2;
-}
-
-int sizeOfKey(const Database3::Key& key)
-{
-  return key.empty() ? 0 : int(key[0] % 32);
-}
 
 bool keyLess(const Database3::Key& a, const Database3::Key& b)
 {

@@ -91,8 +91,8 @@ public:
   bool saveToFile(const char* fileName, bool overwrite) const;
   // Estimates every position and writes prefix.scores and one SGF file per position.
   void saveToSGF(const char* prefix, double lambda) const;
-  // Estimated value of the stored position key, memoised in the two maps; inProgress holds the
-  // positions whose estimate is being computed (a cycle meets them as successor-less positions).
+  // Estimated value of the stored position key, memoised in the two maps. A cycle of stored moves
+  // meets a position under computation as one without successors, valued by the move leading to it.
   double computePositionEstimates(double lambda, double c, const Key& key, KeyValues& allPositionValues,
                                   KeyValues& allPositionWeights) const;
   // Marks every position reachable from the stored position key through stored moves.

@@ -1,9 +1,12 @@
 // Database3: the book's text file (reader and writer) and the estimated values of its positions.
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
@@ -14,14 +17,10 @@ namespace Zelk {
 
 namespace {
 
-int keyLength(int size)
-{
-  const int points = size * size;
-  return (points % 20 == 0 || points % 20 == 1) ? points / 20 + 1 : points / 20 + 2;
-}
+int keyLength(int size) { return Goban::gobanKeySize(size, size); }
 
-// Whitespace-separated tokens of a book file; a token longer than the buffer is read whole and
-// reported as unreadable.
+// Whitespace-separated tokens of a book file; a token too long for any number is read whole and
+// replaced by text that no parser accepts.
 class TokenReader {
 public:
   explicit TokenReader(std::FILE* file) : file(file) {}
@@ -35,6 +34,7 @@ public:
     }
     if (ch == EOF)
       return false;
+    bool tooLong = false;
     while (ch != EOF && !std::isspace(ch)) {
       if (token.size() < 64)
         token.push_back(char(ch));
@@ -42,10 +42,10 @@ public:
         tooLong = true;
       ch = std::getc(file);
     }
+    if (tooLong)
+      token.assign(1, '?');
     return true;
   }
-
-  bool tooLong = false;
 
 private:
   std::FILE* file;
