@@ -22,6 +22,8 @@
 namespace Zelk {
 
 class CFG;
+class GobanNode;  // search-tree section below
+class GoGameTree; // search-tree section below
 
 // ---- Program-wide board settings, named as their options. Written by the start-up on the main thread
 // before any worker thread exists (a few between searches); only read afterwards. ----
@@ -669,6 +671,35 @@ public:
   // |row difference| + |column difference|.
   int manhattanDistance(Location a, Location b) const;
   static constexpr int patternMemoSize = 131072; // entries of the shared 3x3 memo table
+
+public:
+  // ================= Node priors and ladder pruning (declared by the search-tree code, defined in src/tree/) =================
+  // A node's first urgencies by prior mode 0..6 (another mode ends the process with "0"); modes 1
+  // and 2 need a bitmap ("bitmap"). Every board entry of the node's urgency array gets the calling
+  // thread's default urgency (move allowed) or 0; the pass entry is the caller's. Only mode 4
+  // changes the position (its opening range). The node's array must have this board's size.
+  void initiateNodeUrgency(GobanNode* node, int mode, const Bitmap* bitmap) const;
+  // Default in range and not useless; then the ladder checks near the root.
+  void initiateNodeUrgencyMode0(GobanNode* node) const;
+  // Mode 0 restricted to the bitmap's points; then the ladder checks near the root.
+  void initiateNodeUrgencyMode1(GobanNode* node, const Bitmap* bitmap) const;
+  // Default in range and not useless (the bitmap is required but not read).
+  void initiateNodeUrgencyMode2(GobanNode* node, const Bitmap* bitmap) const;
+  // Opening test: interior points unless a rejected shape, edge points unless isolated.
+  void initiateNodeUrgencyMode3(GobanNode* node) const;
+  // Opening range (built once, mode 2 afterwards), then the near points of the last move.
+  void initiateNodeUrgencyMode4(GobanNode* node) const;
+  // Node bitmap: stones dilated twice (asserts the bitmap is not built yet); then mode 1 with it.
+  void initiateNodeUrgencyMode5(GobanNode* node) const;
+  // Node bitmap: stones dilated twice minus ring points next to own stones only; then mode 1.
+  void initiateNodeUrgencyMode6(GobanNode* node) const;
+  // Without a ko point: every ladder and ladder-attack point that captures nothing (and a pass
+  // entry) gets urgency 0, and with a tree its child's sub-graph goes.
+  void initiateNodeUrgencyForShisho(GobanNode* node, GoGameTree* tree) const;
+  // Ladder reading on every string: futile escapes and futile ladder ataris get urgency 0, and
+  // with a tree their child's sub-graph goes; reported ("Forbid ...") at a node without father.
+  void forbidShishoMoves(GobanNode* node, GoGameTree* tree) const;
+  // ---- End of the search-tree section ----
 
   // ================= Game record (declared by the GTP front end, defined in frontend/gogame_zk.cpp) =================
   // Writes fileName + ".sgf": a record whose moves rebuild this position; false when it cannot be written.
