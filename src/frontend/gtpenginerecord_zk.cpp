@@ -41,7 +41,8 @@ void GTPEngine::saveGame()
   ZK_ASSERT(gameSaver);
   if (gameSaver->size() == 0)
     return;
-  if (player && !player->hasResigned())
+  // Only a game that the engine's player resigned is kept; the record knows whether it did.
+  if (gameSaver->getResignedColor() == EMPTY)
     return;
   // A second game saved under the same date text gets a numbered name.
   std::string base = "GTPGame_" + dateText;

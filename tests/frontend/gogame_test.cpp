@@ -1,0 +1,194 @@
+// The game record: its SGF text, reading it back, and the moves that rebuild a position.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frontend/gogame_zk.h"
+#include "gtpsession.h"
+
+namespace Zelk {
+namespace {
+
+using testing_gtp::useSize;
+
+Location at(const char* vertex) { return GobanLocation::changeToLocation(vertex); }
+
+std::string writeFile(const std::string& text)
+{
+  std::string path = testing_gtp::makeWorkDir() + "/record.sgf";
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::string readFile(const std::string& path)
+{
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(GoGame, WritesSgf)
+{
+  useSize(9);
+  GoGame empty(9);
+  EXPECT_EQ(empty.toSGF(""), "(;FF[4]GM[1]SZ[9]KM[0]GN[])\n");
+
+  GoGame game(9);
+  game.setKomi(7.5);
+  game.addMove(at("E5"));
+  game.addMove(PASSMOVE);
+  game.addMove(at("D6"));
+  EXPECT_EQ(game.toSGF("a]b\\c"), "(;FF[4]GM[1]SZ[9]KM[7.5]GN[a\\]b\\\\c];B[ee];W[];B[dd])\n");
+  game.setResigned(WHITE);
+  EXPECT_EQ(game.resultText(), "B+R");
+  game.setResigned(BLACK);
+  EXPECT_EQ(game.resultText(), "W+R");
+  game.setResigned(EMPTY);
+  game.setResult(-3.5);
+  EXPECT_EQ(game.resultText(), "W+3.5");
+  game.setResult(0);
+  EXPECT_EQ(game.resultText(), "0");
+
+  GoGame handicap(9);
+  handicap.setKomi(0.5);
+  handicap.setHandicap({at("C5"), at("G5")});
+  handicap.addMove(at("E5"));
+  handicap.setResigned(BLACK);
+  EXPECT_EQ(handicap.toSGF(""), "(;FF[4]GM[1]SZ[9]KM[0.5]HA[2]AB[ce][ge]GN[]RE[W+R];W[ee])\n");
+}
+
+TEST(GoGame, RoundTripKeepsMovesKomiAndResult)
+{
+  useSize(9);
+  GoGame game(9);
+  game.setKomi(6.5);
+  for (const char* v : {"E5", "pass", "D6", "C3", "pass", "J9"})
+    game.addMove(std::string(v) == "pass" ? PASSMOVE : at(v));
+  game.setResigned(BLACK);
+  std::string dir = testing_gtp::makeWorkDir();
+  ASSERT_TRUE(game.saveSGF(dir + "/game", "test"));
+  GoGame read((dir + "/game.sgf").c_str());
+  ASSERT_TRUE(read.isValid());
+  EXPECT_EQ(read.getBoardSize(), 9);
+  ASSERT_EQ(read.size(), game.size());
+  for (int i = 0; i < game.size(); i++)
+    EXPECT_EQ(read.move(i), game.move(i)) << i;
+  EXPECT_DOUBLE_EQ(read.getKomi(), 6.5);
+  EXPECT_EQ(read.resultText(), "W+R");
+  EXPECT_EQ(read.toSGF("test"), readFile(dir + "/game.sgf"));
+
+  GoGame scored(9);
+  scored.addMove(at("A1"));
+  scored.setResult(12.5);
+  GoGame scoredRead(writeFile(scored.toSGF("")).c_str());
+  EXPECT_EQ(scoredRead.resultText(), "B+12.5");
+  GoGame unknown(writeFile("(;SZ[9];B[aa])").c_str());
+  EXPECT_EQ(unknown.resultText(), "");
+  EXPECT_FALSE(unknown.isResultKnown());
+
+  useSize(9);
+  GoGame handicap(9);
+  handicap.setHandicap({at("C5"), at("G5")});
+  handicap.addMove(at("E5"));
+  handicap.addMove(at("D4"));
+  GoGame handicapRead(writeFile(handicap.toSGF("")).c_str());
+  EXPECT_EQ(handicapRead.getHandicap(), handicap.getHandicap());
+  ASSERT_EQ(handicapRead.size(), 2);
+  EXPECT_EQ(handicapRead.colorOfMove(0), WHITE);
+  Goban end = handicapRead.gobanAtMove(2);
+  EXPECT_EQ(end.getStateAt(at("C5")), BLACK);
+  EXPECT_EQ(end.getStateAt(at("E5")), WHITE);
+  EXPECT_EQ(end.getStateAt(at("D4")), BLACK);
+  EXPECT_FALSE(end.isBlacksTurn());
+}
+
+TEST(GoGame, ReadsSizesAndOddProperties)
+{
+  struct Case {
+    std::string text;
+    bool valid;
+    int size;
+    std::vector<const char*> moves; // on the read size; "" is a pass
+  };
+  const std::vector<Case> cases = {
+      {"(;FF[4]SZ[13];B[aa];W[mm])", true, 13, {"A13", "N1"}},
+      {"(;SZ[7];B[dd])", true, 7, {"D4"}},
+      {"(;GM[1];B[aa])", true, 19, {"A19"}},
+      {"(;SZ[19];B[pd];W[tt];B[dp])", true, 19, {"Q16", "", "D4"}},
+      {"(;SZ[9];BR[3d]B[ee];W[])", true, 9, {"E5", ""}},
+      {"(;SZ[9]C[a comment with ] inside?];B[ee])", false, 19, {}},
+      {"(;SZ[9]C[escaped \\] bracket];B[ee])", true, 9, {"E5"}},
+      {"(;SZ[9];B[ee](;W[dd])(;W[ff]))", true, 9, {"E5", "D6"}},
+      {"(;SZ[9];B[ee];B[dd])", true, 9, {"E5", "", "D6"}},  // a move out of turn gets a pass
+      {"(;SZ[9];B[ee];W[ee];B[dd])", true, 9, {"E5"}},       // stops at the illegal move
+      {"(;SZ[9];B[zz])", true, 9, {""}},                    // off the board: a pass
+      {"(;SZ[9];B[e5])", true, 9, {}},                      // junk point: the record stops
+      {"(;SZ[25];B[aa])", false, 19, {}},
+      {"(;SZ[1];B[aa])", false, 19, {}},
+      {"(;SZ[nine];B[aa])", false, 19, {}},
+      {"no game here", false, 19, {}},
+      {"(;SZ[9];B[ee", true, 9, {}},
+      {"", false, 19, {}},
+  };
+  for (const Case& c : cases) {
+    useSize(19);
+    GoGame game(writeFile(c.text).c_str());
+    EXPECT_EQ(game.isValid(), c.valid) << c.text;
+    EXPECT_EQ(game.getBoardSize(), c.size) << c.text;
+    ASSERT_EQ(game.size(), (int)c.moves.size()) << c.text;
+    for (int i = 0; i < game.size(); i++) {
+      Location expected = std::string(c.moves[i]).empty() ? PASSMOVE : at(c.moves[i]);
+      EXPECT_EQ(game.move(i), expected) << c.text << " move " << i;
+    }
+  }
+  useSize(9);
+  GoGame missing("/nonexistent/zelk/record.sgf");
+  EXPECT_FALSE(missing.isValid());
+  EXPECT_EQ(missing.size(), 0);
+}
+
+TEST(GoGame, MovesThatRebuildAPosition)
+{
+  useSize(9);
+  Goban position(9, 9);
+  for (const char* v : {"C3", "E5", "D4"})
+    position.playMoveOnGoban(at(v));
+  GoGame game(position);
+  std::vector<Location> expected = {at("C3"), PASSMOVE, PASSMOVE, at("E5"), PASSMOVE, PASSMOVE, at("D4")};
+  ASSERT_EQ(game.size(), (int)expected.size());
+  for (int i = 0; i < game.size(); i++)
+    EXPECT_EQ(game.move(i), expected[i]) << i;
+  Goban rebuilt = game.gobanAtMove(game.size());
+  EXPECT_EQ(rebuilt.getGobanKeyWithoutKo(), position.getGobanKeyWithoutKo());
+  EXPECT_EQ(rebuilt.isBlacksTurn(), position.isBlacksTurn());
+  EXPECT_EQ(rebuilt.lastPlayedMove, at("D4"));
+
+  std::string dir = testing_gtp::makeWorkDir();
+  ASSERT_TRUE(position.saveSGF(dir + "/position", "p"));
+  GoGame read((dir + "/position.sgf").c_str());
+  ASSERT_EQ(read.size(), game.size());
+  EXPECT_EQ(read.gobanAtMove(read.size()).getGobanKeyWithoutKo(), position.getGobanKeyWithoutKo());
+}
+
+TEST(GoGame, ReplayStopsAtTheEnd)
+{
+  useSize(9);
+  GoGame game(9);
+  game.addMove(at("E5"));
+  game.addMove(at("D4"));
+  EXPECT_EQ(game.nextGoban().getStateAt(at("E5")), BLACK);
+  EXPECT_EQ(game.nextGoban().getStateAt(at("D4")), WHITE);
+  Goban end = game.nextGoban();
+  EXPECT_TRUE(end.isBlacksTurn());
+  EXPECT_EQ(game.gobanAtMove(1).getStateAt(at("D4")), EMPTY);
+  game.removeLastMove();
+  game.removeLastMove();
+  game.removeLastMove();
+  EXPECT_EQ(game.size(), 0);
+}
+
+} // namespace
+} // namespace Zelk

@@ -1,0 +1,260 @@
+// The GTP engine in process: line cleaning, vertices, colours, the clock's budget, the handicap
+// tables, and the state a few commands leave behind.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gtpsession.h"
+#include "players/playersettings_zk.h"
+
+namespace Zelk {
+namespace {
+
+using testing_gtp::TestPlayer;
+using testing_gtp::useSize;
+
+// Runs lines on an engine with standard output sent to a file; returns what the engine wrote.
+std::string runLines(GTPEngine& engine, const std::vector<std::string>& lines)
+{
+  std::fflush(stdout);
+  std::FILE* capture = std::tmpfile();
+  int saved = dup(1);
+  dup2(fileno(capture), 1);
+  for (const std::string& line : lines)
+    engine.executeLine(line);
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  int c;
+  while ((c = std::fgetc(capture)) != EOF)
+    text += (char)c;
+  std::fclose(capture);
+  return text;
+}
+
+TEST(GTPEngine, CommandLinesAreCleaned)
+{
+  struct Case {
+    std::string line;
+    bool hasCommand;
+    int id;
+    std::vector<std::string> words;
+  };
+  const std::vector<Case> cases = {
+      {"play b D4", true, -1, {"play", "b", "D4"}},
+      {"  play\tb \t D4  ", true, -1, {"play", "b", "D4"}},
+      {"12 genmove w", true, 12, {"genmove", "w"}},
+      {"0 name", true, 0, {"name"}},
+      {"name # a comment # more", true, -1, {"name"}},
+      {"# only a comment", false, -1, {}},
+      {"", false, -1, {}},
+      {"\t \r", false, -1, {}},
+      {std::string("na\x01me\x7f\r", 7), true, -1, {"name"}},
+      {"7", true, 7, {}},
+      {"1234567890 name", true, -1, {"1234567890", "name"}},
+      {"12a name", true, -1, {"12a", "name"}},
+      {"-3 name", true, -1, {"-3", "name"}},
+  };
+  for (const Case& c : cases) {
+    GTPCommand command;
+    EXPECT_EQ(GTPEngine::parseCommandLine(c.line, command), c.hasCommand) << c.line;
+    EXPECT_EQ(command.id, c.id) << c.line;
+    EXPECT_EQ(command.words, c.words) << c.line;
+  }
+}
+
+TEST(GTPEngine, VerticesBothWays)
+{
+  useSize(9);
+  TestPlayer player(false);
+  GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
+  struct Case {
+    const char* text;
+    Location location;
+  };
+  const std::vector<Case> cases = {
+      {"pass", 0}, {"PASS", 0}, {"Pass", 0}, {"pAsS", 0}, {"passed", -1}, {"pas", -1},
+      {"A1", 100}, {"a1", 100}, {"J9", 20}, {"j9", 20}, {"H5", 63}, {"E5", 60},
+      {"I5", -1},  {"i5", -1},  {"K1", -1}, {"A10", -1}, {"A0", -1}, {"1A", -1},
+      {"", -1},    {"A", -1},   {"A01", 100}, {"A1x", -1}, {"Z99", -1}, {"é5", -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine.stringToLocation(c.text), c.location) << c.text;
+  EXPECT_EQ(engine.locationToString(0), "PASS");
+  EXPECT_EQ(engine.locationToString(20), "J9");
+  EXPECT_EQ(engine.locationToString(100), "A1");
+  EXPECT_EQ(engine.locationToString(63), "H5");
+  for (Location l : {12, 20, 56, 60, 100, 108})
+    EXPECT_EQ(engine.stringToLocation(engine.locationToString(l)), l);
+}
+
+TEST(GTPEngine, ColourWords)
+{
+  const std::vector<std::pair<std::string, StoneColor>> cases = {
+      {"b", BLACK},   {"B", BLACK},   {"black", BLACK}, {"Black", BLACK}, {"BLACK", BLACK},
+      {"w", WHITE},   {"W", WHITE},   {"white", WHITE}, {"White", WHITE}, {"bl", EMPTY},
+      {"blue", EMPTY}, {"", EMPTY},   {"whites", EMPTY}, {"x", EMPTY},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GTPEngine::parseColor(c.first), c.second) << c.first;
+}
+
+TEST(GTPEngine, BudgetOfAMove)
+{
+  useSize(9);
+  TestPlayer player(false);
+  struct Case {
+    int minutes;
+    double shift;
+    int expectedTimeLeft;
+    double budget;
+  };
+  // With the time factor 1, time per move 20 and divider 14.
+  const std::vector<Case> cases = {
+      {0, 1, -1, 20.0},           {1, 20, 40, 40.0 / 14}, {1, 19, 41, 21.0 / 14},
+      {5, 0, 300, 20.0},          {17, 20, 1000, 20.0},   {0, 0, 0, 0.0},
+      {1, 50.9, 10, 10.0 / 14},
+  };
+  for (const Case& c : cases) {
+    GTPEngine engine(&player, 0, 1.0, 14.0, c.shift, 7.5, -100000, 0);
+    engine.setTimeSettings(20, 0, 0, 0);
+    engine.setAllGameTime(c.minutes);
+    EXPECT_EQ(engine.getTimeLeft(), c.expectedTimeLeft);
+    EXPECT_NEAR(engine.timeForMove(engine.getGoban(), 20), c.budget, 1e-9) << c.expectedTimeLeft;
+  }
+  // The beginning-of-game schedule: move 10 of 20 lies half way from 40 to 20.
+  GTPEngine engine(&player, 0, 1.0, 14.0, 20, 7.5, -100000, 0);
+  engine.setTimeSettings(20, 1, 40, 20);
+  engine.setAllGameTime(17);
+  std::vector<std::string> moves;
+  const char* vertices[] = {"A1", "A3", "A5", "A7", "A9", "C1", "C3", "C5", "C7", "C9"};
+  for (const char* v : vertices)
+    moves.push_back(std::string("play ") + (moves.size() % 2 ? "w " : "b ") + v);
+  EXPECT_NEAR(engine.timeForMove(engine.getGoban(), 20), 40, 1e-9);
+  runLines(engine, moves);
+  EXPECT_NEAR(engine.timeForMove(engine.getGoban(), 20), 30, 1e-9);
+  // A large multiplier counts only with enough free points.
+  GTPEngine threaded(&player, 0, 8.0, 14.0, 0, 7.5, -100000, 0);
+  threaded.setAllGameTime(-1);
+  int saved = PlayerSettings::securityThreads;
+  PlayerSettings::securityThreads = 82;
+  EXPECT_NEAR(threaded.timeForMove(threaded.getGoban(), 20), 20, 1e-9);
+  PlayerSettings::securityThreads = 81;
+  EXPECT_NEAR(threaded.timeForMove(threaded.getGoban(), 20), 160, 1e-9);
+  PlayerSettings::securityThreads = saved;
+}
+
+TEST(GTPEngine, ClockReportsAndSettings)
+{
+  useSize(9);
+  TestPlayer player(false);
+  GTPEngine engine(&player, 0, 1.0, 14.0, 2.9, 7.5, -100000, 0);
+  engine.setAllGameTime(5);
+  EXPECT_EQ(engine.getTimeLeft(), 298);
+  runLines(engine, {"time_settings 600 0 0"});
+  EXPECT_EQ(engine.getTimeLeft(), 598);
+  runLines(engine, {"time_left b 35 0"});
+  EXPECT_EQ(engine.getTimeLeft(), 33);
+  runLines(engine, {"time_settings 0 30 0"});
+  EXPECT_EQ(engine.getTimeLeft(), -1);
+  runLines(engine, {"time_settings 1 0 0"});
+  EXPECT_EQ(engine.getTimeLeft(), 0);
+}
+
+TEST(GTPEngine, HandicapTables)
+{
+  struct Case {
+    int size;
+    int stones;
+    std::vector<std::string> vertices;
+  };
+  const std::vector<Case> cases = {
+      {9, 2, {"C5", "G5"}},
+      {9, 1, {}},
+      {9, 0, {}},
+      {9, -5, {}},
+      {19, 4, {"Q16", "D4", "Q4", "D16"}},
+      {19, 9, {"D16", "D10", "D4", "Q16", "Q10", "Q4", "K16", "K4", "K10"}},
+      {7, 13, {"C6", "D6", "E6", "C5", "E5", "B4", "D4", "B3", "C3", "D3", "E3"}},
+      {11, 4, {}},
+      {0, 4, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GTPEngine::fixedHandicapStones(c.size, c.stones), c.vertices) << c.size << " " << c.stones;
+  // Every entry is placeable: distinct vertices of the board, beyond the table the last entry.
+  for (int size : {7, 9, 13, 19}) {
+    useSize(size);
+    TestPlayer player(false);
+    GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
+    int entries = 0;
+    for (int n = 2; n < 100; n++) {
+      std::vector<std::string> vertices = GTPEngine::fixedHandicapStones(size, n);
+      if (vertices != GTPEngine::fixedHandicapStones(size, n + 1))
+        entries++;
+      ASSERT_FALSE(vertices.empty());
+      EXPECT_LE((int)vertices.size(), n);
+      Goban board(size, size);
+      for (const std::string& v : vertices) {
+        Location l = engine.stringToLocation(v);
+        ASSERT_GT(l, 0) << size << " " << v;
+        ASSERT_TRUE(board.getStateAt(l) == EMPTY && board.isLegal(l)) << size << " " << v;
+        board.playMoveOnGoban(l);
+        board.playMoveOnGoban(PASSMOVE);
+      }
+    }
+    const int expectedEntries = size == 7 ? 14 : size == 9 ? 18 : size == 13 ? 49 : 57;
+    EXPECT_EQ(entries, expectedEntries) << size; // entries that differ from the next one
+  }
+}
+
+TEST(GTPEngine, HandicapKomiDoesNotPileUp)
+{
+  useSize(9);
+  TestPlayer player(false);
+  GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
+  runLines(engine, {"komi 0.5", "clear_board", "place_free_handicap 3"});
+  EXPECT_DOUBLE_EQ(engine.getKomi(), 3.5);
+  runLines(engine, {"clear_board", "place_free_handicap 4"});
+  EXPECT_DOUBLE_EQ(engine.getKomi(), 4.5);
+  runLines(engine, {"clear_board"});
+  EXPECT_DOUBLE_EQ(engine.getKomi(), 0.5);
+  runLines(engine, {"set_free_handicap A1 B2"});
+  EXPECT_DOUBLE_EQ(engine.getKomi(), 2.5);
+  EXPECT_DOUBLE_EQ(PlayerSettings::resignThreshold, 0.999);
+  EXPECT_EQ(engine.getHistory().size(), 1u);
+  EXPECT_FALSE(engine.getGoban().isBlacksTurn());
+  runLines(engine, {"komi 6.5"});
+  EXPECT_DOUBLE_EQ(engine.getKomi(), 8.5);
+  runLines(engine, {"clear_board"});
+  EXPECT_DOUBLE_EQ(engine.getKomi(), 6.5);
+  EXPECT_DOUBLE_EQ(PlayerSettings::resignThreshold, 0.99);
+  GTPEngine forgetful(&player, 0, 1, 14, 0, 7.5, 0.5, 0);
+  runLines(forgetful, {"komi 6.5"});
+  EXPECT_DOUBLE_EQ(forgetful.getKomi(), 0.5);
+}
+
+TEST(GTPEngine, FailingCommandsLeaveThePositionAlone)
+{
+  useSize(9);
+  TestPlayer player(false);
+  GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
+  runLines(engine, {"play b E5"});
+  const std::vector<unsigned> before = engine.getGoban().getGobanKey();
+  std::string out = runLines(engine, {"play b E5", "play b Z9", "play pink D4", "play w E5", "boardsize 30",
+                                      "is_atari_saving_move b D4", "reg_genmove b", "set_free_handicap A1 A2",
+                                      "place_free_handicap 2"});
+  EXPECT_EQ(out.substr(0, 32), "? illegal move\n\n? illegal move\n\n");
+  EXPECT_EQ(engine.getGoban().getGobanKey(), before);
+  EXPECT_EQ(engine.getHistory().size(), 2u);
+  EXPECT_FALSE(engine.getGoban().isBlacksTurn());
+}
+
+} // namespace
+} // namespace Zelk

@@ -1,0 +1,194 @@
+#pragma once
+// Test helpers of the GTP front end: a small deterministic player and an engine run in a child
+// process whose standard input and output are pipes, so that a test talks GTP to it line by line.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "frontend/gtpengine_zk.h"
+#include "players/goplayer_zk.h"
+
+namespace Zelk {
+namespace testing_gtp {
+
+// Plays the last legal point in board order (bottom right first on an empty board); with
+// resignAlways it resigns instead.
+class TestPlayer : public GoPlayer {
+public:
+  explicit TestPlayer(bool resignAlways) : resignAlways(resignAlways) {}
+  Location generateOneMove(const Goban& goban, double) override
+  {
+    resigned = resignAlways;
+    if (resignAlways)
+      return PASSMOVE;
+    for (Location l = (goban.heightOfGoban + 2) * (goban.widthOfGoban + 2) - 1; l > 0; l--)
+      if (goban.getStateAt(l) == EMPTY && goban.isLegal(l))
+        return l;
+    return PASSMOVE;
+  }
+  GoPlayer* clone() const override { return new TestPlayer(*this); }
+  std::string getName() const override { return "TestPlayer"; }
+  bool hasResigned() const override { return resigned; }
+
+  bool resignAlways;
+  bool resigned = false;
+};
+
+// Sizes the program-wide board geometry for a size x size board.
+inline void useSize(int size)
+{
+  Goban goban(size, size);
+  GobanLocation::resize(goban);
+  GobanBitmap::initiate(goban);
+}
+
+// A fresh empty directory for the engine's files.
+inline std::string makeWorkDir()
+{
+  char pattern[] = "/tmp/zelk_gtp_XXXXXX";
+  char* made = mkdtemp(pattern);
+  return made ? std::string(made) : std::string("/tmp");
+}
+
+struct EngineOptions {
+  int boardSize = 9;              // the geometry when the engine is built
+  int playsAgainstHuman = 0;      // pass check
+  double timeShift = 0;
+  int allGameTimeMinutes = -1;    // negative: no clock
+  double komi = 7.5;
+  double forgetKomiValue = -100000;
+  bool resignAlways = false;
+  bool recordGames = false;
+  int undoMode = 1;
+};
+
+// A GTPEngine with a TestPlayer in a child process, spoken to over pipes.
+class EngineProcess {
+public:
+  EngineProcess(const EngineOptions& options, const std::string& workDir)
+  {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+      std::abort();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid = fork();
+    if (pid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      int devNull = open("/dev/null", O_WRONLY);
+      if (devNull >= 0)
+        dup2(devNull, 2);
+      close(toChild[1]);
+      close(fromChild[0]);
+      if (chdir(workDir.c_str()) != 0)
+        _exit(3);
+      useSize(options.boardSize);
+      GTPEngine::undoMode = options.undoMode;
+      TestPlayer player(options.resignAlways);
+      {
+        GTPEngine engine(&player, options.playsAgainstHuman, 1.0, 14.0, options.timeShift, options.komi,
+                         options.forgetKomiValue, 0);
+        engine.setTimeSettings(20, 0, 0, 0);
+        engine.setAllGameTime(options.allGameTimeMinutes);
+        engine.setRecordGames(options.recordGames);
+        engine.run();
+      }
+      std::fflush(stdout);
+      _exit(0);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    input = toChild[1];
+    output = fromChild[0];
+    signal(SIGPIPE, SIG_IGN);
+  }
+
+  ~EngineProcess()
+  {
+    if (input >= 0)
+      close(input);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    close(output);
+  }
+
+  // Writes bytes as they are.
+  void write(const std::string& bytes)
+  {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(input, bytes.data() + done, bytes.size() - done);
+      if (n <= 0)
+        return;
+      done += n;
+    }
+  }
+
+  // The next reply (up to and including its blank line); "" when none comes within 20 seconds.
+  std::string readReply()
+  {
+    while (true) {
+      size_t end = buffer.find("\n\n");
+      if (end != std::string::npos) {
+        std::string reply = buffer.substr(0, end + 2);
+        buffer.erase(0, end + 2);
+        return reply;
+      }
+      struct pollfd p = {output, POLLIN, 0};
+      if (poll(&p, 1, 20000) <= 0)
+        return "";
+      char chunk[4096];
+      ssize_t n = read(output, chunk, sizeof chunk);
+      if (n <= 0)
+        return "";
+      buffer.append(chunk, n);
+    }
+  }
+
+  // Sends one line and returns its reply.
+  std::string send(const std::string& line)
+  {
+    write(line + "\n");
+    return readReply();
+  }
+
+  // Closes the engine's input and returns its exit status (-1 when it did not end normally),
+  // with whatever it wrote after the last reply read.
+  int finish(std::string* rest = nullptr)
+  {
+    close(input);
+    input = -1;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(output, chunk, sizeof chunk)) > 0)
+      buffer.append(chunk, n);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    if (rest)
+      *rest = buffer;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+private:
+  pid_t pid = -1;
+  int input = -1;
+  int output = -1;
+  std::string buffer;
+};
+
+} // namespace testing_gtp
+} // namespace Zelk

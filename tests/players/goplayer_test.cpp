@@ -1,0 +1,196 @@
+// The player interface: game history and repetition keys, star points and the first-move rule,
+// and the key-and-value book reader.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "foundations/gotools_zk.h"
+#include "players/goplayer_zk.h"
+
+namespace Zelk {
+namespace {
+
+class FixedPlayer : public GoPlayer {
+public:
+  Location generateOneMove(const Goban&, double) override { return 0; }
+  GoPlayer* clone() const override { return new FixedPlayer(*this); }
+  std::string getName() const override { return "Fixed"; }
+};
+
+void useSize(int size)
+{
+  Goban goban(size, size);
+  GobanLocation::resize(goban);
+  GobanBitmap::initiate(goban);
+}
+
+Location at(const char* vertex) { return GobanLocation::changeToLocation(vertex); }
+
+TEST(GoPlayer, HistoryKeysIgnoreSideToMoveAndKo)
+{
+  useSize(9);
+  FixedPlayer player;
+  EXPECT_TRUE(player.lastMoves.empty());
+  player.clearHistory();
+  EXPECT_EQ(player.lastMoves, std::vector<Location>{0});
+
+  Goban board(9, 9);
+  board.playMoveOnGoban(at("E5"));
+  player.addHistoryGoban(board);
+  player.addHistoryGoban(board);
+  EXPECT_EQ(player.historyKeys.size(), 1u);
+  EXPECT_EQ(player.lastMoves, (std::vector<Location>{0, at("E5"), at("E5")}));
+
+  // The same stones with the other side to move are the same history position.
+  Goban passed = board;
+  passed.playMoveOnGoban(PASSMOVE);
+  EXPECT_TRUE(player.isInHistory(passed));
+  player.addHistoryGoban(passed);
+  EXPECT_EQ(player.historyKeys.size(), 1u);
+
+  // A ko point does not count either: white E5-capture shape, black takes, the ko point is set.
+  Goban ko(9, 9);
+  for (const char* v : {"D5", "E5", "E6", "F6", "E4", "F4", "C9", "G5", "F5"})
+    ko.playMoveOnGoban(at(v));
+  ASSERT_NE(ko.getKoLocation(), 0);
+  Goban noKo = ko;
+  noKo.koLocation = 0;
+  EXPECT_EQ(GoPlayer::historyKeyOf(ko), GoPlayer::historyKeyOf(noKo));
+
+  player.removeHistoryGoban(board);
+  EXPECT_FALSE(player.isInHistory(board));
+  EXPECT_EQ(player.lastMoves.size(), 3u);
+  player.clearHistory();
+  EXPECT_TRUE(player.historyKeys.empty());
+  EXPECT_EQ(player.lastMoves, std::vector<Location>{0});
+
+  FixedPlayer copy(player);
+  copy.addHistoryGoban(board);
+  EXPECT_TRUE(copy.isInHistory(board));
+  EXPECT_FALSE(player.isInHistory(board));
+}
+
+TEST(GoPlayer, StarPointsFollowTheBoardSize)
+{
+  EXPECT_EQ(GoPlayer::starPoints(9, 9), (std::vector<Location>{36, 40, 80, 84, 58, 38, 82, 62, 60}));
+  EXPECT_EQ(GoPlayer::starPoints(19, 19).size(), 9u);
+  EXPECT_EQ(GoPlayer::starPoints(19, 19)[8], 10 * 21 + 10);
+  EXPECT_EQ(GoPlayer::starPoints(13, 13)[1], 4 * 15 + 10);
+  EXPECT_TRUE(GoPlayer::starPoints(7, 7).empty());
+  EXPECT_TRUE(GoPlayer::starPoints(9, 13).empty());
+}
+
+TEST(GoPlayer, FirstMoveRule)
+{
+  FixedPlayer player;
+  struct Case {
+    int size;
+    int type;
+    std::vector<const char*> before; // moves played first
+    bool found;
+    std::vector<const char*> allowed; // the move is one of these
+  };
+  const std::vector<Case> cases = {
+      {19, 0, {}, true, {"Q16"}},
+      {19, 3, {}, true, {"Q16"}},
+      {13, 1, {}, true, {"K10"}},
+      {9, 1, {}, true, {"E5"}},
+      {9, 0, {}, false, {}},
+      {9, 1, {"A1"}, false, {}},
+      {9, 6, {"A1", "A2", "A3", "A4", "A5", "A6"}, false, {}},
+      {9, 6, {"A1", "B1"}, true, {"C3", "C7", "G3", "G7"}},
+      // Black C8 sits next to C7, so C7 is not free for white's corner choice.
+      {9, 6, {"C8"}, true, {"C3", "G3", "G7"}},
+      {19, 3, {"Q16"}, true, {"D16", "D4", "Q4"}},
+      {19, 4, {"Q16"}, true, {"D16", "D4", "Q4"}},
+      {13, 4, {"K10"}, true, {"D10", "D4", "K4"}},
+      {19, 5, {"Q16"}, true, {"D16", "D4", "Q4"}},
+      {19, 7, {"Q16"}, true, {"D16", "D4", "Q4"}},
+      {19, 2, {"Q16"}, true, {"D16", "D4", "Q4", "D10", "K16", "K4", "Q10", "K10"}},
+      {13, 3, {"K10"}, false, {}},
+      {19, 8, {"Q16"}, false, {}},
+  };
+  for (const Case& c : cases) {
+    useSize(c.size);
+    Goban board(c.size, c.size);
+    for (const char* v : c.before)
+      board.playMoveOnGoban(at(v));
+    for (int draw = 0; draw < 10; draw++) {
+      Location move = -7;
+      bool found = player.firstMove(c.type, board, move);
+      ASSERT_EQ(found, c.found) << c.size << " type " << c.type;
+      if (!found) {
+        EXPECT_EQ(move, -7);
+        continue;
+      }
+      bool allowed = false;
+      for (const char* v : c.allowed)
+        allowed = allowed || move == at(v);
+      EXPECT_TRUE(allowed) << c.size << " type " << c.type << " gave " << move;
+      EXPECT_TRUE(board.isLegal(move));
+    }
+  }
+}
+
+TEST(GoPlayer, FirstMoveUsesTheCurrentSizeNotTheFirstOne)
+{
+  useSize(7);
+  FixedPlayer player;
+  useSize(19);
+  Goban board(19, 19);
+  board.playMoveOnGoban(at("Q16"));
+  for (int type : {3, 4, 5, 7}) {
+    Location move = 0;
+    EXPECT_TRUE(player.firstMove(type, board, move)) << type;
+    EXPECT_TRUE(move == at("D16") || move == at("D4") || move == at("Q4")) << type;
+  }
+}
+
+TEST(GoPlayer, KeyAndValueBookFiles)
+{
+  useSize(9);
+  Goban position(9, 9);
+  position.playMoveOnGoban(at("E5"));
+  const std::vector<unsigned>& key = position.getGobanKey();
+  std::string record;
+  for (unsigned word : key)
+    record += std::to_string(word) + " ";
+  std::string path = ::testing::TempDir() + "zelk_keyvalues.txt";
+  struct Case {
+    std::string text;
+    bool result;
+    size_t entries;
+  };
+  const std::vector<Case> cases = {
+      {"9\n" + record + "7\n", true, 1},
+      {"9\n" + record + "7\n" + record + "8\n", true, 1},
+      {"9\n", true, 0},
+      {"0\n" + record + "7\n", false, 0},
+      {"x\n", false, 0},
+      {"13\n" + record + "7\n", false, 0},
+      {"9\n" + record + "7\n" + record, true, 1},       // a record cut short: kept what came before
+      {"9\n" + record + "7\n1 2 3 4 5 6\n", true, 1},   // a bad key: kept what came before
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    GobanKeyTable table;
+    EXPECT_EQ(GoPlayer::addToOpeningDatabase(path, table), c.result) << c.text;
+    EXPECT_EQ(table.size(), c.entries) << c.text;
+  }
+  std::ofstream(path) << "9\n" + record + "8\n";
+  GobanKeyTable table;
+  table[{1, 2}] = 3;
+  EXPECT_TRUE(GoPlayer::reloadOpeningDatabase(path, table));
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.begin()->second, 8);
+  EXPECT_FALSE(GoPlayer::reloadOpeningDatabase(path + ".missing", table));
+  EXPECT_EQ(table.size(), 1u);
+}
+
+} // namespace
+} // namespace Zelk
