@@ -349,3 +349,41 @@ TEST(GobanNode, ReplacedValueArrayWaitsForQuiescenceDuringASearch)
   EXPECT_EQ(QuickGobanNodeMemoryManagement::nbFreeNodes(), freeBefore + 1);
   EXPECT_NE(old, nullptr);
 }
+
+TEST(GobanNodeDisplay, LocationsAndChildren)
+{
+  GobanNode* node = GobanNode::create(testKey(130, 19, 19));
+  struct Case
+  {
+    int location;
+    const char* text;
+  };
+  const Case cases[] = {{0, "(Pass)"}, {1 * 21 + 0 + 1, "(A19)"}, {19 * 21 + 8 + 1, "(J1)"}, {19 * 21 + 7 + 1, "(H1)"}};
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    GobanNode::showLocation(c.location);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
+  }
+  testing::internal::CaptureStdout();
+  node->showChildren();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 child(ren) in total: ");
+
+  initiate(node);
+  GobanNode* children[5];
+  for (int i = 0; i < 5; i++) {
+    children[i] = GobanNode::create(testKey(131 + i, 19, 19));
+    node->addChild(23 + i, children[i]);
+  }
+  testing::internal::CaptureStdout();
+  node->showChildren();
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string values = "  0.00   0.00   0.00 ";
+  EXPECT_EQ(out, "5 child(ren) in total: \n(B19)" + values + "(C19)" + values + "(D19)" + values + "(E19)" + values +
+                     "\n(F19)" + values + "\n");
+  testing::internal::CaptureStdout();
+  node->showFathers();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 father nodes:");
+  QuickGobanNodeMemoryManagement::free(node);
+  for (GobanNode* c : children)
+    QuickGobanNodeMemoryManagement::free(c);
+}
