@@ -247,7 +247,17 @@ bool GoPlayer::loadDefaultOpeningDatabase()
 
 bool GoPlayer::chooseOpeningMove(const Goban& goban, Location& move, double* value)
 {
-  return openingDatabase.chooseMove(goban, move, value, true, true);
+  // (book) The book's move is played without search: it must be legal (chooseMove checks that)
+  // and must not repeat a position of the game; otherwise the caller searches.
+  Location proposed = move;
+  if (!openingDatabase.chooseMove(goban, proposed, value, true, true))
+    return false;
+  Goban after(goban);
+  after.playMoveOnGoban(proposed);
+  if (isInHistory(after))
+    return false;
+  move = proposed;
+  return true;
 }
 
 bool GoPlayer::addToOpeningDatabase(const std::string& fileName, GobanKeyTable& table)

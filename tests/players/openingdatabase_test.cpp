@@ -13,6 +13,7 @@
 #include "board/goban_zk.h"
 #include "board/gobanbitmap_zk.h"
 #include "board/gobanlocation_zk.h"
+#include "players/goplayer_zk.h"
 #include "players/openingdatabase_zk.h"
 
 using namespace Zelk;
@@ -507,4 +508,32 @@ TEST_F(BookTest, ExportWritesOneGamePerPositionAndTheScores)
   Database3 empty9(9, false);
   empty9.saveToSGF(path("none").c_str(), 1.0);
   EXPECT_FALSE(std::filesystem::exists(path("none") + ".scores"));
+}
+
+namespace {
+
+class BookOnlyPlayer : public GoPlayer {
+public:
+  Location generateOneMove(const Goban&, double) override { return PASSMOVE; }
+  GoPlayer* clone() const override { return new BookOnlyPlayer(*this); }
+  std::string getName() const override { return "BookOnlyPlayer"; }
+};
+
+} // namespace
+
+TEST_F(BookTest, ThePlayerSkipsABookMoveThatRepeatsAPosition)
+{
+  const Goban start = boardOfDiagram(kAsymmetric);
+  BookOnlyPlayer player;
+  player.openingDatabase.addValues(start, at(6, 4), 100, 0, false, true);
+  Location move = PASSMOVE;
+  ASSERT_TRUE(player.chooseOpeningMove(start, move, nullptr));
+  EXPECT_EQ(move, at(6, 4));
+
+  Goban after(start);
+  after.playMoveOnGoban(at(6, 4));
+  player.addHistoryGoban(after);
+  move = PASSMOVE;
+  EXPECT_FALSE(player.chooseOpeningMove(start, move, nullptr));
+  EXPECT_EQ(move, PASSMOVE);
 }
