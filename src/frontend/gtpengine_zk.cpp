@@ -13,6 +13,7 @@
 #include "frontend/gogame_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/playersettings_zk.h"
+#include "tree/treesettings_zk.h"
 
 namespace Zelk {
 
@@ -331,7 +332,13 @@ int GTPEngine::run()
       break;
     if (thinkOverOtherTime && lastMoveSearched && timeLeft > 30 && !ponderStopped) {
       CPUTimer timer;
+      int savedShishoCheckMode = shishoCheckMode;
+      int savedShishoCheckModeNew = shishoCheckModeNew;
+      shishoCheckMode = 0;
+      shishoCheckModeNew = 0;
       ponder(1.0);
+      shishoCheckMode = savedShishoCheckMode;
+      shishoCheckModeNew = savedShishoCheckModeNew;
       if (timer.getTime() < 0.7)
         ponderStopped = true;
     }
@@ -348,7 +355,9 @@ bool GTPEngine::executeCommand(const GTPCommand& command)
   ponderStopped = false;
   const std::string word = command.words.empty() ? std::string() : command.words[0];
   transcript("command read = ", word, true);
-  GoTools::setPrintMode(3);
+  // While a command runs every diagnostic goes to standard error and the log; replies are written
+  // to standard output directly, so nothing else can reach it.
+  GoTools::setPrintMode(5);
   bool keepGoing = true;
 
   if (word == "play") {

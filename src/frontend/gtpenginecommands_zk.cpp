@@ -120,7 +120,6 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
   prepareColor(color);
   engineColor = color;
   timeLeft = clockOf[color] < 0 ? -1 : (int)clockOf[color];
-  GoTools::setPrintMode(5);
 
   if (handicapGame) {
     int half = playerGoban.heightOfGoban * playerGoban.widthOfGoban / 2;
@@ -178,7 +177,6 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
     GoTools::print("\n");
   }
   std::fflush(stderr);
-  GoTools::setPrintMode(3);
   reply(resigned ? "resign" : locationToString(move), true);
   lastMoveSearched = searched;
 }
@@ -198,12 +196,10 @@ void GTPEngine::regGenmove(const GTPCommand& command)
   Goban position = playerGoban;
   if ((color == BLACK) != position.isBlacksTurn())
     position.playMoveOnGoban(PASSMOVE);
-  GoTools::setPrintMode(5);
   GoTools::print("time given for this move:%5.1f sec time\n", timePerMove);
   Location move = player->generateOneMove(position, timePerMove);
   GoTools::print("\n");
   std::fflush(stderr);
-  GoTools::setPrintMode(3);
   if (move < 0 || !position.isLegal(move))
     move = PASSMOVE;
   reply(locationToString(move), true);
@@ -253,10 +249,8 @@ void GTPEngine::clearBoard()
     handicapStones.clear();
     applyKomi(baseKomi);
   }
-  GoTools::setPrintMode(5);
   if (player)
     player->setGoban(playerGoban, -1);
-  GoTools::setPrintMode(3);
   reply("", true);
 }
 
@@ -351,13 +345,11 @@ void GTPEngine::finalStatusList(const GTPCommand& command)
   }
   std::vector<std::vector<Location>> listed;
   if (status != "seki") {
-    GoTools::setPrintMode(5);
     std::vector<std::vector<int>> dead;
     deadStrings(playerGoban, 500, 0.1, dead);
     Goban copy = playerGoban;
     double score = copy.scoreWithDeadStrings(dead);
     GoTools::print("score predicted is %f (komi %f), the win for black is %i\n", score, komi, score > komi ? 1 : 0);
-    GoTools::setPrintMode(3);
     std::set<Location> deadStones;
     for (const std::vector<int>& string : dead)
       deadStones.insert(string.begin(), string.end());
@@ -381,39 +373,31 @@ void GTPEngine::finalStatusList(const GTPCommand& command)
 
 void GTPEngine::showboard()
 {
-  GoTools::setPrintMode(5);
   playerGoban.textModeShowGoban(0, false, nullptr, false);
   GoTools::print("\n");
   std::fflush(stderr);
-  GoTools::setPrintMode(3);
   reply("", true);
 }
 
 void GTPEngine::showHistory()
 {
-  GoTools::setPrintMode(5);
   GoTools::print("%d history gobans\n", (int)historyGobans.size());
   for (const Goban& position : historyGobans)
     position.textModeShowGoban(0, false, nullptr, false);
-  GoTools::setPrintMode(3);
   reply("", true);
 }
 
 void GTPEngine::showFreeLocation()
 {
-  GoTools::setPrintMode(5);
   playerGoban.textModeShowGoban(playerGoban.lastPlayedMove, false, nullptr, false);
   playerGoban.showLocationLists();
-  GoTools::setPrintMode(3);
   reply("", true);
 }
 
 void GTPEngine::updateLocationList()
 {
-  GoTools::setPrintMode(5);
   playerGoban.rebuildLocationLists();
   playerGoban.showLocationLists();
-  GoTools::setPrintMode(3);
   reply("", true);
 }
 
@@ -450,9 +434,7 @@ void GTPEngine::setRandomMode(const GTPCommand& command)
   }
   if (!parseWholeInt(command.words[1], mode))
     mode = 0;
-  GoTools::setPrintMode(5);
   player->setRandomMode(mode, playerGoban);
-  GoTools::setPrintMode(3);
   reply("", true);
 }
 
@@ -463,9 +445,7 @@ void GTPEngine::showSequence(const GTPCommand& command)
     return;
   }
   Location move = stringToLocation(command.words[1]);
-  GoTools::setPrintMode(5);
   player->showTreeStatistics(playerGoban, move, 3);
-  GoTools::setPrintMode(3);
   reply("", true);
 }
 
@@ -477,9 +457,7 @@ void GTPEngine::showTerritory()
 
 void GTPEngine::showEvaluation()
 {
-  GoTools::setPrintMode(5);
   GoTools::print("evaluation for black: %g/%i\n", 0.0, 0);
-  GoTools::setPrintMode(3);
   reply("", true);
 }
 

@@ -20,9 +20,7 @@ void GTPEngine::setMode(const GTPCommand& command)
     return;
   }
   gtpMode = mode;
-  GoTools::setPrintMode(5);
   GoTools::print("GTPMode : %d\n", gtpMode);
-  GoTools::setPrintMode(3);
   openingGenerating = false;
   reply("", true);
 }
@@ -40,15 +38,12 @@ void GTPEngine::setDatabaseName(const GTPCommand& command)
     return;
   }
   databaseName = name;
-  GoTools::setPrintMode(5);
   GoTools::print("newDatabaseName: %s\n", databaseName.c_str());
-  GoTools::setPrintMode(3);
   reply("", true);
 }
 
 void GTPEngine::switchOpeningGeneration()
 {
-  GoTools::setPrintMode(5);
   openingGenerating = !openingGenerating;
   if (openingGenerating) {
     GoTools::print("OpeningGenerating enabled!\n");
@@ -67,17 +62,14 @@ void GTPEngine::switchOpeningGeneration()
     else if (gtpMode == 3)
       traceGoodSequence();
   }
-  GoTools::setPrintMode(3);
 }
 
 void GTPEngine::addTmpMove(Location move)
 {
-  GoTools::setPrintMode(5);
   GoTools::print("Coucou! one move is played (and thus is saved) at :");
   playerGoban.textModeShowPosition(move);
   GoTools::print("\n");
   tmpMoves.push_back(move);
-  GoTools::setPrintMode(3);
 }
 
 void GTPEngine::traceGoodSequence()

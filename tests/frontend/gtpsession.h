@@ -28,6 +28,7 @@ public:
   explicit TestPlayer(bool resignAlways) : resignAlways(resignAlways) {}
   Location generateOneMove(const Goban& goban, double) override
   {
+    calls++;
     resigned = resignAlways;
     if (resignAlways)
       return PASSMOVE;
@@ -37,11 +38,17 @@ public:
     return PASSMOVE;
   }
   GoPlayer* clone() const override { return new TestPlayer(*this); }
-  std::string getName() const override { return "TestPlayer"; }
+  // With nameShowsCalls the name tells how often a move was asked: "calls=N".
+  std::string getName() const override
+  {
+    return nameShowsCalls ? "calls=" + std::to_string(calls) : std::string("TestPlayer");
+  }
   bool hasResigned() const override { return resigned; }
 
   bool resignAlways;
   bool resigned = false;
+  bool nameShowsCalls = false;
+  int calls = 0;
 };
 
 // Sizes the program-wide board geometry for a size x size board.
@@ -70,6 +77,8 @@ struct EngineOptions {
   bool resignAlways = false;
   bool recordGames = false;
   int undoMode = 1;
+  bool thinkOverOtherTime = false;
+  bool nameShowsCalls = false;
 };
 
 // A GTPEngine with a TestPlayer in a child process, spoken to over pipes.
@@ -96,11 +105,13 @@ public:
       useSize(options.boardSize);
       GTPEngine::undoMode = options.undoMode;
       TestPlayer player(options.resignAlways);
+      player.nameShowsCalls = options.nameShowsCalls;
       {
         GTPEngine engine(&player, options.playsAgainstHuman, 1.0, 14.0, options.timeShift, options.komi,
                          options.forgetKomiValue, 0);
         engine.setTimeSettings(20, 0, 0, 0);
         engine.setAllGameTime(options.allGameTimeMinutes);
+        engine.setThinkOverOtherTime(options.thinkOverOtherTime);
         engine.setRecordGames(options.recordGames);
         engine.run();
       }

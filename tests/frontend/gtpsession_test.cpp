@@ -249,6 +249,85 @@ TEST(GTPSession, ClockFastEndAndColours)
                      });
 }
 
+TEST(GTPSession, PassCheckAfterTheOpponentPasses)
+{
+  // White owns the whole 5x5 board with a wall on column C; black only passes.
+  EngineOptions options;
+  options.playsAgainstHuman = 1;
+  EngineProcess engine(options, testing_gtp::makeWorkDir());
+  std::vector<Exchange> session = {{"boardsize 5", "= \n\n"}, {"clear_board", "= \n\n"}};
+  for (const char* v : {"C5", "C4", "C3", "C2", "C1"}) {
+    session.push_back({"play b pass", "= \n\n"});
+    session.push_back({std::string("play w ") + v, "= \n\n"});
+  }
+  session.push_back({"play b pass", "= \n\n"});
+  session.push_back({"kgs-genmove_cleanup w", "= E1\n\n"}); // no pass check
+  session.push_back({"undo", "= \n\n"});
+  session.push_back({"genmove w", "= PASS\n\n"});
+  session.push_back({"undo", "= \n\n"});
+  session.push_back({"play w E1", "= \n\n"});
+  session.push_back({"genmove b", "= D1\n\n"}); // the last move was no pass: no check
+  runSession(engine, session);
+}
+
+TEST(GTPSession, PonderingFollowsTheEnginesOwnSearchedMove)
+{
+  EngineOptions options;
+  options.thinkOverOtherTime = true;
+  options.nameShowsCalls = true;
+  options.allGameTimeMinutes = 10;
+  EngineProcess engine(options, testing_gtp::makeWorkDir());
+  auto idle = [] { usleep(300 * 1000); };
+  idle();
+  EXPECT_EQ(engine.send("name"), "= calls=0\n\n"); // nothing searched yet
+  EXPECT_EQ(engine.send("genmove b"), "= J1\n\n");
+  idle();
+  // One short chunk after the search, then pondering rests until the next command.
+  EXPECT_EQ(engine.send("name"), "= calls=2\n\n");
+  idle();
+  EXPECT_EQ(engine.send("name"), "= calls=3\n\n");
+  EXPECT_EQ(engine.send("play w A1"), "= \n\n");
+  idle();
+  EXPECT_EQ(engine.send("name"), "= calls=3\n\n");
+  EXPECT_EQ(engine.send("genmove b"), "= H1\n\n");
+  EXPECT_EQ(engine.send("time_left b 30 0"), "= \n\n");
+  idle();
+  EXPECT_EQ(engine.send("name"), "= calls=4\n\n");
+}
+
+TEST(GTPSession, OpeningGenerationStoresCollectedMoves)
+{
+  std::string dir = testing_gtp::makeWorkDir();
+  EngineProcess engine(EngineOptions(), dir);
+  runSession(engine, {
+                         {"mode 1", "= \n\n"},
+                         {"genmove b", "= \n\n"}, // nothing generated in modes 1 and 2
+                         {"play b pass", "= \n\n"},
+                         {"play b C3", "= \n\n"},
+                         {"play b D4", "= \n\n"},
+                         {"play b Z9", "? illegal move\n\n"},
+                         {"play b pass", "= \n\n"},
+                         {"mode 0", "= \n\n"},
+                         {"play b C3", "= \n\n"}, // the collected moves were not played
+                         {"play w pass", "= \n\n"},
+                         {"play b pass", "= \n\n"},
+                         {"undo", "= \n\n"},
+                         {"undo", "= \n\n"},
+                         {"undo", "= \n\n"},
+                         {"undo", "? cannot undo\n\n"},
+                     });
+  testing_gtp::useSize(9);
+  Database3 book(9, false);
+  ASSERT_TRUE(book.loadFromFile(dir + "/openingZ", false));
+  Goban empty(9, 9);
+  for (const char* v : {"C3", "D4"}) {
+    double wins = 0, losses = 0;
+    book.getValuesOfMove(empty, GobanLocation::changeToLocation(v), wins, losses);
+    EXPECT_EQ(wins, 100) << v;
+    EXPECT_EQ(losses, 0) << v;
+  }
+}
+
 // Lines that must each get exactly one reply (or none, for blank and comment lines) and leave the
 // engine working: after each, a numbered protocol_version must be the next reply.
 TEST(GTPSession, BadInputIsAnsweredOnceAndSurvived)
