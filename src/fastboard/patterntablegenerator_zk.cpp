@@ -175,6 +175,7 @@ void PatternTableGenerator::computeSimplePatternDatabase(int* simplePatternDatab
   for (int i = 0; i < FastBoard::patternTableSize; i++)
     simplePatternDatabase[i] = -1;
   Goban goban(generatorSize, generatorSize);
+  GobanLocation::resize(goban); // the shape tests read the program-wide geometry
   for (int code = 0; code < 65536; code++) {
     const Layout* layout = layoutOf(code);
     if (layout == nullptr)

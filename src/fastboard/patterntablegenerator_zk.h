@@ -2,7 +2,8 @@
 // PatternTableGenerator: computes the fast board's built-in pattern table from the Goban's own
 // 3x3 value rule and writes it as the generated source fastboardpatterns_zk.cpp. Static only.
 // Used by the generator program (src/fastboard/generator) and by the test that regenerates the
-// table and compares it with the checked-in source. Main thread; it resizes the board geometry.
+// table and compares it with the checked-in source. Main thread; it leaves the program-wide
+// board geometry (GobanLocation) sized for 9x9.
 
 #include <string>
 

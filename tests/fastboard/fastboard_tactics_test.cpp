@@ -10,14 +10,6 @@ namespace {
 
 using Tactics = FastBoardFixture;
 
-std::vector<std::string> padded(std::vector<std::string> rows)
-{
-  for (auto& r : rows)
-    r.resize(9, '.');
-  rows.resize(9, ".........");
-  return rows;
-}
-
 TEST_F(Tactics, SelfAtariCounts)
 {
   struct Case
@@ -36,7 +28,7 @@ TEST_F(Tactics, SelfAtariCounts)
   };
   for (const Case& c : cases) {
     FastBoard board;
-    setUp(board, padded(c.rows), true);
+    setUp(board, padded9(c.rows), true);
     EXPECT_EQ(board.isSelfAtari(at(c.row, c.column), 0), c.expected) << c.what;
   }
 }
@@ -45,11 +37,11 @@ TEST_F(Tactics, TwoStringsSharingTheirTwoLiberties)
 {
   // (0,1) and (1,0) both have exactly the liberties (0,0) and (1,1).
   FastBoard board;
-  setUp(board, padded({".XO", "X..", "O.."}), true);
+  setUp(board, padded9({".XO", "X..", "O.."}), true);
   EXPECT_TRUE(board.areTwoStringsSharingTheSameTwoLiberties(at(0, 1), at(1, 0)));
   // Two corner stones with two liberties each, none in common.
   FastBoard corners;
-  setUp(corners, padded({"X", "", "", "", "", "", "", "", "........X"}), true);
+  setUp(corners, padded9({"X", "", "", "", "", "", "", "", "........X"}), true);
   EXPECT_FALSE(corners.areTwoStringsSharingTheSameTwoLiberties(at(0, 0), at(8, 8)));
 }
 
@@ -57,7 +49,7 @@ TEST_F(Tactics, SavingMoveNearTheLastMove)
 {
   FastBoard board;
   // Black (1,2) in atari after white (1,3); white (2,2) is in atari at (2,3).
-  setUp(board, padded({".....", ".OXO.", ".XO..", "..X.."}), true);
+  setUp(board, padded9({".....", ".OXO.", ".XO..", "..X.."}), true);
   board.lastPlayedMove = at(1, 3);
   EXPECT_EQ(board.getAtariSavingMoveNearLastMove(0), at(2, 3));
   // When that capture is the ko point, nothing is proposed (the extension is on the edge).
@@ -73,11 +65,11 @@ TEST_F(Tactics, EdgeExtensionNeedsAFriendlyStringBeside)
 {
   FastBoard alone;
   // Black (0,3) in atari after white (0,4); its liberty (0,2) lies on the edge.
-  setUp(alone, padded({"...XO", "...O."}), true);
+  setUp(alone, padded9({"...XO", "...O."}), true);
   alone.lastPlayedMove = at(0, 4);
   EXPECT_EQ(alone.getAtariSavingMoveNearLastMove(0), 0);
   FastBoard supported;
-  setUp(supported, padded({"...XO", "..XO."}), true);
+  setUp(supported, padded9({"...XO", "..XO."}), true);
   supported.lastPlayedMove = at(0, 4);
   EXPECT_EQ(supported.getAtariSavingMoveNearLastMove(0), at(0, 2));
 }
@@ -85,7 +77,7 @@ TEST_F(Tactics, EdgeExtensionNeedsAFriendlyStringBeside)
 TEST_F(Tactics, PatternValueIsMinusOneAtTheKoPoint)
 {
   FastBoard board;
-  setUp(board, padded({".........", "....X....", "...X.X...", "....X...."}), true);
+  setUp(board, padded9({".........", "....X....", "...X.X...", "....X...."}), true);
   const Location p = at(0, 0);
   const int index = board.getNumPattern(p);
   const int saved = FastBoard::simplePatternDatabase[index];
@@ -118,7 +110,7 @@ TEST_F(Tactics, KoLikeCaptureTakesExactlyOneStone)
   };
   for (const Case& c : cases) {
     FastBoard board;
-    setUp(board, padded(c.rows), false);
+    setUp(board, padded9(c.rows), false);
     EXPECT_EQ(board.isKoLikeCapture(at(2, 2)), c.expected) << c.what;
   }
 }
@@ -126,7 +118,7 @@ TEST_F(Tactics, KoLikeCaptureTakesExactlyOneStone)
 TEST_F(Tactics, OwnerAndDistancesByGroup)
 {
   FastBoard board;
-  setUp(board, padded({".X.O.", "XXXO.", "....."}), true);
+  setUp(board, padded9({".X.O.", "XXXO.", "....."}), true);
   EXPECT_EQ(board.getOwner(at(0, 0)), 1);
   EXPECT_EQ(board.getOwner(at(0, 1)), 1);
   EXPECT_EQ(board.getOwner(at(0, 3)), -1);

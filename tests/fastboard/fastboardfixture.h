@@ -15,6 +15,15 @@ namespace Zelk::FastBoardTest {
 
 inline Location at(int row, int column) { return (row + 1) * FBS_handler::rowStride + column + 1; }
 
+// A diagram completed to 9x9 with empty points.
+inline std::vector<std::string> padded9(std::vector<std::string> rows)
+{
+  for (auto& r : rows)
+    r.resize(9, '.');
+  rows.resize(9, ".........");
+  return rows;
+}
+
 // Sets the size to the diagram's and plays every stone with its own colour, row by row.
 inline void setUp(FastBoard& board, const std::vector<std::string>& rows, bool blackToMove)
 {
