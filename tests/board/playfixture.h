@@ -1,0 +1,52 @@
+#pragma once
+// Helpers of the move, list, query, scoring and display tests: sizing the geometry, playing a
+// sequence of vertices, and capturing what GoTools::print writes.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "foundations/gotools_zk.h"
+
+namespace Zelk {
+namespace playtest {
+
+// Sizes the program-wide geometry and bitmap statics for a height x width board.
+inline void useSize(int height, int width)
+{
+  Goban goban(height, width);
+  GobanLocation::resize(goban);
+  GobanBitmap::initiate(goban);
+}
+
+// Location of a vertex text ("C9", "pass") on the current geometry.
+inline Location at(const std::string& vertex) { return GobanLocation::changeToLocation(vertex.c_str()); }
+
+// Plays the vertices in order for alternating sides; every move must be legal.
+inline void play(Goban& goban, const std::vector<std::string>& vertices)
+{
+  for (const std::string& v : vertices)
+    goban.playMoveOnGoban(at(v));
+}
+
+// Everything GoTools::print writes while the block runs (print mode 1 into a scratch file).
+template <class F>
+std::string capturePrint(F block)
+{
+  const std::string file = "board_print_capture.txt";
+  GoTools::pushOutputSettings();
+  GoTools::setOutputFile(file, false);
+  GoTools::setPrintMode(1);
+  block();
+  GoTools::popOutputSettings();
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(file.c_str());
+  return text.str();
+}
+
+} // namespace playtest
+} // namespace Zelk
