@@ -49,6 +49,10 @@ GTPEngine::GTPEngine(GoPlayer* player, int playsAgainstHuman, double timeMultipl
       engineColor(EMPTY), currentId(-1), replied(false), pendingTruncated(false)
 {
   clockOf[0] = clockOf[1] = clockOf[2] = timeLeft;
+  if (GobanLocation::height != playerGoban.heightOfGoban || GobanLocation::width != playerGoban.widthOfGoban) {
+    GobanLocation::resize(playerGoban);
+    GobanBitmap::initiate(playerGoban);
+  }
   if (!debugFile)
     debugFile = std::fopen("debugGTPEngine", "w");
   initiateKnownCommands();
@@ -276,7 +280,11 @@ bool GTPEngine::readLineIfAvailable(std::string& line, bool& endOfInput)
     int ready = select(1, &readSet, nullptr, nullptr, &timeout);
     if (ready < 0 && errno == EINTR)
       return false;
-    if (ready <= 0)
+    if (ready < 0) {
+      endOfInput = true;
+      return false;
+    }
+    if (ready == 0)
       return false;
     char buffer[65536];
     ssize_t got = ::read(0, buffer, sizeof buffer);

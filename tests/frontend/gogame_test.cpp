@@ -19,7 +19,9 @@ Location at(const char* vertex) { return GobanLocation::changeToLocation(vertex)
 
 std::string writeFile(const std::string& text)
 {
-  std::string path = testing_gtp::makeWorkDir() + "/record.sgf";
+  static testing_gtp::WorkDir dir;
+  static int count = 0;
+  std::string path = dir + "/record" + std::to_string(count++) + ".sgf";
   std::ofstream(path) << text;
   return path;
 }
@@ -68,7 +70,7 @@ TEST(GoGame, RoundTripKeepsMovesKomiAndResult)
   for (const char* v : {"E5", "pass", "D6", "C3", "pass", "J9"})
     game.addMove(std::string(v) == "pass" ? PASSMOVE : at(v));
   game.setResigned(BLACK);
-  std::string dir = testing_gtp::makeWorkDir();
+  testing_gtp::WorkDir dir;
   ASSERT_TRUE(game.saveSGF(dir + "/game", "test"));
   GoGame read((dir + "/game.sgf").c_str());
   ASSERT_TRUE(read.isValid());
@@ -166,7 +168,7 @@ TEST(GoGame, MovesThatRebuildAPosition)
   EXPECT_EQ(rebuilt.isBlacksTurn(), position.isBlacksTurn());
   EXPECT_EQ(rebuilt.lastPlayedMove, at("D4"));
 
-  std::string dir = testing_gtp::makeWorkDir();
+  testing_gtp::WorkDir dir;
   ASSERT_TRUE(position.saveSGF(dir + "/position", "p"));
   GoGame read((dir + "/position.sgf").c_str());
   ASSERT_EQ(read.size(), game.size());

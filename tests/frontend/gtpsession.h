@@ -2,6 +2,7 @@
 // Test helpers of the GTP front end: a small deterministic player and an engine run in a child
 // process whose standard input and output are pipes, so that a test talks GTP to it line by line.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -59,13 +60,34 @@ inline void useSize(int size)
   GobanBitmap::initiate(goban);
 }
 
-// A fresh empty directory for the engine's files.
-inline std::string makeWorkDir()
-{
-  char pattern[] = "/tmp/zelk_gtp_XXXXXX";
-  char* made = mkdtemp(pattern);
-  return made ? std::string(made) : std::string("/tmp");
-}
+// A fresh empty directory for the engine's files, removed with its files at the end of the scope.
+class WorkDir {
+public:
+  WorkDir()
+  {
+    char pattern[] = "/tmp/zelk_gtp_XXXXXX";
+    char* made = mkdtemp(pattern);
+    if (!made)
+      std::abort();
+    path = made;
+  }
+  ~WorkDir()
+  {
+    if (DIR* directory = opendir(path.c_str())) {
+      while (struct dirent* entry = readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+          unlink((path + "/" + name).c_str());
+      }
+      closedir(directory);
+    }
+    rmdir(path.c_str());
+  }
+  operator const std::string&() const { return path; }
+  std::string operator+(const std::string& tail) const { return path + tail; }
+
+  std::string path;
+};
 
 struct EngineOptions {
   int boardSize = 9;              // the geometry when the engine is built

@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -30,7 +32,8 @@ void runSession(EngineProcess& engine, const std::vector<Exchange>& session)
 
 TEST(GTPSession, ProtocolQueriesAndIds)
 {
-  EngineProcess engine(EngineOptions(), testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(EngineOptions(), dir);
   runSession(engine, {
                          {"protocol_version", "= 2\n\n"},
                          {"name", "= TestPlayer\n\n"},
@@ -68,7 +71,8 @@ TEST(GTPSession, WithoutUndoModeUndoIsUnknown)
 {
   EngineOptions options;
   options.undoMode = 0;
-  EngineProcess engine(options, testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(options, dir);
   runSession(engine, {
                          {"known_command undo", "= false\n\n"},
                          {"undo", "? unknown command\n\n"},
@@ -78,7 +82,8 @@ TEST(GTPSession, WithoutUndoModeUndoIsUnknown)
 
 TEST(GTPSession, PlayGenmoveUndoAndColours)
 {
-  EngineProcess engine(EngineOptions(), testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(EngineOptions(), dir);
   runSession(engine, {
                          {"boardsize 9", "= \n\n"},
                          {"clear_board", "= \n\n"},
@@ -122,7 +127,8 @@ TEST(GTPSession, PlayGenmoveUndoAndColours)
 
 TEST(GTPSession, KoRetake)
 {
-  EngineProcess engine(EngineOptions(), testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(EngineOptions(), dir);
   // White E5 sits in black's mouth; black F5 takes it and white may not take back at once.
   runSession(engine, {
                          {"clear_board", "= \n\n"},
@@ -145,7 +151,8 @@ TEST(GTPSession, KoRetake)
 
 TEST(GTPSession, BoardSizeChangesMidSession)
 {
-  EngineProcess engine(EngineOptions(), testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(EngineOptions(), dir);
   runSession(engine, {
                          {"play b E5", "= \n\n"},
                          {"boardsize 19", "= \n\n"},
@@ -177,7 +184,8 @@ TEST(GTPSession, BoardSizeChangesMidSession)
 
 TEST(GTPSession, FixedAndFreeHandicap)
 {
-  EngineProcess engine(EngineOptions(), testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(EngineOptions(), dir);
   runSession(engine, {
                          {"clear_board", "= \n\n"},
                          {"place_free_handicap 1", "? invalid handicap\n\n"},
@@ -220,7 +228,8 @@ TEST(GTPSession, ClockFastEndAndColours)
   EngineOptions options;
   options.resignAlways = true; // a searched move resigns, so the reply shows whether a search ran
   options.allGameTimeMinutes = 10;
-  EngineProcess engine(options, testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(options, dir);
   EXPECT_EQ(engine.send("genmove b"), "= resign\n\n");
   EXPECT_EQ(engine.send("time_left b 10 0"), "= \n\n");
   std::string fastMove = engine.send("genmove b");
@@ -254,7 +263,8 @@ TEST(GTPSession, PassCheckAfterTheOpponentPasses)
   // White owns the whole 5x5 board with a wall on column C; black only passes.
   EngineOptions options;
   options.playsAgainstHuman = 1;
-  EngineProcess engine(options, testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(options, dir);
   std::vector<Exchange> session = {{"boardsize 5", "= \n\n"}, {"clear_board", "= \n\n"}};
   for (const char* v : {"C5", "C4", "C3", "C2", "C1"}) {
     session.push_back({"play b pass", "= \n\n"});
@@ -276,7 +286,8 @@ TEST(GTPSession, PonderingFollowsTheEnginesOwnSearchedMove)
   options.thinkOverOtherTime = true;
   options.nameShowsCalls = true;
   options.allGameTimeMinutes = 10;
-  EngineProcess engine(options, testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(options, dir);
   auto idle = [] { usleep(300 * 1000); };
   idle();
   EXPECT_EQ(engine.send("name"), "= calls=0\n\n"); // nothing searched yet
@@ -297,7 +308,7 @@ TEST(GTPSession, PonderingFollowsTheEnginesOwnSearchedMove)
 
 TEST(GTPSession, OpeningGenerationStoresCollectedMoves)
 {
-  std::string dir = testing_gtp::makeWorkDir();
+  testing_gtp::WorkDir dir;
   EngineProcess engine(EngineOptions(), dir);
   runSession(engine, {
                          {"mode 1", "= \n\n"},
@@ -332,7 +343,8 @@ TEST(GTPSession, OpeningGenerationStoresCollectedMoves)
 // engine working: after each, a numbered protocol_version must be the next reply.
 TEST(GTPSession, BadInputIsAnsweredOnceAndSurvived)
 {
-  EngineProcess engine(EngineOptions(), testing_gtp::makeWorkDir());
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(EngineOptions(), dir);
   const std::string longWord(100 * 1024, 'x');
   struct BadLine {
     std::string bytes;
@@ -390,12 +402,12 @@ TEST(GTPSession, BadInputIsAnsweredOnceAndSurvived)
   EXPECT_EQ(rest, "= 2\n\n");
 }
 
-TEST(GTPSession, ResignedGameIsSavedAsSgf)
+TEST(GTPSession, ResignedGamesAreSavedAsSgf)
 {
   EngineOptions options;
   options.recordGames = true;
   options.resignAlways = true;
-  std::string dir = testing_gtp::makeWorkDir();
+  testing_gtp::WorkDir dir;
   {
     EngineProcess engine(options, dir);
     runSession(engine, {
@@ -406,13 +418,16 @@ TEST(GTPSession, ResignedGameIsSavedAsSgf)
                            {"play b C3", "= \n\n"},
                            {"genmove w", "= resign\n\n"},
                            {"clear_board", "= \n\n"}, // saves the finished game
-                           {"play b E5", "= \n\n"},   // a game that nobody resigns is dropped
-                           {"quit", "= \n\n"},
+                           {"play b E5", "= \n\n"},
+                           {"clear_board", "= \n\n"}, // a game the engine did not resign is dropped
+                           {"play b D4", "= \n\n"},
+                           {"genmove w", "= resign\n\n"},
+                           {"quit", "= \n\n"},         // the engine saves the last game as it ends
                        });
     EXPECT_EQ(engine.finish(), 0);
   }
   std::vector<std::string> records;
-  DIR* directory = opendir(dir.c_str());
+  DIR* directory = opendir(dir.path.c_str());
   ASSERT_NE(directory, nullptr);
   while (struct dirent* entry = readdir(directory)) {
     std::string name = entry->d_name;
@@ -420,17 +435,29 @@ TEST(GTPSession, ResignedGameIsSavedAsSgf)
       records.push_back(name);
   }
   closedir(directory);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].size(), std::string("GTPGame_Mon_Dec__7_09:05:03_2026_.sgf").size());
+  // Both games are kept even when they end within the same second.
+  ASSERT_EQ(records.size(), 2u);
+  std::sort(records.begin(), records.end());
   testing_gtp::useSize(9);
-  GoGame game((dir + "/" + records[0]).c_str());
-  ASSERT_TRUE(game.isValid());
-  ASSERT_EQ(game.size(), 3);
-  EXPECT_EQ(game.move(0), GobanLocation::changeToLocation("E5"));
-  EXPECT_EQ(game.move(1), PASSMOVE);
-  EXPECT_EQ(game.move(2), GobanLocation::changeToLocation("C3"));
-  EXPECT_DOUBLE_EQ(game.getKomi(), 6.5);
-  EXPECT_EQ(game.resultText(), "B+R");
+  std::vector<GoGame*> games;
+  for (const std::string& name : records)
+    games.push_back(new GoGame((dir + "/" + name).c_str()));
+  if (games[0]->size() != 3)
+    std::swap(games[0], games[1]);
+  GoGame& first = *games[0];
+  ASSERT_TRUE(first.isValid());
+  ASSERT_EQ(first.size(), 3);
+  EXPECT_EQ(first.move(0), GobanLocation::changeToLocation("E5"));
+  EXPECT_EQ(first.move(1), PASSMOVE);
+  EXPECT_EQ(first.move(2), GobanLocation::changeToLocation("C3"));
+  EXPECT_DOUBLE_EQ(first.getKomi(), 6.5);
+  EXPECT_EQ(first.resultText(), "B+R");
+  ASSERT_EQ(games[1]->size(), 1);
+  EXPECT_EQ(games[1]->move(0), GobanLocation::changeToLocation("D4"));
+  for (GoGame* game : games)
+    delete game;
+  EXPECT_EQ(records[0].substr(0, 8), "GTPGame_");
+  EXPECT_EQ(records[0].size(), std::string("GTPGame_Mon_Dec__7_09:05:03_2026_.sgf").size());
 }
 
 } // namespace
