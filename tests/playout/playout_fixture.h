@@ -1,0 +1,70 @@
+// Positions for the playout tests, built from text diagrams: row 0 is the top line of the
+// diagram, 'X' black, 'O' white, '.' empty. Stones are played alternately (a side with no stone
+// left passes), so the diagram must be a position whose strings all keep a liberty meanwhile.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "board/gobanlocation_zk.h"
+#include "foundations/gotools_zk.h"
+
+namespace Zelk::PlayoutFixture {
+
+inline Location at(const Goban& goban, int row, int column) { return goban.indexOnArray(row, column); }
+
+// Plays move for color, passing first when the other side is to play.
+inline void playAs(Goban& goban, StoneColor color, Location move)
+{
+  if (goban.playerColor != color)
+    goban.playPassMoveOnGoban();
+  ASSERT_TRUE(goban.isLegal(move)) << "illegal fixture move " << move;
+  goban.playMoveOnGoban(move);
+}
+
+// The diagram's stones on a fresh board of its size; then, when lastMove is not 0, lastMove is
+// played by lastColor, so that it is the last move and the other side is to play. When
+// lastMove is 0, toPlay is to play and there is no last move (a pass was played last).
+inline Goban fromDiagram(const std::vector<std::string>& rows, StoneColor toPlay = BLACK,
+                         Location lastMove = 0, StoneColor lastColor = BLACK)
+{
+  const int size = (int)rows.size();
+  Goban goban(size, size);
+  GobanLocation::resize(goban);
+  std::vector<Location> black, white;
+  for (int r = 0; r < size; r++)
+    for (int c = 0; c < size; c++) {
+      const char ch = rows[r][2 * c];
+      if (ch == 'X')
+        black.push_back(goban.indexOnArray(r, c));
+      else if (ch == 'O')
+        white.push_back(goban.indexOnArray(r, c));
+    }
+  size_t b = 0, w = 0;
+  while (b < black.size() || w < white.size()) {
+    if (b < black.size())
+      playAs(goban, BLACK, black[b++]);
+    if (w < white.size())
+      playAs(goban, WHITE, white[w++]);
+  }
+  if (lastMove != 0) {
+    playAs(goban, lastColor, lastMove);
+  } else {
+    goban.playPassMoveOnGoban();
+    if (goban.playerColor != toPlay)
+      goban.playPassMoveOnGoban();
+  }
+  return goban;
+}
+
+inline Goban emptyBoard(int size)
+{
+  Goban goban(size, size);
+  GobanLocation::resize(goban);
+  return goban;
+}
+
+} // namespace Zelk::PlayoutFixture
