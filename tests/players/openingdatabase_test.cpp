@@ -114,7 +114,8 @@ const std::vector<std::string> kAsymmetric = {
 TEST_F(BookTest, AllEightImagesShareOneEntryAndTheChoiceFollowsTheImage)
 {
   const Goban start = boardOfDiagram(kAsymmetric);
-  Database3 book(9, false);
+  // Built for 19x19: moves are still mapped with the queried position's own size.
+  Database3 book(19, false);
   // Each image adds 5 wins of its image of E3 (row 6, column 4) and 1 loss of its image of B2.
   for (int r = 0; r < 4; r++)
     for (int m = 0; m < 2; m++) {
