@@ -3,6 +3,7 @@
 
 #include "board/goban_zk.h"
 #include "fastboard/fastboard_zk.h"
+#include "fastboard/fastboardlearning_zk.h"
 #include "foundations/cputimer_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
@@ -20,6 +21,10 @@ void FastBoard::precomputeSimplePatternDatabase()
     initiateSimplePatternDatabaseFromFile(precomputedValues, precomputedValues4, simplePatternDatabase);
     return;
   }
+  // -- learning run of FastBoardLearning (fastboardlearning_zk.cpp) when none was installed --
+  if (learningRun == nullptr)
+    FastBoardLearning::install();
+  // -- end --
   ZK_ASSERT_MSG(learningRun != nullptr, "initiateByFile 0: no learning run is linked in");
   learningRun();
 }
