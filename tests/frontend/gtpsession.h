@@ -30,6 +30,8 @@ public:
   Location generateOneMove(const Goban& goban, double) override
   {
     calls++;
+    if (thinkingMicroseconds > 0)
+      usleep(thinkingMicroseconds);
     resigned = resignAlways;
     if (resignAlways)
       return PASSMOVE;
@@ -50,6 +52,7 @@ public:
   bool resigned = false;
   bool nameShowsCalls = false;
   int calls = 0;
+  int thinkingMicroseconds = 0; // wall time each move takes
 };
 
 // Sizes the program-wide board geometry for a size x size board.
@@ -101,6 +104,7 @@ struct EngineOptions {
   int undoMode = 1;
   bool thinkOverOtherTime = false;
   bool nameShowsCalls = false;
+  int thinkingMicroseconds = 0;
 };
 
 // A GTPEngine with a TestPlayer in a child process, spoken to over pipes.
@@ -128,6 +132,7 @@ public:
       GTPEngine::undoMode = options.undoMode;
       TestPlayer player(options.resignAlways);
       player.nameShowsCalls = options.nameShowsCalls;
+      player.thinkingMicroseconds = options.thinkingMicroseconds;
       {
         GTPEngine engine(&player, options.playsAgainstHuman, 1.0, 14.0, options.timeShift, options.komi,
                          options.forgetKomiValue, 0);

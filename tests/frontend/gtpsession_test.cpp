@@ -180,6 +180,22 @@ TEST(GTPSession, BoardSizeChangesMidSession)
                          {"boardsize 9", "= \n\n"},
                          {"genmove b", "= J1\n\n"},
                      });
+  // Every size the engine can hold works; the vertex of the bottom right point follows the size.
+  for (int size = 3; size <= 19; size++) {
+    char letter = (char)('A' + size - 1 + (size >= 9 ? 1 : 0));
+    runSession(engine, {{"boardsize " + std::to_string(size), "= \n\n"},
+                        {"clear_board", "= \n\n"},
+                        {"genmove b", std::string("= ") + letter + "1\n\n"}});
+  }
+}
+
+TEST(GTPSession, TheFirstBoardHasTheConfiguredSize)
+{
+  EngineOptions options;
+  options.boardSize = 13;
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(options, dir);
+  runSession(engine, {{"genmove b", "= N1\n\n"}, {"play w N13", "= \n\n"}});
 }
 
 TEST(GTPSession, FixedAndFreeHandicap)
@@ -256,6 +272,23 @@ TEST(GTPSession, ClockFastEndAndColours)
                          {"time_left b ten 0", "? syntax error\n\n"},
                          {"time_left b", "? syntax error\n\n"},
                      });
+}
+
+TEST(GTPSession, EachMoveTakesItsTimeOffTheClock)
+{
+  // 20 seconds left: the first move is searched; it takes 1.2 wall seconds, so without any report
+  // from the controller the second move is made in the fast end.
+  EngineOptions options;
+  options.resignAlways = true;
+  options.allGameTimeMinutes = 1;
+  options.timeShift = 40;
+  options.thinkingMicroseconds = 1200 * 1000;
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(options, dir);
+  EXPECT_EQ(engine.send("genmove w"), "= resign\n\n");
+  EXPECT_NE(engine.send("genmove w"), "= resign\n\n");
+  // Black's clock was not touched.
+  EXPECT_EQ(engine.send("genmove b"), "= resign\n\n");
 }
 
 TEST(GTPSession, PassCheckAfterTheOpponentPasses)
