@@ -25,7 +25,7 @@ class Goban;
 class GobanLocation {
 public:
   // Returned by changeToLocation for text that names no point of the current geometry.
-  static const Location INVALID_LOCATION = -1;
+  static constexpr Location INVALID_LOCATION = -1;
 
   // Sizes every table for goban's height and width; does nothing when the size is unchanged.
   static void resize(const Goban& goban);
