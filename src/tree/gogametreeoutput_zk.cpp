@@ -15,7 +15,7 @@ void GoGameTree::showStatistics() const
 {
   const int n = size();
   GoTools::print("Current hash_map size/Max hash_map size %i/%u\n", n, (unsigned int)maxSize());
-  GoTools::print("Memory used: %i\n", n * (int)sizeof(GobanNode));
+  GoTools::print("Memory used: %lld\n", (long long)n * (long long)sizeof(GobanNode)); // no int overflow
   if (root)
     GoTools::print("numberOfSimulation at root: %d\n", root->numberOfSimulation());
 }

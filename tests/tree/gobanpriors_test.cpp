@@ -115,19 +115,34 @@ TEST(NodePriors, ModeZeroRefusesOccupiedPointsAndPointsOutOfRange)
   QuickGobanNodeMemoryManagement::free(node);
 }
 
-TEST(NodePriors, ModeFiveAllowsTwoStepsAroundTheStones)
+TEST(NodePriors, StoneNeighbourhoodModes)
 {
-  Goban goban = board(9);
-  play(goban, {{4, 4}});
-  GobanNode* node = nodeFor(goban);
-  GobanUrgency::setDefaultUrgency(1.0);
-  goban.initiateNodeUrgency(node, 5, nullptr);
-  int zeros, allowed;
-  countEntries(goban, node, zeros, allowed);
-  EXPECT_EQ(allowed, 12); // the diamond of radius two, without the stone
-  node->setNodeBitmapCreated(true);
-  EXPECT_DEATH(goban.initiateNodeUrgency(node, 5, nullptr), "!node->isNodeBitmapCreated\\(\\)");
-  QuickGobanNodeMemoryManagement::free(node);
+  // One black stone at E5. Modes 5 and 6 allow the empty points within two orthogonal steps; mode
+  // 6 drops those whose 8 neighbours hold only stones of the side to play.
+  struct Case
+  {
+    int mode;
+    bool whitePasses; // black to play: the stone is its own
+    int allowed;
+  };
+  const Case cases[] = {{5, false, 12}, {6, false, 12}, {6, true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Goban goban = board(9);
+    play(goban, {{4, 4}});
+    if (c.whitePasses)
+      play(goban, {{-1, -1}});
+    GobanNode* node = nodeFor(goban);
+    GobanUrgency::setDefaultUrgency(1.0);
+    goban.initiateNodeUrgency(node, c.mode, nullptr);
+    int zeros, allowed;
+    countEntries(goban, node, zeros, allowed);
+    EXPECT_EQ(allowed, c.allowed);
+    EXPECT_EQ(zeros, 81 - c.allowed);
+    node->setNodeBitmapCreated(true);
+    EXPECT_DEATH(goban.initiateNodeUrgency(node, c.mode, nullptr), "!node->isNodeBitmapCreated\\(\\)");
+    QuickGobanNodeMemoryManagement::free(node);
+  }
 }
 
 TEST(NodePriors, LadderListEntriesStayOnlyWhenTheyCapture)
