@@ -10,14 +10,6 @@ namespace Zelk {
 
 std::string openingBookFileName = "openingValues_merged";
 
-size_t hashGobanKey::operator()(const std::vector<unsigned>& key) const
-{
-  unsigned h = 0;
-  for (unsigned word : key)
-    h ^= word;
-  return h;
-}
-
 GoPlayer::GoPlayer() : openingDatabase(9, false) {}
 
 GoPlayer::GoPlayer(const GoPlayer& other)

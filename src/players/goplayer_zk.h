@@ -10,19 +10,11 @@
 
 #include "board/gobanlocation_zk.h"
 #include "players/openingdatabase_zk.h"
+#include "tree/gobannode_zk.h"
 
 namespace Zelk {
 
 class Goban;
-
-// Hash of a position key: the XOR of its words.
-struct hashGobanKey {
-  size_t operator()(const std::vector<unsigned>& key) const;
-};
-// Equality of position keys: same length, same words in the same order.
-struct equalGobanKey {
-  bool operator()(const std::vector<unsigned>& a, const std::vector<unsigned>& b) const { return a == b; }
-};
 
 typedef std::unordered_map<std::vector<unsigned>, int, hashGobanKey, equalGobanKey> GobanKeyTable;
 
