@@ -299,3 +299,52 @@ TEST(Key, CompareReportsDifferences)
   EXPECT_EQ(side, "playerColor is not the same(1 2)\n");
   EXPECT_EQ(stone.rfind("gobanState is not the same atE5 \n", 0), 0u);
 }
+
+TEST(Key, FollowsMovesCapturesKoAndPasses)
+{
+  // White D5 is in atari; black E5 takes it and leaves a ko at D5.
+  Goban goban = fromDiagram({".........", ".........", ".........", "...XO....", "..XO.O...", "...XO....",
+                             ".........", ".........", "........."});
+  Location capture = goban.indexOnArray(4, 4), koPoint = goban.indexOnArray(4, 3);
+  Key before = goban.getGobanKey();
+
+  Key forwarded = before;
+  EXPECT_FALSE(goban.forwardGobanKeyIfNoEat(capture, forwarded));
+  EXPECT_EQ(forwarded, before); // untouched
+
+  Location quiet = goban.indexOnArray(0, 0);
+  ASSERT_TRUE(goban.forwardGobanKeyIfNoEat(quiet, forwarded));
+  Goban quietBoard = goban;
+  quietBoard.playMoveOnGoban(quiet);
+  EXPECT_EQ(forwarded, quietBoard.getGobanKey());
+  EXPECT_EQ(forwarded, fullKey(quietBoard));
+
+  goban.playMoveOnGoban(capture);
+  ASSERT_EQ(goban.getKoLocation(), koPoint);
+  EXPECT_TRUE(goban.gobanKeyUpdated);
+  Key afterCapture = goban.getGobanKey();
+  EXPECT_EQ(afterCapture, fullKey(goban));
+  EXPECT_EQ((afterCapture[0] >> 10) & 0x1ff, (std::uint32_t)koPoint);
+  EXPECT_EQ(afterCapture[0] & (1u << 19), 1u << 19); // white to play
+  EXPECT_FALSE(goban.isLegal(koPoint));
+
+  // A pass changes only the ko field and the side bit.
+  goban.playMoveOnGoban(0);
+  Key afterPass = goban.getGobanKey();
+  EXPECT_TRUE(goban.gobanKeyUpdated);
+  EXPECT_EQ(afterPass, fullKey(goban));
+  for (std::size_t i = 1; i < afterPass.size(); i++)
+    EXPECT_EQ(afterPass[i], afterCapture[i]);
+  EXPECT_EQ(afterPass[0] & ~(0x3ffu << 10), afterCapture[0] & ~(0x3ffu << 10));
+  EXPECT_EQ((afterPass[0] >> 10) & 0x3ff, 0u);
+
+  // Boards played out without key maintenance recompute the key when asked.
+  Goban playout = goban;
+  playout.isGobanKeyMaintained = false;
+  playout.playMoveOnGoban(koPoint);
+  EXPECT_FALSE(playout.gobanKeyUpdated);
+  playout.playMoveOnGoban(0);
+  EXPECT_FALSE(playout.gobanKeyUpdated);
+  Key recomputed = playout.getGobanKey();
+  EXPECT_EQ(recomputed, fullKey(playout));
+}
