@@ -107,9 +107,6 @@ void GoGame::clear()
   handicapStones.clear();
   currentMoveNumber = 0;
   komi = 0.0;
-  result = 0.0;
-  resultKnown = false;
-  resignedColor = EMPTY;
 }
 
 void GoGame::setHandicap(const std::vector<Location>& stones) { handicapStones = stones; }
@@ -355,6 +352,9 @@ bool parseInt(const std::string& text, int& value)
 bool GoGame::readSGF(const std::string& text)
 {
   clear();
+  result = 0.0;
+  resultKnown = false;
+  resignedColor = EMPTY;
   valid = false;
   size_t pos = text.find('(');
   if (pos == std::string::npos)

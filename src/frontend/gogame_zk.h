@@ -32,7 +32,7 @@ public:
   int numberOfPositions() const { return (int)moveList.size() + 1; }
   // The move of that index; the index must be below size().
   Location move(int moveNumber) const;
-  // Empties the moves and the handicap; komi 0, result unknown.
+  // Empties the moves and the handicap; komi 0. The result stays.
   void clear();
   // Handicap stones placed by black before the first move; with some, white moves first.
   void setHandicap(const std::vector<Location>& stones);
