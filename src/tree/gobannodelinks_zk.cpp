@@ -182,6 +182,8 @@ bool GobanNode::isDepthAtMost(int n) const
 void GobanNode::nBestSetSize(int newSize)
 {
   ZK_ASSERT(newSize<GobanNode::height+2-2);
+  // The list lives in cells of an initiated node's arrays.
+  ZK_ASSERT(nodeValue_.size() >= nBestEntryCell + newSize && nodeUrgency_.size() >= nBestValueCell + newSize);
   if (nBestNumber.load(std::memory_order_relaxed) < 0) {
     setCell(nBestMinimumCell, 1e10f);
     setCell(nBestMinimumSlotCell, -1);
@@ -194,6 +196,7 @@ void GobanNode::nBestSetSize(int newSize)
 void GobanNode::nBestInit(int k)
 {
   ZK_ASSERT(k<GobanNode::height+2-2);
+  ZK_ASSERT(nodeValue_.size() >= nBestEntryCell + k && nodeUrgency_.size() >= nBestValueCell + k);
   nodeUrgency_.store(nBestCapacityCell, (float)k);
   setCell(nBestMinimumCell, 1e10f);
   setCell(nBestMinimumSlotCell, -1);
