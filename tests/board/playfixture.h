@@ -31,6 +31,25 @@ inline void play(Goban& goban, const std::vector<std::string>& vertices)
     goban.playMoveOnGoban(at(v));
 }
 
+// A board from rows of text, top row first: 'X' black, 'O' white, anything else empty; toPlay moves
+// next. Stones are set by hand and the board recalculated (strings, lists, key).
+inline Goban fromDiagram(const std::vector<std::string>& rows, StoneColor toPlay = BLACK)
+{
+  const int height = (int)rows.size(), width = (int)rows[0].size();
+  useSize(height, width);
+  Goban goban(height, width);
+  for (int r = 0; r < height; r++)
+    for (int c = 0; c < width; c++) {
+      char ch = rows[r][c];
+      if (ch == 'X' || ch == 'O')
+        goban.setStone(goban.indexOnArray(r, c), ch == 'X' ? BLACK : WHITE, false);
+    }
+  goban.recalculateGobanAfterForcedChangement();
+  goban.playerColor = toPlay;
+  goban.calculateGobanKey();
+  return goban;
+}
+
 // Everything GoTools::print writes while the block runs (print mode 1 into a scratch file).
 template <class F>
 std::string capturePrint(F block)
