@@ -110,6 +110,8 @@ public:
   bool showDot(int minSimulations) const;
   // Program started by showDot with the file name as its one argument; empty: none (default).
   static void setDotViewer(const std::string& program);
+  // Reads option "dotViewer" (the viewer program's name; absent: none) into the setting above.
+  static void readDotViewerOption(int argc, char** argv);
   static const std::string& getDotViewer();
   // One quoted DOT label for node: board rows, value cells, simulations.
   static void writeDotLabel(std::FILE* file, GobanNode* node);

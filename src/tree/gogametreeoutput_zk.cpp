@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "tree/gogametree_zk.h"
 
@@ -74,6 +75,13 @@ bool GoGameTree::saveDot(const char* fileName, int minSimulations) const
 void GoGameTree::setDotViewer(const std::string& program) { dotViewer = program; }
 
 const std::string& GoGameTree::getDotViewer() { return dotViewer; }
+
+void GoGameTree::readDotViewerOption(int argc, char** argv)
+{
+  std::string program = dotViewer;
+  GoExperiments::findStringOption(argc, argv, "dotViewer", program);
+  dotViewer = program;
+}
 
 bool GoGameTree::showDot(int minSimulations) const
 {

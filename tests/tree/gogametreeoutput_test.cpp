@@ -84,7 +84,9 @@ TEST(TreeOutput, ViewerRunsOnlyWhenSetAndWithoutAShell)
   ASSERT_TRUE(t.tree.showDot(0));
   EXPECT_EQ(access("tmp", F_OK), 0);
   // The viewer gets the file name as its one argument: "rm" removes it.
-  GoGameTree::setDotViewer("rm");
+  char* argv[] = {(char*)"zelk", (char*)"--dotViewer", (char*)"rm"};
+  GoGameTree::readDotViewerOption(3, argv);
+  EXPECT_EQ(GoGameTree::getDotViewer(), "rm");
   ASSERT_TRUE(t.tree.showDot(0));
   EXPECT_NE(access("tmp", F_OK), 0);
   GoGameTree::setDotViewer("");
