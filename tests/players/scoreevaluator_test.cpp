@@ -86,7 +86,8 @@ protected:
     if (FastBoard::selfAtariLists == nullptr)
       FastBoard::initiateScratchLists();
     useSize(9);
-    FastBoard::computePrecomputedValues4(FastBoard::precomputedValues4);
+    FastBoard::initiateByFile = 1;
+    FastBoard::precomputeSimplePatternDatabase();
     Goban::initiateMode2015441Tables();
   }
 };
@@ -164,6 +165,16 @@ TEST_F(EvaluatorTest, DistancePriorsOn19x19)
   EXPECT_FLOAT_EQ(wins(node, occupied), 0);
   EXPECT_FLOAT_EQ(games(node, occupied), 15);  // no distance factor for a point not to be played
   EXPECT_EQ(node->nodeValue()[3], 0);          // the pass entry is left alone
+
+  // A pattern move valued 1.0 stays below valueForSaveMove: it gets the caller's 15 games.
+  Location pattern = PASSMOVE;
+  for (int r = 0; r < 19 && pattern == PASSMOVE; r++)
+    for (int c = 0; c < 19 && pattern == PASSMOVE; c++)
+      if (evaluator.evaluateMoveByFastBoard(*fast, f.at(r, c), save, 0) == 1.0)
+        pattern = f.at(r, c);
+  ASSERT_NE(pattern, PASSMOVE);
+  EXPECT_FLOAT_EQ(wins(node, pattern), 15 * 1.0 + 0.001);
+  EXPECT_FLOAT_EQ(games(node, pattern), 15 * 0.2 * (distances[pattern] + 4));
 }
 
 TEST_F(EvaluatorTest, DistanceFactorAndPower)

@@ -57,7 +57,8 @@ TEST(PriorsStress, WorkersInitialiseTheirNodesAtOnce)
   GobanLocation::resize(board);
   GobanBitmap::initiate(board);
   FBS_handler::changeSize(9);
-  FastBoard::computePrecomputedValues4(FastBoard::precomputedValues4);
+  FastBoard::initiateByFile = 1;
+  FastBoard::precomputeSimplePatternDatabase();
   // A black stone in atari after white's last move, and stones to fight over.
   for (Location m : {at(4, 4), at(3, 4), at(2, 2), at(4, 3), at(6, 6), at(4, 5)})
     board.playMoveOnGoban(m);
