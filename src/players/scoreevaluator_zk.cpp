@@ -59,6 +59,20 @@ SimpleHeuristicScoreEvaluator::SimpleHeuristicScoreEvaluator(int mode, double co
   ZK_ASSERT_MSG(isValidMode(mode), "heuristic mode must be 2..10");
 }
 
+const char* SimpleHeuristicScoreEvaluator::configurationError(int mode, int equivalentSimulations,
+                                                              int useDistancesByBlock)
+{
+  if (!isValidMode(mode))
+    return "useRLInitializor must be 0, 1 or a heuristic mode from 2 to 10";
+  if (equivalentSimulations > 0 && mode != nodeInitialisationMode)
+    return "node priors from the heuristic evaluator need useRLInitializor 10";
+  if (equivalentSimulations > 0 && useDistancesByBlock == 2)
+    return "useDistancesByBlock 2 (5x5 pattern priors) is not available in this build";
+  if (useDistancesByBlock < 0 || useDistancesByBlock > 2)
+    return "useDistancesByBlock must be 0, 1 or 2";
+  return nullptr;
+}
+
 double SimpleHeuristicScoreEvaluator::evaluate(const Goban&, double*, double)
 {
   ZK_ASSERT_MSG(0, "SimpleHeuristicScoreEvaluator values moves, not positions");

@@ -52,6 +52,11 @@ public:
   static bool isValidMode(int mode) { return mode >= 2 && mode <= 10; }
   // The only mode the fast-board node initialisers work in.
   static constexpr int nodeInitialisationMode = 10;
+  // For the player builder at start-up: why the evaluator of option useRLInitializor (mode), with
+  // the tree policy's virtual games per point and its useDistancesByBlock, cannot be used, or null.
+  // Refused: a mode outside 2..10, node priors (virtual games above 0) in a mode other than 10, and
+  // the 5x5 variant (useDistancesByBlock 2), which needs 5x5 pattern ratings this build lacks.
+  static const char* configurationError(int mode, int equivalentSimulations, int useDistancesByBlock);
 
   // ---- ScoreEvaluator ----
   // Never called: this evaluator values moves, not positions (ends the process).

@@ -270,3 +270,21 @@ TEST_F(EvaluatorTest, EvaluateAllStretchesAndTakesBlacksView)
   spread.evaluateAll(black, &weight);
   EXPECT_DOUBLE_EQ(weight, 0.99 - 0.01);
 }
+
+TEST(HeuristicConfiguration, TheBuilderRefusesWhatTheEvaluatorCannotDo)
+{
+  struct Case {
+    int mode, equivalentSimulations, useDistancesByBlock;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {10, 15, 0, false}, {10, 15, 1, false}, {10, 15, 2, true}, {10, 0, 2, false},
+      {9, 15, 0, true},   {9, 0, 0, false},   {2, 0, 1, false},  {1, 0, 0, true},
+      {11, 0, 0, true},   {10, 15, 3, true},  {10, 15, -1, true},
+  };
+  for (const Case& test : cases)
+    EXPECT_EQ(SimpleHeuristicScoreEvaluator::configurationError(test.mode, test.equivalentSimulations,
+                                                                test.useDistancesByBlock) != nullptr,
+              test.refused)
+        << "mode " << test.mode << " games " << test.equivalentSimulations << " block " << test.useDistancesByBlock;
+}
