@@ -49,6 +49,26 @@ void backUp(const std::vector<GobanNode*>& path, int location)
   }
 }
 
+// What the move selection does at a node under its mutex while other workers link children to
+// it: rebuild the n-best list and follow its entries.
+void selectAt(GobanNode* node, int seed)
+{
+  std::lock_guard<std::mutex> lock(node->mutex());
+  node->nBestSetSize(3);
+  node->nBestClear();
+  for (int m = 1; m <= nbMoves; m++)
+    node->nBestAddValue(double((m * 7 + seed) % 11), loc(m), -1);
+  for (int i = 0; i < node->nBestCount(); i++) {
+    const int index = node->nBestIndex(i);
+    if (index >= 0) {
+      ASSERT_LT(index, node->childNode().size());
+      ASSERT_EQ(node->childMove()[index], node->nBestMove(i));
+    }
+  }
+  node->nextInfo.store(GobanNode::getNextInfo(node->nBestMove(0), node->nBestIndex(0)));
+  node->upToDate.store(true);
+}
+
 void worker(GoGameTree* tree, int seed)
 {
   std::vector<int> moves(nbMoves);
@@ -67,6 +87,7 @@ void worker(GoGameTree* tree, int seed)
       GobanNode* grandchild = nullptr;
       tree->connectToTree(child, testKey(grandchildKey(a, b)), loc(b), -1, grandchild, true);
       backUp({root, child, grandchild}, loc(b));
+      selectAt(child, seed);
     }
   }
 }
