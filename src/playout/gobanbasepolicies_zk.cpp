@@ -100,8 +100,12 @@ Location Goban::randomOutOneNotUselessMove(LocationList*& list) const
     case 0:
       return p;
     case 1:
-      if (list == &free)
+      // Kept out of the draws in eyeLocation rather than in no list at all: every empty point
+      // stays listed, so a later play of p (chosen by another rule) still finds its list.
+      if (list == &free) {
         free.deleteLocation(p);
+        playoutLists().eyeLocation.addLocation(p);
+      }
       break;
     case 2: {
       // The first empty orthogonal neighbour of p: the first point of p's string preview.

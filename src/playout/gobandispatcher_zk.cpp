@@ -148,8 +148,15 @@ Location Goban::playOneRandomMove(int mode, int threshold)
     playMoveOnGoban(m);
     return m;
   }
-  if (Zelk::updateCloseLiberties != 0)
+  if (Zelk::updateCloseLiberties != 0) {
+    for (int i = 0; i < closeLiberties.size(); i++)
+      if (closeLiberties[i] == m) {
+        closeLiberties[i] = closeLiberties[closeLiberties.size() - 1];
+        closeLiberties.pop_back();
+        break;
+      }
     this->updateCloseLiberties(m);
+  }
   nbPlayedMoves++;
   innerPlayMoveOnGoban(m, list);
   return m;
