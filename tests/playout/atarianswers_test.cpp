@@ -167,3 +167,40 @@ TEST(AtariAnswers, PolicyTwoThousandFortyTwoKeepsMovesWithoutDeathEstimates)
 
 } // namespace
 } // namespace Zelk
+
+namespace Zelk {
+namespace {
+
+// On a board restricted to a zone a capture point may sit in the eye list only. When the
+// self-atari rule refuses it, the capture-first fallbacks put it aside and go on.
+TEST(AtariAnswers, RefusedCapturePointHeldOnlyAsAnEyeOnARestrictedBoard)
+{
+  Goban g = fromDiagram({". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . X . . . . .",
+                         ". . X O X . . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . ."},
+                        BLACK);
+  const Location capture = at(g, 4, 3);
+  ASSERT_TRUE(g.gobanLists.blackEatingLocation.isLocationIn(capture));
+  g.isOutsideStrange = true;
+  g.gobanLists.freeLocation.deleteLocation(capture);
+  g.gobanLists.eyeLocation.addLocation(capture);
+  for (int which = 0; which < 2; which++) {
+    Goban copy(g);
+    LocationList* list = nullptr;
+    GoTools::srand(2);
+    const Location m = which == 0 ? copy.randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, 0)
+                                  : copy.randomOutOneNotUselessAvoidingSelfAtariBigEatsPrefered(list, 0);
+    EXPECT_EQ(m, 0);
+    EXPECT_TRUE(copy.gobanLists.blackEatingLocation.isLocationIn(capture));
+    EXPECT_EQ(copy.gobanLists.freeLocation.size(), g.gobanLists.freeLocation.size());
+  }
+}
+
+} // namespace
+} // namespace Zelk
