@@ -225,7 +225,6 @@ public:
   }
 
   // ================= Playing moves, list upkeep, tests, queries, scoring, displays, ranges =================
-  // (declarations added below by the engineer who builds them, in their own marked section)
   // ---- Section of the move, list, query, scoring, display and range members (board2) ----
   // Defined in gobanplay_zk.cpp, gobanlists_zk.cpp, gobanqueries_zk.cpp, gobanscore_zk.cpp,
   // gobandisplay_zk.cpp and gobanrange_zk.cpp. Diagnostics print through GoTools::print only, so the

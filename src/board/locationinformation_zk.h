@@ -59,8 +59,6 @@ public:
   // Debug print of the preview lists.
   void showLastStringPreview() const;
 
-  // ==== Legality, captures, ataris, self-ataris and eyes (locationinformation tactics) ====
-  // (declarations added below by the engineer who builds them)
   // ---- Legality, captures, ataris, self-ataris and eyes (locationinformationtactics_zk.cpp) ----
   // Legality code of location for the side to play: 0, -1 occupied, -2 ko, -3 suicide, -8 border.
   // Fills the string preview (cached per point until reset) and nextKoLocation. Not for the pass.

@@ -56,11 +56,11 @@ void StringInformation::clear()
 {
   for (int r = 0; r < goban->heightOfGoban; r++)
     for (int c = 0; c < goban->widthOfGoban; c++) {
-    Location location = goban->indexOnArray(r, c);
-    ZK_ASSERT(location>=0);
-    ZK_ASSERT(location<(int)stringNumber.size());
-    stringNumber.data[location] = 0;
-  }
+      Location location = goban->indexOnArray(r, c);
+      ZK_ASSERT(location>=0);
+      ZK_ASSERT(location<(int)stringNumber.size());
+      stringNumber.data[location] = 0;
+    }
   initiateStringTables();
 }
 
