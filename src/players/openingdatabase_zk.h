@@ -81,8 +81,9 @@ public:
   void showInteractively() const;
 
   // ---- files ----
-  // Adds the records of a book file; false when it cannot be opened, its size line is bad or a record
-  // is cut short (records read before stay). Bad records are dropped with a warning.
+  // Adds the records of a book file; false when it cannot be opened, its size line is bad or is not
+  // the current board size, or a record is cut short (records read before stay). Bad records are
+  // dropped with a warning.
   bool addFromFile(const std::string& fileName, bool);
   // clear(), then addFromFile.
   bool loadFromFile(const std::string& fileName, bool);

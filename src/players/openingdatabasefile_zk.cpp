@@ -130,6 +130,13 @@ bool Database3::addFromFile(const std::string& fileName, bool)
     std::fclose(file);
     return false;
   }
+  if (size != GobanLocation::height || size != GobanLocation::width) {
+    // Its keys could not be checked, nor ever match a position of this board.
+    GoTools::print("Warning Database3::addFromFile: %s holds %ix%i positions, the board is %ix%i; not read\n",
+                   fileName.c_str(), int(size), int(size), GobanLocation::height, GobanLocation::width);
+    std::fclose(file);
+    return false;
+  }
   gobanSize = int(size);
   const int n = keyLength(gobanSize);
   int nbEntries = 0, nbIllegalMoves = 0, nbBadRecords = 0, recordNumber = 0;

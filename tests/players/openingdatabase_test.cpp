@@ -432,6 +432,11 @@ TEST_F(BookTest, MalformedFilesAreRefusedOrSkippedWithoutCrash)
   }
   Database3 book(9, false);
   EXPECT_FALSE(book.loadFromFile(path("missing"), false));
+  // A 13x13 book while the board is 9x9.
+  writeFile("other", "13\n429 0 0 0 0 0 0 0 0 0 50 3 3\n");
+  EXPECT_FALSE(book.loadFromFile(path("other"), false));
+  EXPECT_EQ(book.gobanSize, 9);
+  EXPECT_EQ(book.nbGobans, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
