@@ -210,11 +210,23 @@ public:
     close(input);
     input = -1;
     char chunk[4096];
-    ssize_t n;
-    while ((n = read(output, chunk, sizeof chunk)) > 0)
+    while (true) {
+      struct pollfd p = {output, POLLIN, 0};
+      if (poll(&p, 1, 20000) <= 0)
+        break;
+      ssize_t n = read(output, chunk, sizeof chunk);
+      if (n <= 0)
+        break;
       buffer.append(chunk, n);
+    }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      usleep(200 * 1000);
+      if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+    }
     pid = -1;
     if (rest)
       *rest = buffer;
