@@ -220,3 +220,32 @@ TEST(GobanDeathTest, RefusedOperations)
       },
       "cfgMode");
 }
+
+TEST(Goban, RestrictToZoneWithFreeBorder)
+{
+  // Zone: the 3x3 square around E5. Its ring is emptied (E7 loses its stone), the first line is
+  // never part of the ring, and everything else becomes border.
+  Goban goban = fromDiagram({".........", "....X....", "....O....", "...X.....", ".........", ".........",
+                             ".........", ".........", "........."});
+  Bitmap zone;
+  GobanBitmap::clear(zone);
+  GobanBitmap::setRectangle(zone, 3, 5, 3, 5);
+  EXPECT_EQ(goban.restrictToZoneWithFreeBorder(zone, 1.0), 9);
+  EXPECT_TRUE(goban.isOutsideStrange);
+  EXPECT_EQ(goban.gobanState[goban.indexOnArray(2, 4)], EMPTY);  // ring point emptied
+  EXPECT_EQ(goban.gobanState[goban.indexOnArray(3, 3)], BLACK);  // zone point kept
+  EXPECT_EQ(goban.gobanState[goban.indexOnArray(1, 4)], BORDER); // outside zone and ring
+  EXPECT_EQ(goban.gobanState[goban.indexOnArray(6, 4)], EMPTY);  // ring below the zone
+  EXPECT_EQ(goban.gobanState[goban.indexOnArray(0, 0)], BORDER);
+
+  // Near the edge: ring points on the first line are left out of the ring.
+  Goban edge = fromDiagram({".X.......", ".........", ".........", ".........", ".........", ".........",
+                            ".........", ".........", "........."});
+  GobanBitmap::clear(zone);
+  GobanBitmap::setRectangle(zone, 1, 2, 1, 2);
+  EXPECT_EQ(edge.restrictToZoneWithFreeBorder(zone, 1.0), 4);
+  EXPECT_EQ(edge.gobanState[edge.indexOnArray(0, 1)], BORDER);
+  EXPECT_EQ(edge.gobanState[edge.indexOnArray(1, 0)], BORDER);
+  EXPECT_EQ(edge.gobanState[edge.indexOnArray(3, 1)], EMPTY);
+  EXPECT_EQ(edge.gobanState[edge.indexOnArray(1, 3)], EMPTY);
+}
