@@ -1,6 +1,9 @@
 // Start-up of the fast board (scratch lists, settings, pattern tables, first size) and the
 // experiment mode "testFastBoard".
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "board/goban_zk.h"
 #include "fastboard/fastboard_zk.h"
 #include "fastboard/fastboardlearning_zk.h"
@@ -51,6 +54,10 @@ void FastBoard::initiate(int argc, char** argv)
   finishBoard = finish;
   int gobanSize = 9;
   GoExperiments::findIntOption(argc, argv, "gobanSize", gobanSize);
+  if (gobanSize < 1 || gobanSize > FBS_handler::maxSize) {
+    std::fprintf(stderr, "gobanSize %i is not a board size from 1 to 19\n", gobanSize);
+    std::exit(1);
+  }
   FBS_handler::changeSize(gobanSize);
 }
 

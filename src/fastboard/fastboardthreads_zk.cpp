@@ -159,6 +159,7 @@ std::vector<unsigned> FastBoard::getGobanKey() const
 
 void FastBoard::copyToGoban(Goban& goban) const
 {
+  ZK_ASSERT(goban.heightOfGoban == FBS_handler::size);
   goban.clearGoban();
   const int n = (int)goban.gobanState.size() < FBS_handler::numberOfCells ? (int)goban.gobanState.size()
                                                                            : FBS_handler::numberOfCells;

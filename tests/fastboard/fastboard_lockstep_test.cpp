@@ -93,8 +93,8 @@ void playLockStepGames(int size, int games, int reloadEvery, int legalityEvery)
 }
 
 TEST_F(LockStep, RandomGames9x9) { playLockStepGames(9, 1500, 1, 7); }
-TEST_F(LockStep, RandomGames13x13) { playLockStepGames(13, 300, 5, 0); }
-TEST_F(LockStep, RandomGames19x19) { playLockStepGames(19, 120, 10, 0); }
+TEST_F(LockStep, RandomGames13x13) { playLockStepGames(13, 500, 5, 0); }
+TEST_F(LockStep, RandomGames19x19) { playLockStepGames(19, 250, 10, 0); }
 
 TEST_F(LockStep, EmptyBoardKeys)
 {
