@@ -80,7 +80,7 @@ bool Goban::avoidThisSelfAtariInSimulations(Location p, int threshold) const
     if (threshold > 2)
       return false;
     const std::vector<double>& values = isBlacksTurn() ? moveValuesBlack : moveValuesWhite;
-    if (values.empty())
+    if (values.empty() || p >= (int)values.size())
       return false;
     return values[p] < PlayoutSettings::successThresholdForNonInterestingMoves;
   }

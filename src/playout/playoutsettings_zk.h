@@ -30,6 +30,10 @@ struct PlayoutSettings
   // value threshold (0..1) of self-atari rule 10001
   static inline double successThresholdForNonInterestingMoves = 0.5;
 
+  // Reads the settings above from the option pairs of the command line (the last pair of a name
+  // wins; an unparsable value keeps the current one). Start-up, main thread.
+  static void readOptions(int argc, char** argv);
+
   // String death table: for each StringNumber of the root position of the last analysis, the
   // probability (0..1) that the string dies; filled by Goban::retrieveDeadStrings between
   // searches (main thread only) and read by policy 2015442 during playouts.

@@ -140,3 +140,30 @@ TEST(BaseDraws, NoCandidateGivesAPass)
 
 } // namespace
 } // namespace Zelk
+
+namespace Zelk {
+namespace {
+
+TEST(PlayoutSettingsOptions, OptionsAreReadAndBadValuesKeepTheDefault)
+{
+  const char* words[] = {"zelk", "--avoidSelfAtariMode", "10008", "--epsilonGreedy", "0.25", "--koUseMode", "x1",
+                         "--shishoLikeMoveForced", "1", "--thresholdEatingMove", "3", "--moveChangedMode", "2",
+                         "--moveChangedMode", "0"};
+  std::vector<char*> argv;
+  for (const char* w : words)
+    argv.push_back(const_cast<char*>(w));
+  PlayoutSettings::readOptions((int)argv.size(), argv.data());
+  EXPECT_EQ(PlayoutSettings::avoidSelfAtariMode, 10008);
+  EXPECT_EQ(PlayoutSettings::epsilonGreedy, 0.25);
+  EXPECT_EQ(PlayoutSettings::koUseMode, 0);
+  EXPECT_TRUE(PlayoutSettings::shishoLikeMoveForced);
+  EXPECT_EQ(PlayoutSettings::thresholdEatingMove, 3);
+  EXPECT_EQ(PlayoutSettings::moveChangedMode, 0);
+  PlayoutSettings::avoidSelfAtariMode = 0;
+  PlayoutSettings::epsilonGreedy = 0.0;
+  PlayoutSettings::shishoLikeMoveForced = false;
+  PlayoutSettings::thresholdEatingMove = 0;
+}
+
+} // namespace
+} // namespace Zelk
