@@ -305,6 +305,9 @@ TEST_F(BookTest, RandomRulesActAlwaysFromTotal200AndNeverOnPassOnly)
     EXPECT_EQ(move, at(0, 0));
     ASSERT_TRUE(book.chooseAMoveRandomly(start, move, false));
     EXPECT_TRUE(move == at(0, 0) || move == at(8, 0));
+    // With useBest: the optimistic best, 150/200 + 1/sqrt(201) against 1/2 + 1/sqrt(3).
+    ASSERT_TRUE(book.chooseAMoveRandomly(start, move, true));
+    EXPECT_EQ(move, at(8, 0));
   }
   Database3 passOnly(9, false);
   passOnly.addValues(start, PASSMOVE, 500, 0, false, true);
