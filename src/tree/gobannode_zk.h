@@ -109,6 +109,9 @@ public:
   const std::vector<unsigned int>& gobanKey() const;
   // The key with the ko point and side to move (bits 10 to 19 of word 0) cleared.
   std::vector<unsigned int> getGobanKeyWithoutKo() const;
+  // The value array. Its elements are read and written directly only while no other thread can
+  // touch the node (initiation under the node's mutex, quiescent tree); concurrent back-ups go
+  // through valueAt/setValueAt/addToValue. During a search it is resized by growValueArray only.
   inline VectorMemoryPool<float>& nodeValue() { return nodeValue_; }
   inline const VectorMemoryPool<float>& nodeValue() const { return nodeValue_; }
   inline GobanUrgency& nodeUrgency() { return nodeUrgency_; }
