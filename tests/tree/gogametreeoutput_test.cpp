@@ -167,6 +167,12 @@ TEST(TreeOutput, OpeningBookTransfer)
   EXPECT_EQ(book.entries[2].move, t.goban.indexOnArray(5, 3));
   EXPECT_DOUBLE_EQ(book.entries[2].wins, 100.0);
 
+  // An unvisited child has no mean: never transferred, even with no minimum.
+  t.tree.addChildToNodeByMove(root, t.goban.indexOnArray(2, 2));
+  FakeBook all;
+  t.tree.addToOpeningDatabase(&all, 0);
+  EXPECT_EQ(all.entries.size(), 3u);
+
   FakeBook strict;
   // Only the root has 6 simulations, none of its children; the grandchild's father has too few.
   t.tree.addToOpeningDatabase(&strict, 6);
