@@ -112,3 +112,19 @@ TEST_F(FastBoardLearningTest, LearntValuesAgreeWithTheBuiltInTableAndTheFileHold
 
 } // namespace
 } // namespace Zelk
+
+namespace Zelk {
+namespace {
+
+TEST(FastBoardLearningGames, FullRunLengthByBoardSize)
+{
+  const int saved = FBS_handler::size;
+  for (auto [size, games] : {std::pair{9, 20000}, std::pair{13, 9585}, std::pair{19, 4487}}) {
+    FBS_handler::changeSize(size);
+    EXPECT_EQ(FastBoardLearning::defaultNumberOfGames(), games) << "size " << size;
+  }
+  FBS_handler::changeSize(saved);
+}
+
+} // namespace
+} // namespace Zelk
