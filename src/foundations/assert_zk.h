@@ -13,7 +13,7 @@ namespace Zelk {
 } // namespace Zelk
 
 // ZK_ASSERT(cond): ends the process when cond is false. The condition text is printed as written,
-// so write it as the spec names it (ZK_ASSERT(nbThreads<9) prints "nbThreads<9").
+// so write it as it should print (ZK_ASSERT(nbThreads<9) prints "nbThreads<9").
 #define ZK_ASSERT(cond)                                                                            \
   do {                                                                                             \
     if (!(cond)) [[unlikely]]                                                                      \

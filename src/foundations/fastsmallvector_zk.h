@@ -1,4 +1,4 @@
-// FastSmallVector<T, plain>: the growable array of the board world (Part 1.102). Its buffer
+// FastSmallVector<T, plain>: the growable array of the board world. Its buffer
 // comes from the calling thread's pool (QuickMemoryManagement<T>): capacity 10 at first,
 // multiplied by 5 when full; it goes back to the pool of the thread that releases it.
 // One thread at a time uses a vector; the calling thread must be registered (ThreadsManagement).

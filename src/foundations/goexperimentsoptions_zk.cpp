@@ -1,4 +1,4 @@
-// The option look-ups of GoExperiments (goexperimentsoptions_zk.h, Part 1.104).
+// The option look-ups of GoExperiments (goexperimentsoptions_zk.h).
 #include "foundations/goexperimentsoptions_zk.h"
 
 #include <cstring>

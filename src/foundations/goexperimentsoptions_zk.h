@@ -1,4 +1,4 @@
-// The option look-ups of GoExperiments (Part 1.104). Every setting is a pair of command-line
+// The option look-ups of GoExperiments. Every setting is a pair of command-line
 // words, "--name" then the value; a reader keeps its default in a local variable and asks a
 // look-up, which overwrites it only when a usable pair is found (the last usable pair wins).
 // GoExperiments is a namespace that other folders reopen (start-up in src/frontend, experiment

@@ -1,5 +1,5 @@
 // GoTools (gotools_zk.h): text output, random numbers, statistics, conversions, small file
-// routines, memory and clock measures (Parts 1.106, 1.107, 1.108).
+// routines, memory and clock measures.
 #include "foundations/gotools_zk.h"
 
 #include <malloc.h>

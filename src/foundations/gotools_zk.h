@@ -1,4 +1,4 @@
-// GoTools: static utilities of the whole program (Parts 1.106-1.108): all text output
+// GoTools: static utilities of the whole program: all text output
 // (print, routed by a print mode), random numbers (rand() or a per-thread table generator),
 // small statistics, conversions, number reading/writing, memory and wall-clock measures.
 // Threads: settings (print mode, output file, colour, seeding, fastRand) are changed by the main
@@ -29,7 +29,7 @@ inline bool dontDisplay = false;
 class GoTools
 {
 public:
-  // ===== Text output (Part 1.106) ============================================================
+  // ===== Text output ============================================================
 
   // printf-like; formats into 10,000 bytes (longer text cut to 9,999 characters) and writes by
   // printMode: 0 stderr (unless dontDisplay), 1 output file, 3 stdout, 5 stderr (unless
@@ -69,7 +69,7 @@ public:
   static void printVector(const std::vector<std::string>& v);
   static void printVector(const std::vector<std::vector<int>>& v);
 
-  // ===== Random numbers (Part 1.107) =========================================================
+  // ===== Random numbers =========================================================
 
   static constexpr int randomTableSize = 100000;
   static constexpr int randomCounterStride = 1024; // ints between two slots' counters (4 KB)
@@ -120,7 +120,7 @@ public:
   // Odometer step over digits in the given base, digit 0 first; false when it wrapped to zeros.
   static bool nextTuple(std::vector<int>& digits, int base);
 
-  // ===== Statistics (Part 1.108) =============================================================
+  // ===== Statistics =============================================================
 
   static double sum(const std::vector<double>& x);  // 0 for empty
   static double mean(const std::vector<double>& x); // 0 for empty
@@ -221,7 +221,7 @@ public:
   inline static double memoryBaseline = 0;
 
 private:
-  // One table draw of slot num: steps 2-4 of Part 1.107 (offset + entry, wrapping in 32 bits,
+  // One table draw of slot num: steps 2-4 of the table draw (offset + entry, wrapping in 32 bits,
   // mirrored to non-negative; a new offset from rand() every 99,990 draws).
   static inline int tableDraw(int num)
   {

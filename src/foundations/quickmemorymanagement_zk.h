@@ -1,4 +1,4 @@
-// Per-thread recycling pools of buffers (Part 1.102). QuickMemoryManagement<T> keeps, for each
+// Per-thread recycling pools of buffers. QuickMemoryManagement<T> keeps, for each
 // of the 9 registry slots, one free-buffer stack per size class 10 x 5^k (10, 50, 250, ...).
 // Buffers never go back to the heap; a buffer goes to the pool of the thread that releases it.
 // Threads: no lock anywhere; a slot's stacks are touched only by the thread holding the slot.

@@ -19,7 +19,7 @@ void ThreadsManagement::reset()
 
 void ThreadsManagement::unregisteredThread()
 {
-  // The condition text "0" is the one the spec names for an unregistered thread.
+  // The condition text "0" is the one the assertion names for an unregistered thread.
   ::Zelk::assertionFailed("0", "thread not registered in ThreadsManagement", __FILE__, __LINE__,
                           "static int Zelk::ThreadsManagement::getNumThread()");
 }

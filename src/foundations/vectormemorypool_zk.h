@@ -1,4 +1,4 @@
-// Shared exact-size pools (Part 1.103). QuickMemoryManagementAllSizes<T> recycles arrays of
+// Shared exact-size pools. QuickMemoryManagementAllSizes<T> recycles arrays of
 // exactly n elements for the search tree, shared by all threads, one mutex per element type
 // (the innermost lock of the program). VectorMemoryPool<T> is the fixed-capacity array of a tree
 // node whose buffer comes from that pool. Instances used: float, GobanNode*, int.

@@ -1,4 +1,4 @@
-// CPU stopwatch (Part 1.105): process CPU time over all threads, pauses left out.
+// CPU stopwatch: process CPU time over all threads, pauses left out.
 #include <gtest/gtest.h>
 
 #include <ctime>

@@ -1,4 +1,4 @@
-// Statistics, conversions, number files and memory measures of GoTools (Part 1.108).
+// Statistics, conversions, number files and memory measures of GoTools.
 #include <gtest/gtest.h>
 
 #include <climits>

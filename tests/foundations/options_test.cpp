@@ -1,4 +1,4 @@
-// Option look-ups (Part 1.104), as tables: the words of a command line, the look-up, the result.
+// Option look-ups, as tables: the words of a command line, the look-up, the result.
 #include <gtest/gtest.h>
 
 #include <string>

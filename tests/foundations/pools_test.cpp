@@ -1,4 +1,4 @@
-// Per-thread pools and small vectors (Part 1.102): size classes, seeding of the int pool,
+// Per-thread pools and small vectors: size classes, seeding of the int pool,
 // reuse within a slot and across slots, the mended release into a slot that lacks the class,
 // and FastSmallVector's capacities and copies.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Text output and log routing (Part 1.106).
+// Text output and log routing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// Random numbers (Part 1.107): rand() path, per-slot table path, wrap-around, uniform doubles,
+// Random numbers: rand() path, per-slot table path, wrap-around, uniform doubles,
 // fastRand, the permutation table.
 #include <gtest/gtest.h>
 

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int nbWorkers = 8;
 
-// One search as the tree-search player runs it (Part 1.101): reset, clear the start flag, create
+// One search as the tree-search player runs it: reset, clear the start flag, create
 // the workers (each registers under the mutex and polls the flag), set the flag, join.
 // body(worker index, slot) runs in every worker once released.
 void runSearch(int n, const std::function<void(int, int)>& body)

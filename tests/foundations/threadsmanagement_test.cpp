@@ -1,4 +1,4 @@
-// Thread registry (Part 1.101): slots, lookup, registration limits, reuse after a search.
+// Thread registry: slots, lookup, registration limits, reuse after a search.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -95,7 +95,7 @@ TEST(ThreadsManagement, AfterJoinTheSearcherKeepsSlotZeroAndANewSearchReusesSlot
 
 TEST(ThreadsManagement, StartProtocolReleasesWorkersWithTheFlag)
 {
-  // The searching thread's protocol of Part 1.101: reset, clear the flag, create the workers
+  // The searching thread's protocol: reset, clear the flag, create the workers
   // (each registers, then polls the flag under the mutex), set the flag, join.
   ThreadsManagement::reset();
   {

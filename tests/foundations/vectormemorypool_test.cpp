@@ -1,4 +1,4 @@
-// Shared exact-size pools and VectorMemoryPool (Part 1.103).
+// Shared exact-size pools and VectorMemoryPool.
 #include <gtest/gtest.h>
 
 #include <cstdio>
