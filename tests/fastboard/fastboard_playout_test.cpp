@@ -130,6 +130,26 @@ TEST_F(Playout, MoveCapIsALossForBlack)
   EXPECT_EQ(board.nbStones[1], 1);
 }
 
+TEST_F(Playout, TwoPassesRightAfterAKoCapture)
+{
+  // Black answers white's atari at (0,4) by taking the ko at (1,1); with threshold 0 every
+  // random move is refused, so white and then black pass at once.
+  const std::vector<std::string> rows = {".OXXO", "O.OXO", ".OX.O", ".....", "....."};
+  std::vector<int> firstPlayed(FBS_handler::maxCells, 0);
+  FastSmallVector<int, true> record;
+  for (int ignore : {1, 0}) {
+    FastBoard::ignoreEndKo = ignore;
+    FastBoard board;
+    setUp(board, rows, true);
+    board.lastPlayedMove = at(0, 4);
+    FBS_handler::mercyThreshold = 1000;
+    // Scored after the two passes (black ahead of komi -20.5), or played on to the move cap.
+    EXPECT_EQ(board.playGame(3, 0, firstPlayed, record, -20.5, 0), ignore) << "ignoreEndKo " << ignore;
+    EXPECT_EQ(board.color[at(1, 1)], FB_BLACK);
+    EXPECT_EQ(board.color[at(1, 2)], FB_EMPTY);
+  }
+}
+
 TEST_F(Playout, PlayNearModeOnAnEmptyBoardStillPlays)
 {
   FastBoard::playNearMode = 1;
