@@ -131,3 +131,51 @@ TEST(Ladder, LadderAtariOfATwoLibertyString)
 
 } // namespace
 } // namespace Zelk
+
+namespace Zelk {
+namespace {
+
+// White's last stone (6,6) has two liberties; either ladder atari fails because a white stone
+// waits on each ladder's path, so black's atari goes to the attack list (mode 2 only), unless
+// ataris next to black's own stones are allowed.
+TEST(Ladder, FailingLadderAtariIsListedAsAnAttack)
+{
+  std::vector<std::string> rows = emptyRows(13);
+  put(rows, 5, 6, 'X');
+  put(rows, 6, 5, 'X');
+  put(rows, 7, 7, 'X');
+  put(rows, 10, 2, 'O');
+  put(rows, 2, 10, 'O');
+  const Location last = (6 + 1) * 15 + 6 + 1; // (6,6) on 13x13
+  const Goban position = fromDiagram(rows, BLACK, last, WHITE);
+  ASSERT_EQ(position.lastPlayedMove, at(position, 6, 6));
+  struct Case {
+    int mode;
+    int allowAdjacent;
+    int listed;
+  };
+  const int saved = allowAttackInLadderWhenAdjacent;
+  for (const Case& c : {Case{2, 0, 1}, Case{1, 0, 0}, Case{2, 1, 0}}) {
+    allowAttackInLadderWhenAdjacent = c.allowAdjacent;
+    for (int seed : {1, 2, 3, 4}) {
+      Goban g(position);
+      GoTools::srand(seed);
+      g.shishoCheck(c.mode, false);
+      ASSERT_EQ(g.attackShishoLocation.size(), c.listed) << "mode " << c.mode << ", seed " << seed;
+      if (c.listed == 1) {
+        const Location a = g.attackShishoLocation[0];
+        EXPECT_TRUE(a == at(g, 6, 7) || a == at(g, 7, 6));
+        // After black plays elsewhere and white plays elsewhere, the entry stays while the
+        // reading holds.
+        g.playMoveOnGoban(at(g, 0, 0));
+        g.playMoveOnGoban(at(g, 12, 12));
+        g.shishoCheck(c.mode, false);
+        EXPECT_EQ(g.attackShishoLocation.size(), 1);
+      }
+    }
+  }
+  allowAttackInLadderWhenAdjacent = saved;
+}
+
+} // namespace
+} // namespace Zelk
