@@ -13,8 +13,8 @@ namespace {
 using PlayoutFixture::at;
 using PlayoutFixture::fromDiagram;
 
-// Black's last move at E4 (row 5, column 4) ataris the lone white stone at E5; its only saving
-// move is the extension to F5 (row 4, column 5)... laid out below as rows of the diagram.
+// Black's last move (5,4) ataris the lone white stone (4,4); its only saving move is the
+// extension to (4,5). Points are (row, column) of the diagram, row 0 at the top.
 Goban loneStoneInAtari()
 {
   Goban g = fromDiagram({". . . . . . . . .",
@@ -26,7 +26,6 @@ Goban loneStoneInAtari()
                          ". . . . . . . . .",
                          ". . . . . . . . .",
                          ". . . . . . . . ."});
-  // the last move closes the third side
   PlayoutFixture::playAs(g, BLACK, at(g, 5, 4));
   return g;
 }
