@@ -206,8 +206,8 @@ public:
                                                  int* simplePatternDatabase);
   static void initiateSimplePatternDatabasePart8(int* precomputedValues, int* precomputedValues4,
                                                  int* simplePatternDatabase);
-  // The learning run of the pattern table (initiateByFile 0), provided by the code that
-  // implements it; precomputeSimplePatternDatabase stops with a message while it is null.
+  // The learning run of the pattern table (initiateByFile 0); precomputeSimplePatternDatabase
+  // installs FastBoardLearning::run when it is null.
   inline static void (*learningRun)() = nullptr;
   // Sizes the three scratch-list arrays (9,216 lists each); main thread, first start-up step.
   static void initiateScratchLists();
