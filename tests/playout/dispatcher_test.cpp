@@ -141,3 +141,22 @@ TEST(Dispatcher, ZoneScoreOfAnEmptyZoneIsZero)
 
 } // namespace
 } // namespace Zelk
+
+namespace Zelk {
+namespace {
+
+// Black's two eyes are the only empty points: white cannot play and black will not fill them, so
+// the playout ends after two passes with the position's score.
+TEST(Dispatcher, PlayoutOfAFinishedPositionIsTwoPasses)
+{
+  const Goban eyes = PlayoutFixture::fromDiagram({". X .", "X X X", "X X X"}, WHITE);
+  for (int mode : {0, 1, 2015445, 201544}) {
+    Goban g(eyes);
+    int nbMoves = 0;
+    EXPECT_EQ(g.playOutAndScore(mode, &nbMoves, nullptr), eyes.score()) << "mode " << mode;
+    EXPECT_EQ(nbMoves, 2) << "mode " << mode;
+  }
+}
+
+} // namespace
+} // namespace Zelk
