@@ -131,6 +131,9 @@ int main(int argc, char** argv)
     runCase(name, empty, p, seconds);
   }
   for (const Preset& p : {presets[0], presets[2]}) {
+    GoTools::srand(33); // the same 40 moves whatever ran before
+    FBS_handler::mercyThresholdDivider = p.mercyDivider;
+    FastBoard::playNearMode = p.playNearMode;
     const Goban position = positionAfter40Moves(p.size);
     char name[64];
     std::snprintf(name, sizeof name, "40 moves %dx%d", p.size, p.size);
