@@ -109,9 +109,10 @@ bool Goban::innerPlayMoveOnGoban(Location location, LocationList* list)
     selfKillLocationUpdate();
   oneLibertyLocationUpdateAfterPlayMoveOnGoban(location);
   if (koLocation > 0) {
-    if (gobanState[koLocation] == EMPTY)
-      gobanLists.freeLocation.addLocation(koLocation);
-    else if (isOutsideStrange && gobanState[koLocation] == BORDER)
+    if (gobanState[koLocation] == EMPTY) {
+      if (gobanLists.rangeLocation.contains(koLocation)) // no candidate outside the range
+        gobanLists.freeLocation.addLocation(koLocation);
+    } else if (isOutsideStrange && gobanState[koLocation] == BORDER)
       koLocation = 0;
     else
       GoTools::print("problem with ko. ");
@@ -150,7 +151,8 @@ void Goban::playPassMoveOnGoban()
 {
   if (koLocation > 0) {
     if (gobanState[koLocation] == EMPTY) {
-      gobanLists.freeLocation.addLocation(koLocation);
+      if (gobanLists.rangeLocation.contains(koLocation))
+        gobanLists.freeLocation.addLocation(koLocation);
     } else {
       GoTools::print("-----------------BUG in playPassMoveOnGoban------------------\n");
       GoTools::print("problem with ko.\n");
@@ -194,39 +196,38 @@ void Goban::updateCloseLiberties(Location location)
   }
 }
 
+namespace {
+
+// Black plays the points in order with white passes in between; white is to play at the end.
+void placeHandicapStones(Goban& goban, const std::vector<int>& points)
+{
+  goban.clearGoban();
+  for (int i = 0; i + 1 < (int)points.size(); i++) {
+    ZK_ASSERT(goban.playerColor == 1);
+    goban.playMoveOnGoban(points[i]);
+    goban.playPassMoveOnGoban();
+  }
+  goban.playMoveOnGoban(points.back());
+  ZK_ASSERT(goban.playerColor == 2);
+}
+
+} // namespace
+
 bool Goban::setHandicap(int n)
 {
   std::vector<int> points;
-  if (n <= 0)
+  if (n <= 0 || !GobanLocation::getHandicapLocations(n, points))
     return false;
-  if (!GobanLocation::getHandicapLocations(n, points))
-    return false;
-  clearGoban();
-  for (int i = 0; i + 1 < (int)points.size(); i++) {
-    ZK_ASSERT(playerColor == 1);
-    playMoveOnGoban(points[i]);
-    playPassMoveOnGoban();
-  }
-  playMoveOnGoban(points.back());
-  ZK_ASSERT(playerColor == 2);
+  placeHandicapStones(*this, points);
   return true;
 }
 
 bool Goban::setHandicap(int n, std::vector<int>& points)
 {
   points.clear();
-  if (n <= 0 || playerColor == WHITE)
+  if (n <= 0 || playerColor == WHITE || !GobanLocation::getHandicapLocations(n, points))
     return false;
-  if (!GobanLocation::getHandicapLocations(n, points))
-    return false;
-  clearGoban();
-  for (int i = 0; i + 1 < (int)points.size(); i++) {
-    ZK_ASSERT(playerColor == 1);
-    playMoveOnGoban(points[i]);
-    playPassMoveOnGoban();
-  }
-  playMoveOnGoban(points.back());
-  ZK_ASSERT(playerColor == 2);
+  placeHandicapStones(*this, points);
   return true;
 }
 

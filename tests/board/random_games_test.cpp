@@ -254,6 +254,8 @@ void playGames(int size, int games, bool reclassify, unsigned seed, GameStats& s
       expectKeyIsCurrent(goban);
       expectStringTableEqualsRebuild(goban);
       expectStoneAccounting(goban, blackPlayed, whitePlayed);
+      if (reclassify && m % 40 == 39)
+        goban.rebuildLocationLists(); // from scratch, every empty point tested once
       if (reclassify)
         expectCandidateListsPartitionEmptyPoints(goban);
       else

@@ -125,6 +125,27 @@ TEST(Range, RestrictToZoneKeepsTheStonesOfTheOuterRing)
   expectListsWithinRange(goban);
 }
 
+TEST(Range, AKoPointOutsideTheRangeStaysOutOfTheCandidates)
+{
+  useSize(9, 9);
+  Goban goban(9, 9);
+  play(goban, {"D6", "E6", "C5", "F5", "D4", "E4", "E5"});
+  std::vector<int> points;
+  for (int r = 0; r < 9; r++)
+    for (int c = 0; c < 9; c++)
+      if (goban.indexOnArray(r, c) != at("E5"))
+        points.push_back(goban.indexOnArray(r, c));
+  goban.setSimulationRange(points);
+  goban.playMoveOnGoban(at("D5")); // white takes E5, which lies outside the range: a ko there
+  ASSERT_EQ(goban.getKoLocation(), at("E5"));
+  EXPECT_FALSE(goban.gobanLists.freeLocation.contains(at("E5")));
+  goban.playMoveOnGoban(at("A1")); // the ko ends; its point stays out of the candidates
+  EXPECT_EQ(goban.getKoLocation(), 0);
+  EXPECT_FALSE(goban.gobanLists.freeLocation.contains(at("E5")));
+  goban.playMoveOnGoban(PASSMOVE);
+  expectListsWithinRange(goban);
+}
+
 TEST(Range, OpeningRange)
 {
   useSize(19, 19);
