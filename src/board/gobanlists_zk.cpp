@@ -75,7 +75,8 @@ int Goban::uselessnessTest(Location location, LocationList*& list) const
   ZK_ASSERT_MSG(list != nullptr, "locationListIncludingThisLocation");
   ZK_ASSERT(isStringInformationOn);
   // The rules read the string preview of this very point; refresh it when another point was tested.
-  if (locationInformation.lastStringPreviewLocation != location)
+  if (locationInformation.lastStringPreviewLocation != location ||
+      locationInformation.lastStringPreviewPlayer != playerColor)
     locationInformation.stringPreview(location, gobanState.data(), directionTable.data(), playerColor);
   int code = locationInformation.uselessnessTest(location);
   freeLocationUpdateAfterUselessnessTest(location, list, code);

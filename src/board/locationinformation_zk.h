@@ -106,6 +106,8 @@ public:
   // Debug dump of a preview that met an impossible neighbour code.
   void showStringPreviewError(Location location, const int* gobanState, const int* direction,
                               StoneColor player, Location neighbour) const;
+  // Side to play of the cached preview: a preview made for the other side is not reused.
+  StoneColor lastStringPreviewPlayer = 0;
   // ---- End of the tactics section ----
 
   // ==== Data ====

@@ -39,9 +39,10 @@ int LocationInformation::basicTest(Location location)
 bool LocationInformation::stringPreview(Location location, const int* gobanState, const int* direction,
                                         StoneColor player)
 {
-  if (location == lastStringPreviewLocation)
+  if (location == lastStringPreviewLocation && player == lastStringPreviewPlayer)
     return previewResult;
   lastStringPreviewLocation = location;
+  lastStringPreviewPlayer = player;
   friendAdjacentStrings.clear();
   enemyAdjacentStrings.clear();
   deadAdjacentStrings.clear();

@@ -330,3 +330,17 @@ TEST(Lists, RebuildClassifiesEveryEmptyPointOnce)
     }
   EXPECT_EQ(goban.freeLocationCount(), goban.nbCandidateMoves());
 }
+
+TEST(Preview, IsNotReusedForTheOtherSide)
+{
+  // A1 is suicide for black (white A2 and B1 around it) and a plain move for white.
+  useSize(9, 9);
+  Goban goban(9, 9);
+  play(goban, {"E5", "A2", "E6", "B1"});
+  EXPECT_EQ(goban.locationInformation.basicTest(at("A1")), -3);
+  goban.playerColor = WHITE; // the side to play changed without a move
+  EXPECT_EQ(goban.locationInformation.basicTest(at("A1")), 0);
+  EXPECT_FALSE(goban.isNotUseless(at("A1"))); // white's own eye
+  goban.playerColor = BLACK;
+  EXPECT_FALSE(goban.isLegal(at("A1")));
+}
