@@ -3,6 +3,8 @@
 
 #include "fastboard/fastboard_zk.h"
 
+#include "board/goban_zk.h"
+
 #include "foundations/gotools_zk.h"
 
 namespace Zelk {
@@ -341,8 +343,8 @@ void FastBoard::verifyNeighborhood() const
       continue;
     const int v = getNeighborhood8(x);
     if (v != neighborhood[x]) {
-      const int w = FBS_handler::rowStride;
-      GoTools::print("%c%i ", "ABCDEFGHJKLMNOPQRST"[x % w - 1], FBS_handler::size - (x / w - 1));
+      Goban goban(FBS_handler::size, FBS_handler::size);
+      goban.textModeShowPosition(x);
       GoTools::print("v %i, neighborhood %i\n", neighborhood[x], v);
       ZK_ASSERT(v == neighborhood[x]);
     }

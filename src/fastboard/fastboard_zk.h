@@ -142,6 +142,22 @@ public:
   bool isCaptureMove(Location p) const;
   // Stones captured by playing p (a string counted once per side it touches), 0 for occupied p.
   int nbCapturedStones(Location p) const;
+  // The largest string captured by playing p, 0 for occupied p or when nothing is captured.
+  int biggestCapturedString(Location p) const;
+  // An orthogonal neighbour of p is border.
+  bool isNextToBorder(Location p) const;
+  // Orthogonal neighbours of p that are border, 0..4.
+  int nbBorderNeighbours(Location p) const;
+  // An orthogonal neighbour of p is a friendly stone whose string has two liberties or more.
+  bool isNextToFriendNotInAtari(Location p) const;
+  // A stone of the side to move at empty p would have no liberty (the refusal test of playMove).
+  bool isSuicide(Location p) const;
+  // An orthogonal neighbour of p is a stone of string id s.
+  bool isAdjacentToString(Location p, int s) const;
+  // After a playout: 1 when location holds no stone (a stone played there was captured and the
+  // point stayed empty), 0 when a stone stands there. A point retaken by the other colour reads
+  // 0: the caller compares color[location] with the colour that played it.
+  int hasBeenCaptured(Location location) const;
 
   // --- playout policy and game ---------------------------------------------------------------
 
@@ -155,6 +171,9 @@ public:
                FastSmallVector<int, true>& moveRecord, double komi, int numThread);
   // One playout move with policy mode (only 3): the Location played, 0 for a pass.
   Location playOne(int mode, int threshold, int numThread);
+  // Fast-board policies 1 and 2 do not exist: both end the process with a message naming them.
+  [[noreturn]] Location playOne1();
+  [[noreturn]] Location playOne2(int threshold);
   // Policy 3: atari answer, else pattern move near the last move, else random move.
   Location playOneMode3(int threshold, int numThread);
   // Saves a friendly string in atari next to the last move: the move played; -10 when no string
@@ -206,6 +225,8 @@ public:
                                                  int* simplePatternDatabase);
   static void initiateSimplePatternDatabasePart8(int* precomputedValues, int* precomputedValues4,
                                                  int* simplePatternDatabase);
+  // Generated beside the fill routines; does nothing and has no caller.
+  static void initiateSimplePatternDatabaseEmpty();
   // The learning run of the pattern table (initiateByFile 0); precomputeSimplePatternDatabase
   // installs FastBoardLearning::run when it is null.
   inline static void (*learningRun)() = nullptr;

@@ -2002,4 +2002,8 @@ void FastBoard::initiateSimplePatternDatabasePart8(int* precomputedValues, int* 
   fill(precomputedValues4, neighbourRuns);
 }
 
+void FastBoard::initiateSimplePatternDatabaseEmpty()
+{
+}
+
 } // namespace Zelk

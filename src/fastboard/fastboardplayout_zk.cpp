@@ -23,6 +23,19 @@ Location FastBoard::playOne(int mode, int threshold, int numThread)
   return playOneMode3(threshold, numThread);
 }
 
+Location FastBoard::playOne1()
+{
+  ZK_ASSERT_MSG(0, "fast-board playout policy 1 does not exist");
+  std::abort();
+}
+
+Location FastBoard::playOne2(int threshold)
+{
+  (void)threshold;
+  ZK_ASSERT_MSG(0, "fast-board playout policy 2 does not exist");
+  std::abort();
+}
+
 Location FastBoard::playOneMode3(int threshold, int numThread)
 {
   const Location r = playAtariAnswer(threshold, numThread);

@@ -349,4 +349,65 @@ int FastBoard::nbCapturedStones(Location p) const
   return total;
 }
 
+int FastBoard::biggestCapturedString(Location p) const
+{
+  if (color[p] != FB_EMPTY)
+    return 0;
+  const int* d = FBS_handler::directions;
+  int biggest = 0;
+  for (int k = 0; k < 4; k++) {
+    const int n = p + d[k];
+    if (color[n] == 1 - isBlackTurn && liberties[stringId[n]] == 1 && stringSize[stringId[n]] > biggest)
+      biggest = stringSize[stringId[n]];
+  }
+  return biggest;
+}
+
+int FastBoard::nbBorderNeighbours(Location p) const
+{
+  const int* d = FBS_handler::directions;
+  int borders = 0;
+  for (int k = 0; k < 4; k++)
+    if (color[p + d[k]] == FB_BORDER)
+      borders++;
+  return borders;
+}
+
+bool FastBoard::isNextToBorder(Location p) const
+{
+  return nbBorderNeighbours(p) > 0;
+}
+
+bool FastBoard::isNextToFriendNotInAtari(Location p) const
+{
+  const int* d = FBS_handler::directions;
+  for (int k = 0; k < 4; k++) {
+    const int n = p + d[k];
+    if (color[n] == isBlackTurn && liberties[stringId[n]] >= 2)
+      return true;
+  }
+  return false;
+}
+
+bool FastBoard::isSuicide(Location p) const
+{
+  return !passesRefusalTest(p);
+}
+
+bool FastBoard::isAdjacentToString(Location p, int s) const
+{
+  const int* d = FBS_handler::directions;
+  for (int k = 0; k < 4; k++) {
+    const int n = p + d[k];
+    if (color[n] < FB_EMPTY && stringId[n] == s)
+      return true;
+  }
+  return false;
+}
+
+int FastBoard::hasBeenCaptured(Location location) const
+{
+  return color[location] == FB_EMPTY ? 1 : 0;
+}
+
 } // namespace Zelk

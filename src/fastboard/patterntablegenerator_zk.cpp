@@ -244,6 +244,7 @@ std::string PatternTableGenerator::generateSource(const int* precomputedValues, 
       out += "  (void)precomputedValues;\n  (void)precomputedValues4;\n";
     out += "}\n";
   }
+  out += "\nvoid FastBoard::initiateSimplePatternDatabaseEmpty()\n{\n}\n";
   out += "\n} // namespace Zelk\n";
   return out;
 }

@@ -137,6 +137,53 @@ TEST_F(Tactics, OwnerAndDistancesByGroup)
   EXPECT_EQ(distances[at(8, 8)], 13.0);
 }
 
+TEST_F(Tactics, CaptureBorderAndFriendQueries)
+{
+  // White to move at (1,2): it captures the black pair (0,1)-(0,2) and the single stone (1,3).
+  //   O X X O
+  //   O O . X O
+  //   . . O O
+  FastBoard board;
+  setUp(board, padded9({"OXXO", "OO.XO", "..OO."}), false);
+  const Location p = at(1, 2);
+  EXPECT_TRUE(board.isCaptureMove(p));
+  EXPECT_EQ(board.nbCapturedStones(p), 3);
+  EXPECT_EQ(board.biggestCapturedString(p), 2);
+  EXPECT_EQ(board.biggestCapturedString(at(0, 1)), 0) << "occupied";
+  EXPECT_EQ(board.biggestCapturedString(at(2, 4)), 0) << "captures nothing";
+  EXPECT_FALSE(board.isSuicide(p)) << "a capture gives the stone liberties";
+  EXPECT_TRUE(board.isAdjacentToString(p, board.stringId[at(0, 1)]));
+  EXPECT_FALSE(board.isAdjacentToString(at(2, 4), board.stringId[at(0, 1)]));
+  EXPECT_TRUE(board.isNextToFriendNotInAtari(p)) << "white (1,1) has liberties";
+  EXPECT_FALSE(board.isNextToFriendNotInAtari(at(5, 5)));
+
+  struct Case
+  {
+    int row, column, borders;
+  };
+  for (const Case c : {Case{0, 0, 2}, Case{0, 4, 1}, Case{4, 4, 0}, Case{8, 8, 2}, Case{8, 3, 1}}) {
+    EXPECT_EQ(board.nbBorderNeighbours(at(c.row, c.column)), c.borders) << c.row << "," << c.column;
+    EXPECT_EQ(board.isNextToBorder(at(c.row, c.column)), c.borders > 0) << c.row << "," << c.column;
+  }
+
+  // After the capture the taken points read as captured; stones standing do not.
+  board.raiseStamps();
+  ASSERT_EQ(board.playMove(p), 0);
+  EXPECT_EQ(board.hasBeenCaptured(at(0, 1)), 1);
+  EXPECT_EQ(board.hasBeenCaptured(at(1, 3)), 1);
+  EXPECT_EQ(board.hasBeenCaptured(p), 0);
+  EXPECT_EQ(board.hasBeenCaptured(at(0, 3)), 0);
+}
+
+TEST(FastBoardDeath, PoliciesOneAndTwoDoNotExist)
+{
+  FastBoard board;
+  FBS_handler::changeSize(9);
+  board.clear();
+  EXPECT_DEATH(board.playOne1(), "policy 1 does not exist");
+  EXPECT_DEATH(board.playOne2(3), "policy 2 does not exist");
+}
+
 TEST(FastBoardDeath, DistancesNeedAStartingPoint)
 {
   FastBoard board;
