@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the move, list, query, scoring and display tests: sizing the geometry, playing a
 // sequence of vertices, and capturing what GoTools::print writes.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -54,7 +56,8 @@ inline Goban fromDiagram(const std::vector<std::string>& rows, StoneColor toPlay
 template <class F>
 std::string capturePrint(F block)
 {
-  const std::string file = "board_print_capture.txt";
+  // One file per process: ctest may run several test processes in the same directory.
+  const std::string file = "board_print_capture_" + std::to_string(getpid()) + ".txt";
   GoTools::pushOutputSettings();
   GoTools::setOutputFile(file, false);
   GoTools::setPrintMode(1);
