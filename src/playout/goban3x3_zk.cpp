@@ -2,10 +2,12 @@
 // the playout policies (Goban members).
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 
 #include "board/goban_zk.h"
 #include "board/stringinformation_zk.h"
+#include "playout/goban3x3_zk.h"
 
 namespace Zelk {
 
@@ -181,6 +183,21 @@ bool Goban::isEdgePointUnderWall(Location location) const
 int Goban::manhattanDistance(Location a, Location b) const
 {
   return std::abs(row(a) - row(b)) + std::abs(column(a) - column(b));
+}
+
+long double packValueAndIndex(int index, double value)
+{
+  return std::floor((40.0L - value) * 1024.0L) + index / 1024.0L;
+}
+
+long double unpackValue(double key)
+{
+  return 40.0L - std::floor(key) / 1024.0L;
+}
+
+int unpackIndex(double key)
+{
+  return (int)std::floor((key - std::floor(key)) * 1024.0);
 }
 
 } // namespace Zelk

@@ -8,6 +8,7 @@
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
 #include "foundations/threadsmanagement_zk.h"
+#include "playout/goban3x3_zk.h"
 
 namespace Zelk {
 namespace {
@@ -154,6 +155,23 @@ TEST_F(Goban3x3, EdgePointUnderWall)
   const Goban gap = fromDiagram({"", "...X.X"}, true);
   EXPECT_FALSE(gap.isEdgePointUnderWall(gap.indexOnArray(0, 4)));
   EXPECT_FALSE(wall.isEdgePointUnderWall(wall.indexOnArray(2, 4))) << "not on the edge";
+}
+
+TEST(Goban3x3SortKeys, LargerValuesSortFirstAndBothPartsComeBack)
+{
+  struct Case
+  {
+    int index;
+    double value;
+  };
+  const Case cases[] = {{0, 0.0}, {1023, 0.0}, {5, 3.5}, {17, -2.25}, {512, 39.0}};
+  for (const Case& c : cases) {
+    const double key = (double)packValueAndIndex(c.index, c.value);
+    EXPECT_EQ(unpackIndex(key), c.index) << c.index << " " << c.value;
+    EXPECT_DOUBLE_EQ((double)unpackValue(key), c.value) << c.index << " " << c.value;
+  }
+  EXPECT_LT(packValueAndIndex(900, 2.0), packValueAndIndex(0, 1.0)) << "the larger value first";
+  EXPECT_LT(packValueAndIndex(3, 1.0), packValueAndIndex(4, 1.0)) << "ties by the smaller index";
 }
 
 TEST(Goban3x3Death, CallerErrorsEndTheProcess)
