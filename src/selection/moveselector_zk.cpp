@@ -1,0 +1,138 @@
+// MoveSelector: base behaviour, forbidden-move list, node lock.
+#include "selection/moveselector_zk.h"
+
+#include "board/goban_zk.h"
+#include "foundations/gotools_zk.h"
+#include "tree/gobannode_zk.h"
+#include "tree/nodesequence_zk.h"
+
+namespace Zelk {
+
+MoveSelector::MoveSelector()
+    : blockMode_(0), metaBlockMode(0), freeLocationSize(50), distance1(2), distance2(1), openingMode(0),
+      openingMoveNumber(10), initiateGobanNodeUrgencyWhenAsked(true), treeUpdator(nullptr), localDatabase(nullptr),
+      localDatabaseModeTree(0), tenukiMode(0), lastBestMove(-1), lastBestValue(-1.0)
+{
+}
+
+MoveSelector::MoveSelector(const MoveSelector& other)
+    : forbiddenMoves(other.forbiddenMoves), blockMode_(other.blockMode_), metaBlockMode(other.metaBlockMode),
+      freeLocationSize(other.freeLocationSize), distance1(other.distance1), distance2(other.distance2),
+      lastMoves(other.lastMoves), openingMode(other.openingMode), openingMoveNumber(other.openingMoveNumber),
+      initiateGobanNodeUrgencyWhenAsked(other.initiateGobanNodeUrgencyWhenAsked), treeUpdator(other.treeUpdator),
+      localDatabase(other.localDatabase), localDatabaseModeTree(other.localDatabaseModeTree),
+      tenukiMode(other.tenukiMode), lastBestMove(other.lastBestMove), lastBestValue(other.lastBestValue)
+{
+}
+
+MoveSelector::~MoveSelector() {}
+
+// --- virtual operations ------------------------------------------------------------------------
+
+Location MoveSelector::selectOneMove(GobanNode* node, const Goban& goban, int)
+{
+  for (int proposals = 0; proposals < 50; proposals++) {
+    const Location move = proposeOneMove(node, goban);
+    if (goban.isLegal(move) && goban.isNotUseless(move))
+      return move;
+  }
+  return goban.randomOutOneMove(1);
+}
+
+Location MoveSelector::proposeOneMove(GobanNode*, const Goban&) { return PASSMOVE; }
+
+void MoveSelector::resetUrgencyOfUselessMove(GobanNode* node, const Location& location)
+{
+  node->nodeUrgency().resetUrgency(location, 0.0f);
+}
+
+void MoveSelector::resetUrgencyOfNotUselessMove(GobanNode* node, const Location& location)
+{
+  node->nodeUrgency().resetUrgency(location, 10000.0f);
+}
+
+void MoveSelector::initiateGobanNodeUrgency(GobanNode* node, const Goban& goban)
+{
+  for (int row = 0; row < goban.heightOfGoban; row++)
+    for (int column = 0; column < goban.widthOfGoban; column++)
+      resetUrgencyOfUselessMove(node, goban.indexOnArray(row, column));
+  for (Location move : goban.getNotUselessMoves())
+    resetUrgencyOfNotUselessMove(node, move);
+}
+
+void MoveSelector::initiateGobanNodeUrgency(GobanNode*, const Goban&, const NodeSequence&)
+{
+  ZK_ASSERT_MSG(0, "this selector has no node initialisation with a path");
+}
+
+void MoveSelector::updateUrgencyAlongSequence(const NodeSequence& currentSequence)
+{
+  for (int i = 0; i < currentSequence.size(); i++)
+    currentSequence[i]->upToDate.store(false, std::memory_order_relaxed);
+}
+
+MoveSelector* MoveSelector::clone() const { return new MoveSelector(*this); }
+
+double MoveSelector::valueOfLocation(const GobanNode*, Location) const { return -5.0; }
+
+double MoveSelector::meanValueOfLocation(const GobanNode* node, Location location) const
+{
+  return valueOfLocation(node, location);
+}
+
+std::vector<int> MoveSelector::preferedMoves(GobanNode*, const Goban&, int, std::vector<GobanNode*>* preferedChilds)
+{
+  if (preferedChilds)
+    preferedChilds->push_back(nullptr);
+  return {PASSMOVE};
+}
+
+void MoveSelector::resetHistoryOfUpdatedNodes() {}
+
+// --- forbidden moves, last moves, opening, node lock -------------------------------------------
+
+void MoveSelector::addForbiddenMove(Location move) { forbiddenMoves.push_back(move); }
+
+void MoveSelector::removeForbiddenMove(Location move)
+{
+  const int n = forbiddenMoves.size();
+  for (int i = 0; i < n; i++)
+    if (forbiddenMoves[i] == move) {
+      forbiddenMoves[i] = forbiddenMoves[n - 1];
+      forbiddenMoves.pop_back();
+      return;
+    }
+}
+
+void MoveSelector::clearForbiddenMoves() { forbiddenMoves.clear(); }
+
+bool MoveSelector::isForbiddenMove(Location move) const
+{
+  for (int m : forbiddenMoves)
+    if (m == move)
+      return true;
+  return false;
+}
+
+void MoveSelector::showForbiddenMoves() const
+{
+  for (int m : forbiddenMoves)
+    GoTools::print("%i ", m);
+  GoTools::print("\n");
+}
+
+void MoveSelector::setLastMoves(const std::vector<int>& moves) { lastMoves = moves; }
+
+void MoveSelector::setOpeningMode(int mode, int moveNumber)
+{
+  if (mode == 2)
+    GoTools::print("mode=2\n");
+  openingMode = mode;
+  openingMoveNumber = moveNumber;
+}
+
+void MoveSelector::lockNode(GobanNode* node) { node->mutex().lock(); }
+
+void MoveSelector::unlockNode(GobanNode* node) { node->mutex().unlock(); }
+
+} // namespace Zelk

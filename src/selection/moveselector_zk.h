@@ -1,0 +1,105 @@
+#pragma once
+// MoveSelector: the abstract move chooser of the tree search (the move to follow at a tree node,
+// the first urgencies of a new node, the final move at the root), with its forbidden-move list.
+// A player owns its clones; all search threads share one object. Only the main thread changes the
+// forbidden list and lastMoves, between searches or during the final choice.
+
+#include <vector>
+
+#include "board/gobanlocation_zk.h"
+#include "foundations/fastsmallvector_zk.h"
+
+namespace Zelk {
+
+class Goban;
+class GobanNode;
+class LocalPatternsDatabase;
+class NodeSequence;
+class TreeUpdator;
+
+class MoveSelector
+{
+public:
+  // --- construction --------------------------------------------------------------------------
+
+  // Empty forbidden list; freeLocationSize 50, openingMode 0, openingMoveNumber 10 (the option
+  // defaults), the other fields as their declarations say.
+  MoveSelector();
+  // Copies every field; the forbidden list and lastMoves get buffers of their own.
+  MoveSelector(const MoveSelector& other);
+  MoveSelector& operator=(const MoveSelector&) = delete;
+  // Gives the forbidden-list buffer back to the calling thread's pool.
+  virtual ~MoveSelector();
+
+  // --- virtual operations --------------------------------------------------------------------
+
+  // A legal, not useless move at node: proposals of proposeOneMove, and after 50 refused ones the
+  // move of playout policy 1. passRule is read by the subclasses only.
+  virtual Location selectOneMove(GobanNode* node, const Goban& goban, int passRule);
+  // Base: PASSMOVE.
+  virtual Location proposeOneMove(GobanNode* node, const Goban& goban);
+  // The node's urgency of location becomes 0 (an invalid location ends the process).
+  virtual void resetUrgencyOfUselessMove(GobanNode* node, const Location& location);
+  // Base: the node's urgency of location becomes 10000.
+  virtual void resetUrgencyOfNotUselessMove(GobanNode* node, const Location& location);
+  // Base: every board point useless (0), then every legal, not useless move not useless; the
+  // pass entry is kept.
+  virtual void initiateGobanNodeUrgency(GobanNode* node, const Goban& goban);
+  // First urgencies with the path from the root to the node's father. Base: ends the process.
+  virtual void initiateGobanNodeUrgency(GobanNode* node, const Goban& goban, const NodeSequence& currentSequence);
+  // Clears the up-to-date flag of every node of the path, first to last.
+  virtual void updateUrgencyAlongSequence(const NodeSequence& currentSequence);
+  // A new object of the same class, owned by the caller.
+  virtual MoveSelector* clone() const;
+  // Base: -5.
+  virtual double valueOfLocation(const GobanNode* node, Location location) const;
+  // Base: valueOfLocation(node, location).
+  virtual double meanValueOfLocation(const GobanNode* node, Location location) const;
+  // Preferred moves at node, best first, at most number. Base: {PASSMOVE}, and one null pointer
+  // appended to preferedChilds when given.
+  virtual std::vector<int> preferedMoves(GobanNode* node, const Goban& goban, int number,
+                                         std::vector<GobanNode*>* preferedChilds);
+  // Forgets per-search histories. Base: nothing.
+  virtual void resetHistoryOfUpdatedNodes();
+
+  // --- forbidden moves, last moves, opening, node lock ---------------------------------------
+
+  // Appends move to the forbidden list.
+  void addForbiddenMove(Location move);
+  // Removes the first entry equal to move (the last entry takes its place); absent: nothing.
+  void removeForbiddenMove(Location move);
+  // Empties the forbidden list, keeping its buffer.
+  void clearForbiddenMoves();
+  // True when move is in the forbidden list.
+  bool isForbiddenMove(Location move) const;
+  // Prints the forbidden list ("%i " each, then "\n").
+  void showForbiddenMoves() const;
+  // lastMoves becomes a copy of moves (oldest first).
+  void setLastMoves(const std::vector<int>& moves);
+  // Stores the opening pair; mode 2 first prints "mode=2\n".
+  void setOpeningMode(int mode, int moveNumber);
+  // Locks (blocking) and unlocks the node's own mutex.
+  void lockNode(GobanNode* node);
+  void unlockNode(GobanNode* node);
+
+  // --- data ----------------------------------------------------------------------------------
+
+  FastSmallVector<int, true> forbiddenMoves; // moves never returned at the root (repetitions)
+  int blockMode_;                   // zone kind of the block modes of node initialisation; 0 none
+  int metaBlockMode;                // block-mode variant 1..6 (0 when blockMode_ is 0)
+  int freeLocationSize;             // size limit handed to the zone computation
+  int distance1;                    // first zone distance
+  int distance2;                    // second zone distance
+  std::vector<int> lastMoves;       // the game's last moves before the search, oldest first
+  int openingMode;                  // 0 off; 1 or 2: opening initialisations while the game is young
+  int openingMoveNumber;            // last move number of the opening
+  bool initiateGobanNodeUrgencyWhenAsked; // block modes use the board's node-prior modes
+  TreeUpdator* treeUpdator;         // the player's back-up strategy; not owned, may be null
+  LocalPatternsDatabase* localDatabase; // pattern store of block meta-mode 5; not owned, may be null
+  int localDatabaseModeTree;        // 1: the pattern store's moves replace the candidates
+  int tenukiMode;                   // nodes shallower than this keep the whole board; gates distance priors
+  Location lastBestMove;            // choice of the last urgency-formula-15 evaluation, -1 none
+  double lastBestValue;             // its value, -1 none
+};
+
+} // namespace Zelk

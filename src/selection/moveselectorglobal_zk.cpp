@@ -1,0 +1,255 @@
+// MoveSelectorGlobal: settings, configuration check, per-thread state, dispatch, node list.
+#include "selection/moveselectorglobal_zk.h"
+
+#include "board/goban_zk.h"
+#include "foundations/gotools_zk.h"
+#include "tree/gobannode_zk.h"
+#include "tree/uctupdatorglobal_zk.h"
+
+namespace Zelk {
+
+MoveSelectorGlobal::MoveSelectorGlobal(
+    int useDistancesByBlock, double powStarCountDown, int nBestSize, int startCountDown,
+    int maxRandomOptimizeSelectMove, int useBitmapNeighborhood, int useNewTrainOneGame, int avoidDeltaForRoot,
+    double deltaPow, double delta, double nbEqEstimator2, double bias2, double coefBonusAMAF, double biasInAMAFCoef,
+    double powTerritoriesBonus, double movingConstantSpeed, int movingConstantMode, int keepBonusNbSimulations,
+    int historySizeForPrecomputed, int optimizeSelectMove, double bias, double limitInterestingMoveCoef,
+    int passOnlyIfNoChoice, double powForLogReplacement, int interestingMoveMode, double minInterestingMoves,
+    double powInterestingMoves, double coefInterestingMoves, int hardLocalFirst, int randomModeInTree,
+    int nbSimulationsRandomInTree, int equivalentSimulationsForInitialization, ScoreEvaluator* priorEvaluator,
+    bool initiateGobanNodeUrgencyWhenAsked, int localFirst, int maxDepth, double territoriesLimit,
+    bool initializeByGrandFather, int stopUsingGlobal, double explorationParam, double explorationParam2,
+    double coefParam, double coefPow, int numUpdateFormulaeMoveSelector, int urgencySelectorMode, double p2)
+    : useDistancesByBlock(useDistancesByBlock), powStarCountDown(powStarCountDown), nBestSize(nBestSize),
+      startCountDown(startCountDown), maxRandomOptimizeSelectMove(maxRandomOptimizeSelectMove),
+      useBitmapNeighborhood(useBitmapNeighborhood), useNewTrainOneGame(useNewTrainOneGame),
+      avoidDeltaForRoot(avoidDeltaForRoot), deltaPow(deltaPow), delta(delta), nbEqEstimator2(nbEqEstimator2),
+      bias2(bias2), coefBonusAMAF(coefBonusAMAF), biasInAMAFCoef(biasInAMAFCoef),
+      powTerritoriesBonus(powTerritoriesBonus), movingConstantSpeed(movingConstantSpeed),
+      movingConstantMode(movingConstantMode), keepBonusNbSimulations(keepBonusNbSimulations),
+      historySizeForPrecomputed(historySizeForPrecomputed), optimizeSelectMove(optimizeSelectMove), bias(bias),
+      limitInterestingMoveCoef(limitInterestingMoveCoef), passOnlyIfNoChoice(passOnlyIfNoChoice),
+      powForLogReplacement(powForLogReplacement), interestingMoveMode(interestingMoveMode),
+      minInterestingMoves(minInterestingMoves), powInterestingMoves(powInterestingMoves),
+      coefInterestingMoves(coefInterestingMoves), hardLocalFirst(hardLocalFirst), randomModeInTree(randomModeInTree),
+      nbSimulationsRandomInTree(nbSimulationsRandomInTree),
+      equivalentSimulationsForInitialization(equivalentSimulationsForInitialization), priorEvaluator(priorEvaluator),
+      localFirst(localFirst), maxDepth(maxDepth), territoriesLimit(territoriesLimit),
+      initializeByGrandFather(initializeByGrandFather), stopUsingGlobal(stopUsingGlobal),
+      explorationParam(explorationParam), explorationParam2(explorationParam2), coefParam(coefParam),
+      coefPow(coefPow), numUpdateFormulaeMoveSelector(numUpdateFormulaeMoveSelector),
+      urgencySelectorMode(urgencySelectorMode), p2(p2)
+{
+  this->initiateGobanNodeUrgencyWhenAsked = initiateGobanNodeUrgencyWhenAsked;
+  const int k = historySizeForPrecomputed > 0 ? historySizeForPrecomputed : 0;
+  for (ThreadState& state : perThread) {
+    state.valuesForHistoryOfUpdatedNodes.assign(k, std::vector<double>(valuesArraySize, 0.0));
+    state.historyOfUpdatedNodes.assign(k, nullptr);
+  }
+}
+
+MoveSelectorGlobal::MoveSelectorGlobal(const MoveSelectorGlobal& other)
+    : MoveSelector(other), useDistancesByBlock(other.useDistancesByBlock),
+      powStarCountDown(other.powStarCountDown), nBestSize(other.nBestSize), startCountDown(other.startCountDown),
+      maxRandomOptimizeSelectMove(other.maxRandomOptimizeSelectMove),
+      useBitmapNeighborhood(other.useBitmapNeighborhood), useNewTrainOneGame(other.useNewTrainOneGame),
+      avoidDeltaForRoot(other.avoidDeltaForRoot), deltaPow(other.deltaPow), delta(other.delta),
+      nbEqEstimator2(other.nbEqEstimator2), bias2(other.bias2), coefBonusAMAF(other.coefBonusAMAF),
+      biasInAMAFCoef(other.biasInAMAFCoef), powTerritoriesBonus(other.powTerritoriesBonus),
+      movingConstantSpeed(other.movingConstantSpeed), movingConstantMode(other.movingConstantMode),
+      keepBonusNbSimulations(other.keepBonusNbSimulations), historySizeForPrecomputed(other.historySizeForPrecomputed),
+      optimizeSelectMove(other.optimizeSelectMove), bias(other.bias),
+      limitInterestingMoveCoef(other.limitInterestingMoveCoef), passOnlyIfNoChoice(other.passOnlyIfNoChoice),
+      powForLogReplacement(other.powForLogReplacement), interestingMoveMode(other.interestingMoveMode),
+      minInterestingMoves(other.minInterestingMoves), powInterestingMoves(other.powInterestingMoves),
+      coefInterestingMoves(other.coefInterestingMoves), hardLocalFirst(other.hardLocalFirst),
+      randomModeInTree(other.randomModeInTree), nbSimulationsRandomInTree(other.nbSimulationsRandomInTree),
+      equivalentSimulationsForInitialization(other.equivalentSimulationsForInitialization),
+      priorEvaluator(other.priorEvaluator), localFirst(other.localFirst), maxDepth(other.maxDepth),
+      territoriesLimit(other.territoriesLimit), initializeByGrandFather(other.initializeByGrandFather),
+      stopUsingGlobal(other.stopUsingGlobal), explorationParam(other.explorationParam),
+      explorationParam2(other.explorationParam2), coefParam(other.coefParam), coefPow(other.coefPow),
+      numUpdateFormulaeMoveSelector(other.numUpdateFormulaeMoveSelector),
+      urgencySelectorMode(other.urgencySelectorMode), p2(other.p2), perThread(other.perThread)
+{
+  std::lock_guard<std::mutex> guard(const_cast<MoveSelectorGlobal&>(other).nodeListMutex);
+  nodeList = other.nodeList;
+}
+
+MoveSelectorGlobal::~MoveSelectorGlobal() {}
+
+const char* MoveSelectorGlobal::configurationError(int useNewTrainOneGame, int numUpdateFormulaeMoveSelector,
+                                                   int useBitmapNeighborhood, int localFirst, int blockMode,
+                                                   int interestingMoveMode, int useDistancesByBlock, int nBestSize,
+                                                   int historySizeForPrecomputed, int optimizeSelectMove,
+                                                   int maxRandomOptimizeSelectMove, int useRLInitializor,
+                                                   int equivalentSimulationsForInitialization, int shishoCheckMode,
+                                                   int shishoCheckModeNew, int openingMode)
+{
+  if (useNewTrainOneGame == 0)
+    return "the tree policy needs useNewTrainOneGame (the urgency-formula descent is not available)";
+  if (numUpdateFormulaeMoveSelector != 17)
+    return "numUpdateFormulaeMoveSelector must be 17 with useNewTrainOneGame";
+  if (useBitmapNeighborhood != 0)
+    return "useBitmapNeighborhood is not available";
+  if (localFirst > 0)
+    return "localFirst is not available (no node bitmaps without block modes)";
+  if (blockMode != 0)
+    return "blockMode is not available";
+  if (interestingMoveMode == 1000)
+    return "interestingMoveMode 1000 is not available";
+  if (useDistancesByBlock == 2)
+    return "useDistancesByBlock 2 is not available";
+  if (nBestSize < 1)
+    return "nBestSize must be at least 1";
+  if (historySizeForPrecomputed < 1)
+    return "historySizeForPrecomputed must be at least 1";
+  if (optimizeSelectMove > 0 && maxRandomOptimizeSelectMove < 1)
+    return "maxRandomOptimizeSelectMove must be at least 1 when optimizeSelectMove is positive";
+  if (useNewTrainOneGame > 3 && equivalentSimulationsForInitialization > 0 && useRLInitializor == 1)
+    return "the fast-board node priors need the heuristic evaluator (useRLInitializor 2 or more)";
+  if (shishoCheckMode > 2)
+    return "shishoCheckMode must be at most 2";
+  if (shishoCheckModeNew > 2)
+    return "shishoCheckModeNew must be at most 2";
+  if (openingMode < 0 || openingMode > 2)
+    return "openingMode must be 0, 1 or 2";
+  return nullptr;
+}
+
+// --- MoveSelector ------------------------------------------------------------------------------
+
+Location MoveSelectorGlobal::selectOneMove(GobanNode* node, const Goban& goban, int)
+{
+  ZK_ASSERT_MSG(useNewTrainOneGame != 0, "the urgency-formula descent is refused at start-up");
+  int childIndex = -1;
+  return selectOneMoveNew(node, goban, childIndex, 0);
+}
+
+void MoveSelectorGlobal::resetUrgencyOfUselessMove(GobanNode* node, const Location& location)
+{
+  node->nodeUrgency().resetUrgencyToZero(location);
+}
+
+void MoveSelectorGlobal::resetUrgencyOfNotUselessMove(GobanNode* node, const Location& location)
+{
+  node->nodeUrgency().resetUrgencyToDefault(location);
+}
+
+MoveSelector* MoveSelectorGlobal::clone() const { return new MoveSelectorGlobal(*this); }
+
+std::vector<int> MoveSelectorGlobal::preferedMoves(GobanNode* node, const Goban&, int number,
+                                                   std::vector<GobanNode*>* preferedChilds)
+{
+  std::vector<int> preferedMoves_;
+  std::vector<GobanNode*> childs;
+  std::vector<int> visits;
+  const int n = node->childNode().size();
+  if (n == 0)
+    return preferedMoves_;
+  for (int i = 0; i < n; i++) {
+    GobanNode* child = node->childNode()[i];
+    const int v = child ? child->numberOfSimulation() : 0;
+    int at = 0;
+    if (i > 0)
+      while (at < (int)visits.size() && visits[at] > v)
+        at++;
+    if (i > 0 && at >= number)
+      continue; // after the last entry of a full list
+    preferedMoves_.insert(preferedMoves_.begin() + at, node->childMove()[i]);
+    childs.insert(childs.begin() + at, child);
+    visits.insert(visits.begin() + at, v);
+    if (i > 0 && (int)preferedMoves_.size() > number) {
+      preferedMoves_.pop_back();
+      childs.pop_back();
+      visits.pop_back();
+    }
+  }
+  ZK_ASSERT((int)preferedMoves_.size()<=number);
+  if (preferedChilds)
+    preferedChilds->insert(preferedChilds->end(), childs.begin(), childs.end());
+  return preferedMoves_;
+}
+
+void MoveSelectorGlobal::resetHistoryOfUpdatedNodes()
+{
+  for (ThreadState& state : perThread) {
+    for (GobanNode*& node : state.historyOfUpdatedNodes)
+      node = nullptr;
+    state.updatedUrgencyNode = nullptr;
+    state.nextKForHistoryOfUpdatedNodes = 0;
+    state.lastKForHistoryOfUpdatedNodes = -1;
+  }
+}
+
+// --- descent -----------------------------------------------------------------------------------
+
+Location MoveSelectorGlobal::selectOneMoveNew(GobanNode* node, const Goban& goban, int& childIndex, int)
+{
+  ZK_ASSERT_MSG(useBitmapNeighborhood == 0, "useBitmapNeighborhood is refused at start-up");
+  ZK_ASSERT_MSG(numUpdateFormulaeMoveSelector == 17, "formulas other than 17 are refused at start-up");
+  return selectOneMove17New(node, goban, childIndex, 0);
+}
+
+UCTUpdatorGlobal* MoveSelectorGlobal::updator() const { return dynamic_cast<UCTUpdatorGlobal*>(treeUpdator); }
+
+// --- per-thread state --------------------------------------------------------------------------
+
+MoveSelectorGlobal::ThreadState& MoveSelectorGlobal::threadState()
+{
+  return perThread[ThreadsManagement::getNumThread()];
+}
+
+double MoveSelectorGlobal::priorCountDiscount() const
+{
+  return perThread[ThreadsManagement::getNumThread()].priorCountDiscount;
+}
+
+// --- node list ---------------------------------------------------------------------------------
+
+namespace {
+
+void spinLock(std::mutex& m)
+{
+  while (!m.try_lock()) {
+  }
+}
+
+} // namespace
+
+void MoveSelectorGlobal::addNodeToList(GobanNode* node)
+{
+  spinLock(nodeListMutex);
+  nodeList.push_back(node);
+  nodeListMutex.unlock();
+}
+
+bool MoveSelectorGlobal::addNodeToListIfAbsent(GobanNode* node)
+{
+  spinLock(nodeListMutex);
+  bool present = false;
+  for (GobanNode* listed : nodeList)
+    if (listed == node) {
+      present = true;
+      break;
+    }
+  if (!present)
+    nodeList.push_back(node);
+  nodeListMutex.unlock();
+  return present;
+}
+
+bool MoveSelectorGlobal::isNodeInList(GobanNode* node)
+{
+  spinLock(nodeListMutex);
+  bool present = false;
+  for (GobanNode* listed : nodeList)
+    if (listed == node) {
+      present = true;
+      break;
+    }
+  nodeListMutex.unlock();
+  return present;
+}
+
+} // namespace Zelk
