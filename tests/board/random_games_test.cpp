@@ -292,3 +292,70 @@ TEST(RandomGames, PlayoutDrawsKeepListsPartitioned)
   EXPECT_GT(stats.captures, 1000);
   EXPECT_GT(stats.kos, 10);
 }
+
+namespace {
+
+// Inside a restricted board: no list but the opening range holds a point outside the range, and
+// every empty point of the range but the ko point is in exactly one candidate list.
+void expectListsPartitionTheRange(const Goban& goban)
+{
+  GobanLocationLists& lists = goban.gobanLists;
+  for (Location p = 0; p < (int)goban.gobanState.size(); p++) {
+    const int candidates = (lists.freeLocation.contains(p) ? 1 : 0) + (lists.eyeLocation.isLocationIn(p) ? 1 : 0) +
+                           (lists.blackSelfKillLocation.isLocationIn(p) ? 1 : 0) +
+                           (lists.whiteSelfKillLocation.isLocationIn(p) ? 1 : 0);
+    const bool eating = lists.blackEatingLocation.isLocationIn(p) || lists.whiteEatingLocation.isLocationIn(p);
+    if (!lists.rangeLocation.contains(p)) {
+      EXPECT_EQ(candidates, 0) << "outside the range: " << p;
+      EXPECT_FALSE(eating) << "outside the range: " << p;
+    } else if (goban.gobanState[p] != EMPTY) {
+      EXPECT_EQ(candidates, 0) << "stone listed at " << p;
+    } else if (p != goban.koLocation) {
+      EXPECT_EQ(candidates, 1) << "empty point " << p;
+    }
+  }
+}
+
+} // namespace
+
+TEST(RandomGames, RestrictedBoardsKeepTheirListsInRange)
+{
+  SettingsGuard guard;
+  useSize(9, 9);
+  std::mt19937 rng(7);
+  auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  int movesPlayed = 0;
+  for (int g = 0; g < 2000; g++) {
+    recheckEyeMode = g % 2;
+    uselessMode = g % 6;
+    Goban goban(9, 9);
+    goban.setRecheckEyeMode(recheckEyeMode);
+    const int opening = uniform(0, 30);
+    for (int m = 0; m < opening; m++)
+      goban.playMoveOnGoban(drawCandidate(goban, rng));
+    Bitmap range;
+    GobanBitmap::clear(range);
+    const int top = uniform(0, 5), left = uniform(0, 5);
+    GobanBitmap::setRectangle(range, top, top + uniform(2, 8 - top), left, left + uniform(2, 8 - left));
+    const bool makeBorder = g % 2 == 0;
+    goban.restrictToRange(range, makeBorder);
+    expectListsPartitionTheRange(goban);
+    int passes = 0;
+    for (int m = 0; m < 200 && passes < 2; m++) {
+      Location move = drawCandidate(goban, rng);
+      if (move != PASSMOVE)
+        ASSERT_TRUE(goban.isInRangeLocation(move)) << move;
+      goban.playMoveOnGoban(move);
+      passes = move == PASSMOVE ? passes + 1 : 0;
+      movesPlayed++;
+      expectKeyIsCurrent(goban);
+      expectTableMatchesBoard(goban);
+      expectListsPartitionTheRange(goban);
+      if (::testing::Test::HasFailure()) {
+        goban.textModeShowGoban(move, false, nullptr, false);
+        FAIL() << "game " << g << " move " << m;
+      }
+    }
+  }
+  EXPECT_GT(movesPlayed, 10000);
+}
