@@ -10,6 +10,7 @@
 
 using namespace Zelk;
 using Zelk::playtest::at;
+using Zelk::playtest::capturePrint;
 using Zelk::playtest::fromDiagram;
 using Zelk::playtest::play;
 using Zelk::playtest::useSize;
@@ -343,4 +344,17 @@ TEST(Preview, IsNotReusedForTheOtherSide)
   EXPECT_FALSE(goban.isNotUseless(at("A1"))); // white's own eye
   goban.playerColor = BLACK;
   EXPECT_FALSE(goban.isLegal(at("A1")));
+}
+
+TEST(Eyes, AStoneOnAnEyePointIsReportedAndRepaired)
+{
+  useSize(9, 9);
+  Goban goban(9, 9);
+  play(goban, {"E5"});
+  goban.gobanLists.eyeLocation.addLocation(at("E5")); // an inconsistent list entry
+  bool still = false;
+  const std::string report = capturePrint([&] { still = goban.locationInformation.isStillEye(at("E5")); });
+  EXPECT_TRUE(still);
+  EXPECT_NE(report.find("is Still Eye BUG!!!\n"), std::string::npos);
+  EXPECT_FALSE(goban.gobanLists.eyeLocation.isLocationIn(at("E5")));
 }
