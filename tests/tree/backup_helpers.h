@@ -1,0 +1,53 @@
+// Helpers of the back-up tests: a chain of linked 9x9 nodes, sides to play alternating from
+// black at the root, and board points by row and column.
+#pragma once
+
+#include <vector>
+
+#include "tree/gobannode_zk.h"
+#include "tree/nodesequence_zk.h"
+#include "tree_helpers.h"
+
+namespace ZelkTest {
+
+// Board point (row, column) of a 9x9 board.
+inline int point(int row, int column) { return (row + 1) * 11 + column + 1; }
+
+constexpr int nbLocations9 = 11 * 11; // cells of a 9x9 urgency array
+
+// A path root -> ... of length nodes, linked by moves, black to play at the root. Nodes before
+// `initiated` get their full arrays with a prior of one virtual game won half on every point
+// (urgency 0.5, count 1); the rest keep the three cells of a fresh node.
+struct Chain
+{
+  Chain(int length, int initiated, const std::vector<int>& moves, unsigned int firstId = 500)
+  {
+    for (int i = 0; i < length; i++) {
+      Zelk::GobanNode* node = Zelk::GobanNode::create(testKey(firstId + i, 9, 9, i % 2 == 1));
+      if (i < initiated) {
+        initiate(node);
+        for (int row = 0; row < 9; row++)
+          for (int column = 0; column < 9; column++) {
+            node->nodeUrgency()[point(row, column)] = 0.5f;
+            node->nodeValue()[3 + point(row, column)] = 1.0f;
+          }
+      }
+      if (i > 0)
+        nodes.back()->addChild(moves[i], node);
+      nodes.push_back(node);
+      path.push_back(node, i > 0 ? 0 : -1, 0);
+    }
+  }
+  ~Chain()
+  {
+    for (Zelk::GobanNode* node : nodes)
+      Zelk::QuickGobanNodeMemoryManagement::free(node);
+  }
+  Chain(const Chain&) = delete;
+  Chain& operator=(const Chain&) = delete;
+
+  std::vector<Zelk::GobanNode*> nodes;
+  Zelk::NodeSequence path;
+};
+
+} // namespace ZelkTest
