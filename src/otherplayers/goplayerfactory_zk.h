@@ -1,0 +1,117 @@
+// GoPlayerFactory: builds fresh, independent players of one kind; InnerMCGoPlayerFactory builds
+// the tree-search player from its selector and updator clones and its settings. A factory is
+// filled once by the player builder (main thread) and only read afterwards; it owns its clones
+// and its sub-factory, shares the other pointers. The players it creates belong to the caller.
+#pragma once
+
+#include <string>
+
+namespace Zelk {
+
+class GoPlayer;
+class LocalPatternsDatabase;
+class MoveSelector;
+class ScoreEvaluator;
+class TreeUpdator;
+class ZelkServer;
+
+class GoPlayerFactory
+{
+public:
+  virtual ~GoPlayerFactory() {}
+  // A new player owned by the caller.
+  virtual GoPlayer* createPlayer() = 0;
+  // A new factory of the same kind and contents owned by the caller.
+  virtual GoPlayerFactory* clone() const = 0;
+};
+
+class InnerMCGoPlayerFactory : public GoPlayerFactory
+{
+public:
+  // Keeps clones of both selectors and of the updator (the arguments stay the caller's); the
+  // first board of a created player has the size of option gobanSize (fast board's size).
+  InnerMCGoPlayerFactory(MoveSelector* treeSelector, MoveSelector* playSelector, TreeUpdator* updator);
+  ~InnerMCGoPlayerFactory() override;
+  InnerMCGoPlayerFactory(const InnerMCGoPlayerFactory&) = delete;
+  InnerMCGoPlayerFactory& operator=(const InnerMCGoPlayerFactory&) = delete;
+
+  // A new InnerMCGoPlayer with every setting of this factory.
+  GoPlayer* createPlayer() override;
+  // Fresh clones of the selectors, the updator and the sub-factory; other pointers shared.
+  GoPlayerFactory* clone() const override;
+
+  // Why the factory's contents cannot search in this build, or "" (for the player builder at
+  // start-up): a tree selector that is no MoveSelectorGlobal, an updator that is no
+  // UCTUpdatorGlobal, a cluster server, initiateStaticAnalysisOfBoardMode other than 0 and 1,
+  // autoKomiMode 1 with iterationsBeforeModifyKomi below 1 or autoKomiMax below autoKomiMin.
+  std::string configurationError() const;
+
+  // --- setters ------------------------------------------------------------------------------
+  // Cluster server (shared); only null in this build.
+  void setServer(ZelkServer* newServer) { server = newServer; }
+  // Keeps a clone of factory (its players become the simulation players); null deletes the held one.
+  void setSubFactory(GoPlayerFactory* factory);
+  // Shared evaluator that created players use without owning it.
+  void setScoreEvaluator(ScoreEvaluator* evaluator) { scoreEvaluator = evaluator; }
+  void setCorrelatedMode(bool mode) { correlatedMode = mode; }
+  void setNbSimulationsForEachNode(int n) { nbSimulationsForEachNode = n; }
+  void setRandomModes(int mode, int mode2)
+  {
+    randomMode = mode;
+    randomMode2 = mode2;
+  }
+  void setUseOpeningDatabase(bool use) { useOpeningDatabase = use; }
+  void setNoiseLevel(double level) { noiseLevel = level; }
+  void setNbTotalSimulations(int n) { nbTotalSimulations = n; }
+  void setEvaluationMode(int mode) { evaluationMode = mode; }
+  void setKeepTreeIfPossible(bool keep) { keepTreeIfPossible = keep; }
+  // Board size given to a created player by setBoardSize.
+  void setBoardSize(int size) { boardSize = size; }
+  void setImitateMode(int mode, int moveNumber)
+  {
+    imitateMode = mode;
+    imitateMoveNumber = moveNumber;
+  }
+  // Stores useSimple; adding and multiplying only when useSimple <= 0, else 0 for both.
+  void setServerParameters(int adding, int multiplying, int useSimple);
+
+  // --- data (in declaration order) ----------------------------------------------------------
+  MoveSelector* playSelector;        // owned clone
+  MoveSelector* treeSelector;        // owned clone
+  TreeUpdator* updator;              // owned clone
+  ZelkServer* server;                // shared, null
+  GoPlayerFactory* subFactory;       // owned, null
+  ScoreEvaluator* scoreEvaluator;    // shared, null
+  bool correlatedMode;
+  int nbSimulationsForEachNode;
+  int randomMode;
+  int randomMode2;
+  bool useOpeningDatabase;           // created players load the default opening book
+  double noiseLevel;
+  int nbTotalSimulations;            // -1: time budget
+  int evaluationMode;
+  bool keepTreeIfPossible;
+  int boardSize;                     // the fast board's size at construction until set
+  int imitateMode;
+  int imitateMoveNumber;
+  int addingOwnSimulations;
+  int multiplyingOwnSimulations;
+  int useSimpleServerVersion;
+  LocalPatternsDatabase* localPatternsDatabase; // shared, null
+  int localDatabaseModePlayer;
+  double addKomiMax;
+  double addKomiMin;
+  double addKomiAlpha;
+  int autoKomiMode;
+  double winLimitIncreaseKomi;
+  double winLimitDecreaseKomi;
+  int autoKomiMin;
+  int autoKomiMax;
+  int iterationsBeforeModifyKomi;
+  int startSimulationMode;
+  int startSimulationNbSimulations;
+  int startSimulationNbNodes;
+  int initiateStaticAnalysisOfBoardMode;
+};
+
+} // namespace Zelk

@@ -1,0 +1,349 @@
+// InnerMCGoPlayer: construction, work areas, setters, the simple GoPlayer operations, locks and
+// the cluster hooks.
+#include "search/innermcgoplayer_zk.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include "fastboard/fastboard_zk.h"
+#include "foundations/gotools_zk.h"
+#include "foundations/threadsmanagement_zk.h"
+#include "players/playersettings_zk.h"
+#include "players/scoreevaluator_zk.h"
+#include "search/searchsettings_zk.h"
+#include "selection/moveselectorglobal_zk.h"
+#include "tree/negamaxupdator_zk.h"
+#include "tree/uctupdatorglobal_zk.h"
+
+namespace Zelk {
+
+// ===== Construction ===========================================================================
+
+InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorIn, MoveSelector* playSelectorIn,
+                                 TreeUpdator* updator, double komiIn)
+    : playerTree(goban), rootGoban(9, 9)
+{
+  ZK_ASSERT_MSG(treeSelectorIn, "treeSelector");
+  ZK_ASSERT_MSG(playSelectorIn, "playSelector");
+
+  simulationPlayer = nullptr;
+  scoreEvaluator = nullptr;
+  ownsScoreEvaluator = false;
+  komi = komiIn;
+
+  treeSelector = treeSelectorIn->clone();
+  playSelector = playSelectorIn->clone();
+  treeUpdator = updator ? updator->clone() : new NegaMaxUpdator();
+  treeSelector->treeUpdator = treeUpdator;
+  treeSelectorGlobal = dynamic_cast<MoveSelectorGlobal*>(treeSelector);
+  treeUpdatorGlobal = dynamic_cast<UCTUpdatorGlobal*>(treeUpdator);
+
+  maxSequenceSize.store(1);
+  randomMode = 1;
+  randomMode2 = 1;
+  correlatedMode = false;
+  nbSimulationsForEachNode = 1;
+  noiseLevel = 0;
+  evaluationMode = 0;
+  spareParameter = 0;
+  nbTotalSimulations = -1;
+  keepTreeIfPossible = false;
+  resigned = false;
+  boardSize = goban.heightOfGoban;
+  if (goban.heightOfGoban != goban.widthOfGoban)
+    GoTools::print("warning! goban is not squared.\n");
+
+  server = nullptr;
+  parallelizedUpdator = nullptr;
+  nbChildsAlreadyDone = 0;
+  nbMessagesSent = 0;
+  nbAlreadyComputedGobans = 0;
+  imitateMode = 0;
+  imitateMoveNumber = 40;
+  imitateActive = false;
+  addingOwnSimulations = 1000;
+  multiplyingOwnSimulations = 0;
+  simpleServerVersion1 = true;
+  simpleServerVersion2 = false;
+
+  initiateThreadData();
+
+  reducingTree.store(false);
+  localPatternsDatabase = nullptr;
+  localDatabaseModePlayer = 0;
+  addKomiMax = 0;
+  addKomiMin = 0;
+  komiModifier = 0;
+  addKomiAlpha = 1.0;
+  autoKomiMode = 0;
+  winLimitIncreaseKomi = 0;
+  winLimitDecreaseKomi = 0;
+  autoKomiMin = 0;
+  autoKomiMax = 0;
+  iterationsBeforeModifyKomi = 0;
+  autoKomiIterations = 0;
+  autoKomiModifier.store(0);
+  scoreDistributionTotal = 0;
+  startSimulationMode = 0;
+  startSimulationNbSimulations = 0;
+  startSimulationNbNodes = 0;
+  initiateStaticAnalysisOfBoardMode = 0;
+  serverType = -1;
+  timeUsedTotal = 0;
+  timeBudgetTotal = 0;
+  nbTotalSimulationsSum = 0;
+  simulationsTotal = 0;
+  nbMovesCounted = 0;
+  rootSimulationsAtStart = 0;
+  stopThinking.store(false);
+  searchStarted.store(false);
+  stopSimulationNumber = 0;
+  memoryPerNode = 0;
+  memoryLimitBoardSize = 0;
+  memoryLimitTreeSize = 1073741824;
+  loopDetected.store(false);
+  secondMoveRatio = 10.0;
+  nbBlackWinsSinceDisplay.store(0);
+  totalSimulationLength.store(0);
+  // The GNU Go child player of late positions is refused at start-up in this build
+  // (SearchSettings::configurationError), so there is never one.
+  gnugoPlayer = nullptr;
+
+  initiateNodeUrgency(goban, playerTree.rootNode(), mainSequence, false);
+}
+
+void InnerMCGoPlayer::initiateThreadData()
+{
+  treeLocked.store(false);
+  currentSequences.resize(maxWorkers);
+  currentSequenceMoves.resize(maxWorkers);
+  playoutFirstPlayed.assign(maxWorkers, std::vector<int>(workAreaSize, 0));
+  treeFirstPlayed.assign(maxWorkers, std::vector<int>(workAreaSize, 0));
+  playoutMoves.resize(maxWorkers);
+  for (FastSmallVector<int, true>& record : playoutMoves) {
+    while (record.allocatedSize < workAreaSize) {
+      record.currentSize = record.allocatedSize; // grow() copies the elements in use
+      record.push_back(0);
+    }
+    record.currentSize = workAreaSize;
+    record.clear();
+  }
+  const int stackSize = SearchSettings::stackSizePerThread > 0 ? SearchSettings::stackSizePerThread : 0;
+  if (SearchSettings::commonStack)
+    currentStateStack.assign(1, std::vector<int>(stackSize * maxWorkers, 0));
+  else
+    currentStateStack.assign(maxWorkers, std::vector<int>(stackSize, 0));
+}
+
+InnerMCGoPlayer::~InnerMCGoPlayer()
+{
+  delete treeUpdator;
+  delete treeSelector;
+  delete playSelector;
+  delete simulationPlayer;
+  if (ownsScoreEvaluator)
+    delete scoreEvaluator;
+  delete parallelizedUpdator;
+  clearComputedGobans();
+  delete gnugoPlayer;
+}
+
+GoPlayer* InnerMCGoPlayer::clone() const
+{
+  InnerMCGoPlayer* copy = new InnerMCGoPlayer(rootGoban, treeSelector, playSelector, treeUpdator, komi);
+  static_cast<GoPlayer&>(*copy) = static_cast<const GoPlayer&>(*this);
+  copy->scoreEvaluator = scoreEvaluator;
+  copy->ownsScoreEvaluator = false;
+  copy->correlatedMode = correlatedMode;
+  copy->randomMode = randomMode;
+  copy->randomMode2 = randomMode2;
+  copy->nbSimulationsForEachNode = nbSimulationsForEachNode;
+  copy->noiseLevel = noiseLevel;
+  copy->evaluationMode = evaluationMode;
+  copy->spareParameter = spareParameter;
+  copy->nbTotalSimulations = nbTotalSimulations;
+  copy->keepTreeIfPossible = keepTreeIfPossible;
+  copy->setImitateMode(imitateMode, imitateMoveNumber);
+  copy->setServerParameters(addingOwnSimulations, multiplyingOwnSimulations, simpleServerVersion1,
+                            simpleServerVersion2);
+  copy->localPatternsDatabase = localPatternsDatabase;
+  copy->localDatabaseModePlayer = localDatabaseModePlayer;
+  copy->addKomiMax = addKomiMax;
+  copy->addKomiMin = addKomiMin;
+  copy->addKomiAlpha = addKomiAlpha;
+  copy->setAutoKomi(autoKomiMode, winLimitIncreaseKomi, winLimitDecreaseKomi, autoKomiMin, autoKomiMax,
+                    iterationsBeforeModifyKomi);
+  copy->startSimulationMode = startSimulationMode;
+  copy->startSimulationNbSimulations = startSimulationNbSimulations;
+  copy->startSimulationNbNodes = startSimulationNbNodes;
+  copy->initiateStaticAnalysisOfBoardMode = initiateStaticAnalysisOfBoardMode;
+  copy->setServer(server);
+  return copy;
+}
+
+// ===== Setters ================================================================================
+
+void InnerMCGoPlayer::setSimulationPlayer(GoPlayer* player)
+{
+  if (player != simulationPlayer)
+    delete simulationPlayer;
+  simulationPlayer = player;
+}
+
+void InnerMCGoPlayer::setScoreEvaluator(ScoreEvaluator* evaluator, int owns)
+{
+  if (ownsScoreEvaluator && scoreEvaluator != evaluator)
+    delete scoreEvaluator;
+  scoreEvaluator = evaluator;
+  ownsScoreEvaluator = owns != 0;
+}
+
+void InnerMCGoPlayer::setImitateMode(int mode, int moveNumber)
+{
+  imitateMode = mode;
+  imitateMoveNumber = moveNumber;
+}
+
+void InnerMCGoPlayer::setServerParameters(int adding, int multiplying, bool version1, bool version2)
+{
+  addingOwnSimulations = adding;
+  multiplyingOwnSimulations = multiplying;
+  simpleServerVersion1 = version1;
+  simpleServerVersion2 = version2;
+}
+
+void InnerMCGoPlayer::setAutoKomi(int mode, double winLimitIncrease, double winLimitDecrease, int min, int max,
+                                  int iterations)
+{
+  autoKomiMode = mode;
+  winLimitIncreaseKomi = winLimitIncrease;
+  winLimitDecreaseKomi = winLimitDecrease;
+  autoKomiMin = min;
+  autoKomiMax = max;
+  iterationsBeforeModifyKomi = iterations;
+}
+
+bool InnerMCGoPlayer::getValueAndNbSimulations(const std::vector<unsigned>& key, double& valueSum, int& nbSimulations)
+{
+  GobanNode* node = playerTree.findNodeByKey(key);
+  if (!node)
+    return false;
+  valueSum = node->nodeValue().size() > 1 ? node->valueAt(1) : 0.0;
+  nbSimulations = node->numberOfSimulation();
+  return true;
+}
+
+// ===== GoPlayer operations ====================================================================
+
+void InnerMCGoPlayer::setKomi(double newKomi)
+{
+  komi = newKomi;
+  if (gnugoPlayer)
+    gnugoPlayer->setKomi(newKomi + komiModifier + autoKomiModifier.load());
+}
+
+void InnerMCGoPlayer::setBoardSize(int size)
+{
+  if (size == boardSize)
+    return;
+  Goban empty(size, size);
+  playerTree.setRootFromGoban(empty);
+  clearComputedGobans();
+  maxSequenceSize.store(1);
+  boardSize = size;
+}
+
+void InnerMCGoPlayer::setGoban(const Goban& goban, Location lastMove)
+{
+  setBoardSize(goban.heightOfGoban);
+  GoPlayer::setGoban(goban, lastMove);
+  if (gnugoPlayer) {
+    gnugoPlayer->setGoban(goban, lastMove);
+    gnugoPlayer->setKomi(komi + komiModifier + autoKomiModifier.load());
+  }
+  timeUsedTotal = 0;
+  timeBudgetTotal = 0;
+  nbTotalSimulationsSum = 0;
+  simulationsTotal = 0;
+  nbMovesCounted = 0;
+}
+
+void InnerMCGoPlayer::setRandomMode(int mode, const Goban& goban)
+{
+  randomMode = mode;
+  playerTree.setRootFromGoban(goban);
+  clearComputedGobans();
+  initiateNodeUrgency(goban, playerTree.rootNode(), mainSequence, false);
+  maxSequenceSize.store(1);
+  playerTree.showStatistics();
+}
+
+// ===== Locks ==================================================================================
+
+void InnerMCGoPlayer::lockThread(int i)
+{
+  while (!threadMutexes[i].try_lock())
+    sched_yield();
+}
+
+void InnerMCGoPlayer::lockTree()
+{
+  while (!treeMutex.try_lock())
+    sched_yield();
+  treeLocked.store(true, std::memory_order_relaxed);
+}
+
+void InnerMCGoPlayer::unlockTree()
+{
+  treeLocked.store(false, std::memory_order_relaxed);
+  treeMutex.unlock();
+}
+
+std::mutex& InnerMCGoPlayer::initiationMutexOf(GobanNode* node)
+{
+  if (SearchSettings::innerMCGoPlayerStaticV1 == 3)
+    return node->mutex();
+  return nodeInitiationMutex;
+}
+
+Goban& InnerMCGoPlayer::getThreadGoban(const Goban& goban)
+{
+  static Goban* threadGobans[ThreadsManagement::maxThreads] = {};
+  const int slot = ThreadsManagement::getNumThread();
+  if (!threadGobans[slot])
+    threadGobans[slot] = new Goban(goban);
+  else
+    *threadGobans[slot] = goban;
+  return *threadGobans[slot];
+}
+
+// ===== Cluster hooks ==========================================================================
+// The distributed search is not part of this build: the start-up refuses a server, so these keep
+// the player's cluster fields in their no-server state.
+
+void InnerMCGoPlayer::setServer(ZelkServer* newServer)
+{
+  ZK_ASSERT_MSG(newServer == nullptr, "no cluster in this build");
+  server = nullptr;
+  serverType = -1;
+}
+
+void InnerMCGoPlayer::initiateNetwork(const Goban&, double, int)
+{
+  if (serverType != 3)
+    return;
+}
+
+void InnerMCGoPlayer::finalizeNetwork(const Goban&)
+{
+  if (serverType != 3)
+    return;
+}
+
+void InnerMCGoPlayer::clearComputedGobans()
+{
+  nbAlreadyComputedGobans = 0;
+  firstSimulatedMoves.clear();
+}
+
+} // namespace Zelk

@@ -1,0 +1,338 @@
+// InnerMCGoPlayer: the engine's own player, a GoPlayer that answers generateOneMove by a
+// Monte-Carlo tree search over its GoGameTree with up to 8 worker threads (asynchronous scheme on
+// the fast boards). Owned by whoever created it (the GTP set-up through a factory). Its setters
+// and GoPlayer operations run on the main thread while it is idle; during a search the workers
+// share it: per-worker areas by worker index, the tree under its own locks, flags and shared
+// counters atomic.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "foundations/cputimer_zk.h"
+#include "foundations/fastsmallvector_zk.h"
+#include "players/goplayer_zk.h"
+#include "tree/gogametree_zk.h"
+#include "tree/nodesequence_zk.h"
+#include "tree/treeupdator_zk.h"
+
+namespace Zelk {
+
+class FastBoard;
+class LocalPatternsDatabase;
+class MoveSelector;
+class MoveSelectorGlobal;
+class ScoreEvaluator;
+class TreeUpdator;
+class UCTUpdatorGlobal;
+class ZelkServer;
+
+class InnerMCGoPlayer : public GoPlayer
+{
+public:
+  static constexpr int maxWorkers = 9;        // work areas and worker mutexes (a search runs at most 8)
+  static constexpr int workAreaSize = 1000;   // ints of a stamp array, moves of a playout record
+
+  // ===== Construction =========================================================================
+
+  // Player searching from goban's position: clones of the three strategies (owned; the caller
+  // keeps its objects). The search of this build needs a MoveSelectorGlobal tree selector and a
+  // UCTUpdatorGlobal updator. The selectors must not be null ("treeSelector", "playSelector"); a
+  // null updator is replaced by a NegaMaxUpdator.
+  InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelector, MoveSelector* playSelector, TreeUpdator* updator,
+                  double komi);
+  // Frees the strategies and every owned player; the tree frees its nodes.
+  ~InnerMCGoPlayer() override;
+  InnerMCGoPlayer(const InnerMCGoPlayer&) = delete;
+  InnerMCGoPlayer& operator=(const InnerMCGoPlayer&) = delete;
+
+  // ===== GoPlayer operations ==================================================================
+
+  // The move of the side to play within time CPU seconds (0 pass or resignation; see hasResigned).
+  // time <= 0 with nbTotalSimulations <= 0 searches 3000 simulations on the calling thread.
+  Location generateOneMove(const Goban& goban, double time) override;
+  // A new game from this position: board size, history cleared, game statistics 0.
+  void setGoban(const Goban& goban, Location lastMove) override;
+  // Prints the game's time statistics (only when earlyCut is on).
+  void gameFinished(double score) override;
+  // A new player with the same strategies (fresh clones) and settings, and a fresh tree.
+  GoPlayer* clone() const override;
+  std::string getName() const override { return "Zelk"; }
+  // Nothing for the current size; else the tree restarts from an empty size x size board.
+  void setBoardSize(int size) override;
+  void setKomi(double newKomi) override;
+  bool hasResigned() const override { return resigned; }
+  int getRandomMode() const override { return randomMode; }
+  // Tree selector's and play selector's preferred moves at goban's node (no line end).
+  void showPreferedSequences(const Goban& goban, int number) override;
+  // The statistics line of goban's root for move (-1: the play selector's choice).
+  void showTreeStatistics(const Goban& goban, Location move, int depth) override;
+  // randomMode = mode; the tree restarts from goban's position.
+  void setRandomMode(int mode, const Goban& goban) override;
+
+  // ===== Setters and getters (main thread, player idle) ======================================
+
+  void setCorrelatedMode(int mode) { correlatedMode = mode != 0; }
+  // Takes ownership of player (may be null).
+  void setSimulationPlayer(GoPlayer* player);
+  // owns: the player deletes the evaluator.
+  void setScoreEvaluator(ScoreEvaluator* evaluator, int owns);
+  void setNbSimulationsForEachNode(int n) { nbSimulationsForEachNode = n; }
+  void setNoiseLevel(double level) { noiseLevel = level; }
+  void setEvaluationMode(int mode) { evaluationMode = mode; }
+  // Simulation budget of a move; -1: the CPU-time budget rules.
+  void setNbTotalSimulations(int n) { nbTotalSimulations = n; }
+  void setKeepTreeIfPossible(int keep) { keepTreeIfPossible = keep != 0; }
+  void setSpareParameter(int value) { spareParameter = value; }
+  void setImitateMode(int mode, int moveNumber);
+  void setServerParameters(int adding, int multiplying, bool version1, bool version2);
+  void setAutoKomi(int mode, double winLimitIncrease, double winLimitDecrease, int min, int max, int iterations);
+  double getKomi() const { return komi; }
+  GoGameTree& getTree() { return playerTree; }
+  std::vector<GobanNode*> getSharedNodes() const { return playerTree.getSharedNodes(); }
+  // Frees every node of the tree (no root afterwards).
+  void clearTree() { playerTree.deleteAllNodes(); }
+  void showTreeSize() const { playerTree.showStatistics(); }
+  // false (outputs untouched) when key has no node; else its result sum and visits.
+  bool getValueAndNbSimulations(const std::vector<unsigned>& key, double& valueSum, int& nbSimulations);
+  // Win rate of the side to play at goban's node, with its visits (0.0 and 0 without a node).
+  double getValueOfPosition(const Goban& goban, int& nbSimulations);
+  // The effective komi of the search: komi + komiModifier + autoKomiModifier.
+  double effectiveKomi() const { return komi + komiModifier + autoKomiModifier.load(std::memory_order_relaxed); }
+
+  // ===== Move generation ======================================================================
+
+  // The mirror move when the mirror mode applies.
+  bool imitateMove(const Goban& goban, Location& move);
+  // Root preparation before the simulations: stamps, re-rooting, root initiation.
+  void initiateSelfTrain(const Goban& goban, NodeSequence& path, double time);
+  // Komi modifier of the game phase; resets the automatic komi and the per-move flags.
+  void initiateKomiModifier(const Goban& goban);
+  // Reopens root points outside the node bitmap and applies the root ladder checks.
+  void initiateRootUrgencies(const Goban& goban);
+  // Opponent's win rate at the root after the play selector's move; 0.5 when not meaningful.
+  double getRootValue(const Goban& goban, NodeSequence& path);
+  // selector's move at node that repeats no position (0 after 441 refusals or an illegal proposal).
+  Location safeSelectOneMove(MoveSelector* selector, GobanNode* node, const Goban& goban, NodeSequence& path,
+                             bool keepPass);
+  // goban repeats a position of the game's history, or (when path is given) of the path.
+  bool isSuperKo(const Goban& goban, const NodeSequence* path) const;
+
+  // ===== Threads and thinking loop ============================================================
+
+  // One search of goban with up to nbThreads workers; returns when all are joined. false when the
+  // master worker could not be started (no simulation ran, the root is prepared on this thread).
+  bool selfTrainMultithreads(const Goban& goban, int nbSimulations, double time);
+  // Worker entry (POSIX thread); record is a ThreadRecord.
+  static void* threadMain(void* record);
+  // The thinking loop of worker id (dispatch by scheme); id 0 may run on the calling thread.
+  void selfTrain(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier);
+  // Master loop of scheme 4 (mode 1): prepares the root, simulates, runs the stop rules.
+  void selfTrainNewMaster(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier, int mode);
+  void selfTrainNew4(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier);
+  // Loop of a non-master worker of scheme 4: simulations until stopThinking.
+  void selfTrainNewSlave4(const Goban& goban, int multiThreadsIdentifier);
+  // Takes all 9 worker mutexes without ever blocking on one while holding others.
+  void lockAllThreads();
+  void unlockAllThreads();
+
+  // ===== Asynchronous simulation ==============================================================
+
+  // One simulation of worker t from node (null: the root).
+  void selfTrainOneGameAsynch(int simulationNumber, const Goban& root, int t, GobanNode* node);
+  // The descent; false when dropped (worker mutex released, path cleared).
+  bool selfTrainOneGameAsynchCore(MoveSelectorGlobal* selector, const Goban& root, int t, int row,
+                                  GobanNode* node, int& passCount, double& score);
+  // One step into the tree; true when a new node was created and appended to the path.
+  bool selfTrainOneGameAsynchInTree(GobanNode* node, Location move, int t, int childIndex, GobanNode*& child, int);
+  // The playout from the end of the descent: effective komi + 10 when black wins, else - 10.
+  double selfTrainFastToEndAndGetOneScoreNew3(int row, NodeSequence& path, const std::vector<int>& moves);
+  // Back-up of one simulation (the last node under its initiation lock while not initiated).
+  void updateTreeWithScore(double score, const Goban& root, NodeSequence& path, std::vector<int>& moves, int row);
+  // One-time initiation of node (all schemes of this build go through the fast board).
+  void initiateNodeUrgency(const Goban& goban, GobanNode* node, NodeSequence& path, bool locked);
+  void initiateNodeOnce(MoveSelectorGlobal* selector, UCTUpdatorGlobal* updator, const Goban& goban,
+                        FastBoard* board, GobanNode* node, const NodeSequence& path);
+  void initiateNodeWithFastBoard(MoveSelectorGlobal* selector, const Goban& goban, FastBoard* board, GobanNode* node,
+                                 const NodeSequence& path);
+  // goban's node (assertion "node"), initiated when asked.
+  GobanNode* getNode(const Goban& goban, const NodeSequence& path, bool initiate, bool);
+  // Starts worker t's path at rootNode on a copy of the reference fast board.
+  void startSequenceForThread(const Goban& root, int t, GobanNode* rootNode);
+  // Plays out and backs up one path of worker work area row.
+  void slaveOneOperation(const Goban& root, NodeSequence& path, std::vector<int>& moves, int row, int keepFastBoard);
+
+  // ===== Stop rules and tree limits ===========================================================
+
+  // true when the search must stop (budget spent, or the best root child can no longer be caught).
+  bool earlyCut(CPUTimer& searchStopwatch, double budget, int simulations, int nbTotalSimulations);
+  // Prunes when the tree is too large; true when the search must stop.
+  bool checkTreeSizeLimit(int simulations);
+  // Prunes the tree to about 7/8 with every worker stopped between simulations.
+  void reduceTree();
+  // limitTreeSize = n, refused above 4000000.
+  static void setMaxTreeSize(int n);
+  bool isTreeFull() const;
+
+  // ===== Statistics and displays ==============================================================
+
+  void printTreeStatistics(const Goban& goban, NodeSequence& path, Location move, int);
+  void initiateStaticAnalysisOfBoard(const Goban& root);
+  void showGobanUrgency(const Goban& root, const NodeSequence& path);
+  void showGobanUrgency(const Goban& root) { showGobanUrgency(root, mainSequence); }
+  void showCurrentSequence(const Goban& goban, const NodeSequence& path) const;
+
+  // ===== Automatic komi =======================================================================
+
+  // Adds one result (black's score in points) to the histogram; decides every
+  // iterationsBeforeModifyKomi results.
+  void updateAutoKomi(const Goban& root, double score);
+
+  // ===== Cluster hooks (no cluster in this build: they do nothing without a server) ==========
+
+  void setServer(ZelkServer* newServer);
+  void initiateNetwork(const Goban& goban, double time, int nbSimulations);
+  void finalizeNetwork(const Goban& goban);
+  void clearComputedGobans();
+  bool isServerOfType2() const { return server != nullptr && serverType == 2; }
+
+  // ===== Small operations =====================================================================
+
+  void lockThread(int i);
+  void unlockThread(int i) { threadMutexes[i].unlock(); }
+  void lockTree();
+  void unlockTree();
+  bool isInTree(const Goban& goban) const { return playerTree.isInTheTree(goban.getGobanKey()); }
+  int getNbSharedChildren() const { return playerTree.nbSharedChildren(); }
+  // The working board of the calling thread (classic schemes), assigned goban.
+  static Goban& getThreadGoban(const Goban& goban);
+
+  // ===== Data =================================================================================
+
+  // Search structures.
+  GoGameTree playerTree;             // search graph; its root is the position being searched
+  MoveSelector* treeSelector;        // tree policy (owned)
+  MoveSelector* playSelector;        // final choice at the root (owned)
+  TreeUpdator* treeUpdator;          // back-up (owned); also the tree selector's updator
+  MoveSelectorGlobal* treeSelectorGlobal; // treeSelector as a MoveSelectorGlobal, or null
+  UCTUpdatorGlobal* treeUpdatorGlobal;    // treeUpdator as a UCTUpdatorGlobal, or null
+
+  // Optional components and settings.
+  GoPlayer* simulationPlayer;        // replaces the playout policy in the classic schemes (owned), null
+  ScoreEvaluator* scoreEvaluator;    // may replace playouts; null by default
+  bool ownsScoreEvaluator;           // the destructor deletes scoreEvaluator
+  bool correlatedMode;               // playout variant of the classic scheme
+  std::atomic<int> maxSequenceSize;  // longest path (nodes) backed up since the root last changed
+  double komi;                       // komi of the game
+  int randomMode;                    // playout policy number
+  int randomMode2;                   // playout policy below a threshold of free points
+  bool resigned;                     // the last generateOneMove resigned
+  int nbSimulationsForEachNode;      // playouts per leaf (classic scheme)
+  double noiseLevel;                 // noise of multi-playout leaves (classic scheme)
+  int evaluationMode;                // 1: scoreEvaluator replaces the playout (classic scheme)
+  int spareParameter;                // stored only
+  int nbTotalSimulations;            // simulation budget of a move; -1: the CPU-time budget rules
+  bool keepTreeIfPossible;           // keep the new root's sub-tree between moves
+
+  // Per-worker work areas, index = worker index 0..8.
+  NodeSequence mainSequence;                          // path of the calling thread (root, displays)
+  std::vector<NodeSequence> currentSequences;         // path of worker t's simulation
+  std::vector<std::vector<int>> currentSequenceMoves; // its moves; entry 0 led to the root
+  std::vector<std::vector<int>> currentStateStack;    // job slot states (job scheme; cleared each move)
+  std::vector<std::vector<int>> playoutFirstPlayed;   // playout first-played stamps, 1000 ints, [0] base
+  std::vector<std::vector<int>> treeFirstPlayed;      // tree first-played stamps, 1000 ints, [0] base
+  std::vector<FastSmallVector<int, true>> playoutMoves; // playout moves, +black -white, room for 1000
+
+  // Flags polled by the workers (release stores, acquire loads).
+  std::atomic<bool> stopThinking;    // the search is over
+  std::atomic<bool> searchStarted;   // the master has prepared the root
+  std::atomic<bool> reducingTree;    // the tree is being pruned
+
+  // Cluster (Parts built later): null server, type -1.
+  ZelkServer* server;
+  TreeUpdator* parallelizedUpdator;  // owned; never created without a cluster
+  int nbChildsAlreadyDone;
+  int nbMessagesSent;
+  int addingOwnSimulations;
+  int multiplyingOwnSimulations;
+  bool simpleServerVersion1;
+  bool simpleServerVersion2;
+  int nbAlreadyComputedGobans;
+  std::vector<int> firstSimulatedMoves;
+  std::vector<int> clusterRootMoves;
+  int serverType;
+
+  // Mirror moves.
+  int imitateMode;                   // 0 off, 1 mirror point, 2 mirror point shaken by one
+  int imitateMoveNumber;             // last move number that is mirrored
+  bool imitateActive;                // armed at the start of a game, off after a failure
+
+  // Locks.
+  std::atomic<bool> treeLocked;      // treeMutex held through lockTree
+  std::mutex treeMutex;              // pruning and root preparation (and the descent in lock modes 1, 2)
+  std::array<std::mutex, maxWorkers> threadMutexes; // worker t holds entry t for a whole simulation
+  std::mutex nodeInitiationMutex;    // node initiation and last-node back-up outside lock mode 3
+  std::mutex autoKomiMutex;          // automatic komi histogram and decision
+  std::mutex unstableNodesMutex;     // unstableNodes
+  std::mutex pruningMutex;           // one pruning at a time
+
+  // Per-move and statistics values.
+  int boardSize;                     // board size the tree was built for
+  std::atomic<long long> totalSimulationLength; // playout moves of this move's simulations
+  double secondMoveRatio;            // visits of 2nd over 1st preferred root move; 10.0 when undefined
+  std::atomic<int> nbBlackWinsSinceDisplay; // black wins since the last statistics line
+  LocalPatternsDatabase* localPatternsDatabase; // not owned (classic scheme)
+  int localDatabaseModePlayer;
+  double addKomiMax;                 // komi modifier on an empty board
+  double addKomiMin;                 // komi modifier on a full board
+  double addKomiAlpha;               // power of the free-point share
+  double komiModifier;               // komi modifier of this move (sign of the side to play)
+  int autoKomiMode;                  // 1: automatic komi on
+  double winLimitIncreaseKomi;       // share of results that must reach a margin
+  double winLimitDecreaseKomi;       // the same for margins of 0 or less
+  int autoKomiMin;                   // lowest histogram margin
+  int autoKomiMax;                   // highest histogram margin
+  int iterationsBeforeModifyKomi;    // results between two decisions
+  int autoKomiIterations;            // results of this move (under autoKomiMutex)
+  std::atomic<double> autoKomiModifier; // automatic komi of this move (black's view)
+  std::vector<double> scoreDistributionSum; // histogram, autoKomiMax - autoKomiMin + 2 bins
+  double scoreDistributionTotal;     // results in the histogram
+  int startSimulationMode;           // classic scheme only
+  int startSimulationNbSimulations;
+  int startSimulationNbNodes;
+  int initiateStaticAnalysisOfBoardMode; // 0 none, 1 dead-string estimate
+  double timeUsedTotal;              // game statistics of the searches ended by the stop rule
+  double timeBudgetTotal;
+  long long nbTotalSimulationsSum;
+  long long simulationsTotal;
+  int nbMovesCounted;
+  int rootSimulationsAtStart;        // root visits when this move's search began
+  std::vector<GobanNode*> unstableNodes; // sequences-in-tree variant (emptied each move)
+  Goban rootGoban;                   // the position of the current generateOneMove
+  double memoryPerNode;              // memory-limit bookkeeping: millions of bytes per node
+  int memoryLimitBoardSize;          // board height of the first excess
+  int memoryLimitTreeSize;           // node count found too large for that size
+  std::atomic<bool> loopDetected;    // a descent ran too deep during this move
+  GoPlayer* gnugoPlayer;             // GNU Go child player (owned); null in this build
+  double stopSimulationNumber;       // simulations when the stop rule ended the last search
+
+  // Worker index whose thread creation is made to fail (tests of the failure path); -1 none.
+  static inline int failThreadCreationForTest = -1;
+  // Descents dropped as too deep, process-wide.
+  static inline std::atomic<int> nbDroppedSimulations{0};
+
+private:
+  void initiateThreadData();
+  void addTimeStatistics(const CPUTimer& searchStopwatch, double budget, int simulations, int nbTotalSimulations);
+  // The root node of goban, initiated (assertion "node").
+  GobanNode* rootNodeOf(const Goban& goban, NodeSequence& path);
+  // The node mutex in lock mode 3, else nodeInitiationMutex.
+  std::mutex& initiationMutexOf(GobanNode* node);
+};
+
+} // namespace Zelk
