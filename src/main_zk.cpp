@@ -1,15 +1,54 @@
-// Program entry of the zelk engine.
+// Program entry of the zelk engine: checks the first word, expands the presets, fixes the
+// program-wide settings and runs the GTP front end.
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "board/goban_zk.h"
+#include "fastboard/fastboard_zk.h"
+#include "foundations/gotools_zk.h"
+#include "foundations/threadsmanagement_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "search/searchsettings_zk.h"
+
+using namespace Zelk;
 
 int main(int argc, char** argv)
 {
-  const char* first = argc > 1 ? argv[1] : "--19";
-  if (std::strcmp(first, "--9") != 0 && std::strcmp(first, "--13") != 0 && std::strcmp(first, "--19") != 0
-      && std::strcmp(first, "--mode") != 0) {
-    std::fprintf(stderr, "usage: zelk --9 | --13 | --19 [--option value ...] | --mode <mode> ...\n");
+  if (argc == 1) {
+    // No argument behaves as "--19"; the vector lives for the whole run.
+    static char nineteen[] = "--19";
+    static char* defaultVector[] = {argv[0], nineteen, nullptr};
+    argc = 2;
+    argv = defaultVector;
+  }
+  if (!GoExperiments::isAcceptedFirstWord(argv[1])) {
+    GoTools::print("%s", GoExperiments::usageMessage());
     return 1;
   }
-  std::fprintf(stderr, "zelk: the GTP front end is not built yet\n");
+
+  FastBoard::initiateScratchLists();
+  ThreadsManagement::reset();
+  GoExperiments::expandDefaultOptions(argc, argv);
+
+  const std::string refused = GoExperiments::configurationError(argc, argv);
+  if (!refused.empty()) {
+    std::fprintf(stderr, "zelk: %s\n", refused.c_str());
+    return 1;
+  }
+
+  Goban::initiateMode2015441Tables();
+  GoExperiments::initiateEnviroment(argc, argv);
+  // The search's own settings are checked once read.
+  const std::string searchRefused = SearchSettings::configurationError();
+  if (!searchRefused.empty()) {
+    std::fprintf(stderr, "zelk: %s\n", searchRefused.c_str());
+    return 1;
+  }
+  GoTools::setPrintMode(3);
+
+  // The check above admits only the GTP mode: the experiment dispatcher is not part of this build.
+  if (argc >= 3 && std::strncmp(argv[1], "--mode", 6) == 0 && std::strncmp(argv[2], "gtp", 3) == 0)
+    return GoExperiments::playGTP(argc, argv);
   return 0;
 }

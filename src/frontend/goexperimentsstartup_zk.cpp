@@ -48,6 +48,20 @@ std::deque<std::string>& expandedWords()
 
 } // namespace
 
+bool isAcceptedFirstWord(const char* word)
+{
+  for (const char* accepted : {"--9", "--13", "--19", "--mode"})
+    if (std::strcmp(word, accepted) == 0)
+      return true;
+  return false;
+}
+
+const char* usageMessage()
+{
+  return "\nThe first argument has to be either --9, --13 or --19.\n"
+         "(Or --mode followed by its value.) See README.md in the source tree for instructions.\n\n";
+}
+
 bool getDefaultOptions(int argc, char** argv, const std::string& word, std::vector<std::string>& words)
 {
   const Preset* found = nullptr;

@@ -1,12 +1,24 @@
-// Start-up part of GoExperiments: the option presets and their in-place expansion in the
-// argument vector. Main thread only, before any option is read.
+// Start-up part of GoExperiments: the command-line check, the option presets and their in-place
+// expansion, the program-wide settings, the GTP set-up and the player builder.
+// Main thread only, before any search thread exists (the builder may run again between searches).
 #pragma once
 
 #include <string>
 #include <vector>
 
+namespace Zelk {
+class GoPlayerFactory;
+}
+
 namespace Zelk::GoExperiments {
 
+// ================= Command line =================
+// Whether word may open the command line: "--9", "--13", "--19" or "--mode" (compared whole).
+bool isAcceptedFirstWord(const char* word);
+// The text printed (on standard output) for a refused first word.
+const char* usageMessage();
+
+// ================= Presets =================
 // true when word is one of the eight preset words ("--9", "--13", "--19", "--default9",
 // "--default13", "--default19", "--defaultNew9", "--defaultNew19"); words then holds the
 // preset's option words, followed for the board-size presets by the time words computed from
@@ -16,5 +28,32 @@ bool getDefaultOptions(int argc, char** argv, const std::string& word, std::vect
 // Replaces every preset word of (argc, argv) by its option words. The new vector and the copied
 // words live until the process ends; words that are not presets keep their storage.
 void expandDefaultOptions(int& argc, char**& argv);
+
+// ================= Configuration check =================
+// Why this build cannot run the expanded command line: an option value out of its range, or one
+// that selects a part this build does not hold. The text names the option; "" when it can run.
+// Reads the options only; the search's own settings are checked after the settings step
+// (SearchSettings::configurationError).
+std::string configurationError(int argc, char** argv);
+
+// ================= Program-wide settings =================
+// Reads the program-wide settings into their receivers, seeds the random numbers, sizes the board
+// geometry and initialises the fast board and the pattern weights. Prints on standard error
+// (print mode 0, left set). Always true.
+bool initiateEnviroment(int argc, char** argv);
+// Sets the 20 pattern weights of the playouts, each overridable by option weight0..weight19
+// (values below -999999 keep the built-in weight).
+void initiateWeights(int argc, char** argv);
+
+// ================= GTP set-up =================
+// Builds the player of option "player", runs the GTP engine on standard input and output until
+// "quit", then destroys engine, player and factory. 0 after "quit"; 1 when no player can be built.
+int playGTP(int argc, char** argv);
+
+// ================= Player builder =================
+// A new factory of the player kind (owned by the caller) from the options, or null (with the
+// message "can't find <kind>") for a kind this build does not know. label receives the kind's
+// label ("p1_1.00_p2_1.00" style). Also writes the program-wide settings of the builder.
+GoPlayerFactory* createPlayerFactory(int argc, char** argv, const std::string& kind, std::string& label);
 
 } // namespace Zelk::GoExperiments

@@ -34,6 +34,13 @@ struct PlayoutSettings
   // wins; an unparsable value keeps the current one). Start-up, main thread.
   static void readOptions(int argc, char** argv);
 
+  // ---- Written by the start-up settings step (src/frontend) ----
+  // move probabilities of the learned-filter policies, 6 entries
+  static inline std::vector<double> probabilitiesOfinterestingMovesStatic;
+  // weights of the weighted-pattern policy 3015445, 20 entries
+  static inline std::vector<int> allPatternWeights;
+  // ---- end of the start-up section ----
+
   // String death table: for each StringNumber of the root position of the last analysis, the
   // probability (0..1) that the string dies; filled by Goban::retrieveDeadStrings between
   // searches (main thread only) and read by policy 2015442 during playouts.

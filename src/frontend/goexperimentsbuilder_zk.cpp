@@ -1,0 +1,219 @@
+// The player builder: options turned into a factory of the tree-search player over the global
+// tree policy, the final choice by visits and the global back-up, with the heuristic node priors.
+#include <cstdio>
+#include <string>
+
+#include "board/goban_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "otherplayers/goplayerfactory_zk.h"
+#include "players/goplayer_zk.h"
+#include "players/openingdatabase_zk.h"
+#include "players/playersettings_zk.h"
+#include "players/scoreevaluator_zk.h"
+#include "playout/playoutsettings_zk.h"
+#include "search/searchsettings_zk.h"
+#include "selection/moveselectorglobal_zk.h"
+#include "selection/uctselector1_zk.h"
+#include "tree/uctupdatorglobal_zk.h"
+
+namespace Zelk::GoExperiments {
+
+namespace {
+
+// The option look-ups with the reader's default in place.
+struct Options
+{
+  int argc;
+  char** argv;
+  int i(const char* name, int value) const
+  {
+    findIntOption(argc, argv, name, value);
+    return value;
+  }
+  double d(const char* name, double value) const
+  {
+    findDoubleOption(argc, argv, name, value);
+    return value;
+  }
+  std::string s(const char* name, const char* value) const
+  {
+    std::string text = value;
+    findStringOption(argc, argv, name, text);
+    return text;
+  }
+};
+
+// Options of the tree-search kind, in the order they are read.
+GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int randomMode2, std::string& label)
+{
+  const double p1 = o.d("p1", 1.0), p2 = o.d("p2", 1.0);
+  const int nbSimulationsForEachNode = o.i("nbSimulationsForEachNode", 1);
+  const int nbTotalSimulations = o.i("nbTotalSimulations", -1);
+  const int useOpeningDatabase = o.i("useOpeningDatabase", 0);
+  const int numUpdateFormulaeMoveSelector = o.i("numUpdateFormulaeMoveSelector", 4);
+  const int openingMode = o.i("openingMode", 0), openingMoveNumber = o.i("openingMoveNumber", 10);
+  const int distance1 = o.i("distance1", 2), distance2 = o.i("distance2", 1);
+  const int pondering = o.i("pondering", 0);
+  const int keepTreeIfPossible = o.i("keepTreeIfPossible", pondering);
+  const int urgencySelectorMode = o.i("urgencySelectorMode", 0);
+  PlayerSettings::earlyCut = o.i("earlyCut", 0);
+  SearchSettings::earlyCutRatioFirstMove = o.d("earlyCutRatioFirstMove", 0.3);
+  SearchSettings::earlyCutRatioVSSecondMove = o.d("earlyCutRatioVSSecondMove", 2.0);
+  const int selectorMode = o.i("selectorMode", 0);
+
+  // Back-up.
+  const double explorationParam = o.d("explorationParam", 1.0), explorationParam2 = o.d("explorationParam2", 0.0);
+  const double coefParam = o.d("coefParam", 1.0), coefPow = o.d("coefPow", 0.5);
+  const int stopUsingGlobal = o.i("stopUsingGlobal", 0);
+  const int initializeByGrandFather = o.i("initializeByGrandFather", 0);
+  const int treeDepthAllAtFirstLimit = o.i("treeDepthAllAtFirstLimit", 3);
+  const int simulationDepthAllAtFirstLimit = o.i("simulationDepthAllAtFirstLimit", 1000);
+  const int keepDataForCorrelations = o.i("keepDataForCorrelations", 0);
+  const int globalPlayerUseMemoryEconomy = o.i("globalPlayerUseMemoryEconomy", 0);
+  const int useEndTerritories = o.i("useEndTerritories", 0);
+  const double territoriesLimit = o.d("territoriesLimit", 0.2);
+  const int updateFormula = o.i("updateFormula", 0);
+  const int useRLInitializor = o.i("useRLInitializor", 0);
+  const int equivalentSimulationsForInitialization = o.i("equivalentSimulationsForInitialization", 0);
+  const double coefForTerritoryScore = o.d("coefForTerritoryScore", 0.0);
+  const double betaForTerritoryScore = o.d("betaForTerritoryScore", 1.0);
+  const double coefTwice = o.d("coefTwice", 0.0);
+  const int keepNodesOrdered = o.i("keepNodesOrdered", 0);
+  const double lambdaForAMAF = o.d("lambdaForAMAF", 1.0), lambdaForAMAF2 = o.d("lambdaForAMAF2", 1.0);
+  const int useEyes = o.i("useEyes", 0);
+  const int updatorMode = o.i("updatorMode", 1);
+  const double discountBeta = o.d("discountBeta", 1.0);
+  const int keepSequences = o.i("keepSequences", 0);
+  const int avoidAMAFPreventInTree = o.i("avoidAMAFPreventInTree", 0);
+  const double powUpdate = o.d("powUpdate", 0.0), alphaUpdate = o.d("alphaUpdate", 1.0);
+  const int useNewTrainOneGame = o.i("useNewTrainOneGame", 0);
+  UCTUpdatorGlobal updator(useNewTrainOneGame, powUpdate, alphaUpdate, avoidAMAFPreventInTree, keepSequences,
+                           discountBeta, useEyes, lambdaForAMAF2, lambdaForAMAF, keepNodesOrdered, coefTwice,
+                           betaForTerritoryScore, coefForTerritoryScore, equivalentSimulationsForInitialization,
+                           updateFormula, useEndTerritories, initializeByGrandFather != 0,
+                           globalPlayerUseMemoryEconomy != 0, keepDataForCorrelations != 0,
+                           treeDepthAllAtFirstLimit, simulationDepthAllAtFirstLimit, updatorMode, 1, 2);
+
+  // Tree policy and the prior evaluator.
+  const int maxDepth = o.i("maxDepth", 1), localFirst = o.i("localFirst", 0);
+  const int initiateGobanNodeUrgencyWhenAsked = o.i("initiateGobanNodeUrgencyWhenAsked", 1);
+  const int nbSimulationsRandomInTree = o.i("nbSimulationsRandomInTree", -1);
+  const int randomModeInTree = o.i("randomModeInTree", 0), hardLocalFirst = o.i("hardLocalFirst", 0);
+  const double coefInterestingMoves = o.d("coefInterestingMoves", 0.0);
+  const double minInterestingMoves = o.d("minInterestingMoves", 0.0);
+  const double powInterestingMoves = o.d("powInterestingMoves", 0.5);
+  const int interestingMoveMode = o.i("interestingMoveMode", 0);
+  const double powForLogReplacement = o.d("powForLogReplacement", 0.5);
+  const double coefAmplitude = o.d("coefAmplitude", 1.0);
+  const int passOnlyIfNoChoice = o.i("passOnlyIfNoChoice", 0);
+  const double limitInterestingMoveCoef = o.d("limitInterestingMoveCoef", 0.0);
+  const double bias = o.d("bias", 0.0), nbEqEstimator2 = o.d("nbEqEstimator2", 0.0), bias2 = o.d("bias2", 0.0);
+  const int historySizeForPrecomputed = o.i("historySizeForPrecomputed", 10);
+  const int optimizeSelectMove = o.i("optimizeSelectMove", -1);
+  const int keepBonusNbSimulations = o.i("keepBonusNbSimulations", 10);
+  const int movingConstantMode = o.i("movingConstantMode", 0);
+  const double movingConstantSpeed = o.d("movingConstantSpeed", 4.0);
+  const double powTerritoriesBonus = o.d("powTerritoriesBonus", 1.0);
+  const double biasInAMAFCoef = o.d("biasInAMAFCoef", 0.0), coefBonusAMAF = o.d("coefBonusAMAF", 0.0);
+  SearchSettings::exitTreeNbSimulations = o.i("exitTreeNbSimulations", 0);
+  const double valueForSaveMove = o.d("valueForSaveMove", 1.0);
+  const double equivalentForSaveMove =
+      o.d("equivalentSimulationsForInitializationForSaveMove", double(equivalentSimulationsForInitialization));
+  const double decDistanceSH = o.d("decDistanceSH", 4.0), coefDistanceSH = o.d("coefDistanceSH", 0.2);
+  const double powDistanceSH = o.d("powDistanceSH", 1.0);
+  // Shared by the policy, its clones and every player's clones: lives until the process ends.
+  ScoreEvaluator* priorEvaluator = nullptr;
+  if (useRLInitializor >= 2)
+    priorEvaluator = new SimpleHeuristicScoreEvaluator(useRLInitializor, coefAmplitude, valueForSaveMove,
+                                                       equivalentForSaveMove, decDistanceSH, coefDistanceSH,
+                                                       powDistanceSH);
+
+  const double deltaPow = o.d("deltaPow", 1.0), delta = o.d("delta", 0.1);
+  const int avoidDeltaForRoot = o.i("avoidDeltaForRoot", 0);
+  const int useBitmapNeighborhood = o.i("useBitmapNeighborhood", 0);
+  const int maxRandomOptimizeSelectMove = o.i("maxRandomOptimizeSelectMove", 30);
+  const int startCountDown = o.i("startCountDown", 10), nBestSize = o.i("nBestSize", 4);
+  const double powStarCountDown = o.d("powStarCountDown", 0.0);
+  const int useDistancesByBlock = o.i("useDistancesByBlock", 0);
+  MoveSelectorGlobal treePolicy(
+      useDistancesByBlock, powStarCountDown, nBestSize, startCountDown, maxRandomOptimizeSelectMove,
+      useBitmapNeighborhood, useNewTrainOneGame, avoidDeltaForRoot, deltaPow, delta, nbEqEstimator2, bias2,
+      coefBonusAMAF, biasInAMAFCoef, powTerritoriesBonus, movingConstantSpeed, movingConstantMode,
+      keepBonusNbSimulations, historySizeForPrecomputed, optimizeSelectMove, bias, limitInterestingMoveCoef,
+      passOnlyIfNoChoice, powForLogReplacement, interestingMoveMode, minInterestingMoves, powInterestingMoves,
+      coefInterestingMoves, hardLocalFirst, randomModeInTree, nbSimulationsRandomInTree,
+      equivalentSimulationsForInitialization, priorEvaluator, initiateGobanNodeUrgencyWhenAsked != 0, localFirst,
+      maxDepth, territoriesLimit, initializeByGrandFather != 0, stopUsingGlobal, explorationParam,
+      explorationParam2, coefParam, coefPow, numUpdateFormulaeMoveSelector, urgencySelectorMode, p2);
+
+  const int blockMode = o.i("blockMode", 0);
+  int metaBlockMode = o.i("metaBlockMode", 0);
+  if (blockMode != 0 && metaBlockMode == 0)
+    metaBlockMode = 1;
+  treePolicy.blockMode_ = blockMode;
+  treePolicy.metaBlockMode = metaBlockMode;
+  treePolicy.freeLocationSize = o.i("freeLocationSize", 50);
+  treePolicy.distance1 = distance1;
+  treePolicy.distance2 = distance2;
+  treePolicy.setOpeningMode(openingMode, openingMoveNumber);
+
+  UCTSelector1 finalChoice(selectorMode);
+  treePolicy.localDatabase = nullptr;
+  treePolicy.localDatabaseModeTree = o.i("localDatabaseModeTree", 0);
+  treePolicy.tenukiMode = o.i("tenukiMode", 0);
+
+  char text[64];
+  std::snprintf(text, sizeof text, "p1_%4.2f_p2_%4.2f", p1, p2);
+  label = text;
+
+  // The factory keeps clones of the three.
+  InnerMCGoPlayerFactory* factory = new InnerMCGoPlayerFactory(&treePolicy, &finalChoice, &updator);
+  factory->setImitateMode(o.i("imitateMode", 0), o.i("imitateMoveNumber", 40));
+  SearchSettings::imitateOnlyAsWhite = o.i("imitateOnlyAsWhite", 0);
+  factory->setRandomModes(randomMode, randomMode2);
+  factory->setNbSimulationsForEachNode(nbSimulationsForEachNode);
+  factory->setKeepTreeIfPossible(keepTreeIfPossible != 0);
+  factory->setCorrelatedMode(o.s("correlatedMode", "off") == "on");
+  factory->setUseOpeningDatabase(useOpeningDatabase != 0);
+  factory->setNbTotalSimulations(nbTotalSimulations);
+  factory->setNoiseLevel(o.d("noiseLevel", 0.0));
+  factory->localPatternsDatabase = nullptr;
+  factory->localDatabaseModePlayer = o.i("localDatabaseModePlayer", 0);
+  factory->addKomiMax = o.d("addKomiMax", 0.0);
+  factory->addKomiMin = o.d("addKomiMin", 0.0);
+  factory->addKomiAlpha = o.d("addKomiAlpha", 1.0);
+  factory->autoKomiMode = o.i("autoKomiMode", 0);
+  factory->winLimitIncreaseKomi = o.d("winLimitIncreaseKomi", 0.7);
+  factory->winLimitDecreaseKomi = o.d("winLimitDecreaseKomi", 0.3);
+  factory->autoKomiMin = o.i("autoKomiMin", 0);
+  factory->autoKomiMax = o.i("autoKomiMax", 10);
+  factory->iterationsBeforeModifyKomi = o.i("iterationsBeforeModifyKomi", 100);
+  factory->startSimulationMode = o.i("startSimulationMode", 0);
+  factory->startSimulationNbSimulations = o.i("startSimulationNbSimulations", 100);
+  factory->startSimulationNbNodes = o.i("startSimulationNbNodes", 10);
+  factory->initiateStaticAnalysisOfBoardMode = o.i("initiateStaticAnalysisOfBoardMode", 0);
+  return factory;
+}
+
+} // namespace
+
+GoPlayerFactory* createPlayerFactory(int argc, char** argv, const std::string& kind, std::string& label)
+{
+  const Options o{argc, argv};
+  const int randomMode = o.i("randomMode", 1);
+  const int randomMode2 = o.i("randomMode2", randomMode);
+  Goban::setThresholdRandomSwitch(o.i("thresholdRandomSwitch", 30));
+  Goban::setThresholdSelfAtari(o.i("thresholdSelfAtari", 2));
+  PlayoutSettings::thresholdEatingMove = o.i("thresholdEatingMove", 0);
+  openingBookFileName = o.s("databaseName", "openingValues_merged");
+  minimumDatabaseUse = o.i("minimumDatabaseUse", 20);
+
+  if (kind == "InnerMCGoPlayer")
+    return buildTreeSearchFactory(o, randomMode, randomMode2, label);
+  GoTools::print("can't find %s\n", kind.c_str());
+  return nullptr;
+}
+
+} // namespace Zelk::GoExperiments

@@ -1,0 +1,146 @@
+// The start-up check of the expanded command line: values out of range and options that select a
+// part this build does not hold stop the start-up before anything is built.
+#include <cstring>
+#include <string>
+
+#include "foundations/goexperimentsoptions_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "players/scoreevaluator_zk.h"
+#include "selection/moveselectorglobal_zk.h"
+#include "selection/uctselector1_zk.h"
+#include "tree/uctupdatorglobal_zk.h"
+
+namespace Zelk::GoExperiments {
+
+namespace {
+
+int intOption(int argc, char** argv, const char* name, int value)
+{
+  findIntOption(argc, argv, name, value);
+  return value;
+}
+
+double doubleOption(int argc, char** argv, const char* name, double value)
+{
+  findDoubleOption(argc, argv, name, value);
+  return value;
+}
+
+std::string stringOption(int argc, char** argv, const char* name, const char* value)
+{
+  std::string text = value;
+  findStringOption(argc, argv, name, text);
+  return text;
+}
+
+std::string refusal(const char* option, const std::string& reason)
+{
+  return std::string("option ") + option + ": " + reason;
+}
+
+// An int option whose only accepted value is the default, since what it selects is not built.
+struct OffOnly
+{
+  const char* option;
+  const char* what; // the part it would switch on
+};
+
+const OffOnly notBuilt[] = {
+    {"cfgMode", "the common-fate graph is not part of this build"},
+    {"blockMode", "block search needs the common-fate graph, which is not part of this build"},
+    {"zoneMode", "zones need the common-fate graph, which is not part of this build"},
+    {"loadTree", "the learned move filters are not part of this build"},
+    {"usePatternLearned", "the learned pattern statistics are not part of this build"},
+    {"useSmallDatabase", "the small pattern database is not part of this build"},
+    {"useLocalDatabase", "the local pattern database is not part of this build"},
+    {"useServer", "the cluster is not part of this build"},
+    {"useRLEvaluator", "the reinforcement-learning evaluator is not part of this build"},
+    {"startSimulationMode", "start simulations belong to the classic simulation schemes, not part of this build"},
+};
+
+} // namespace
+
+std::string configurationError(int argc, char** argv)
+{
+  // Mode: only the GTP front end; the experiment modes are not built.
+  if (argc >= 2 && std::strcmp(argv[1], "--mode") == 0) {
+    if (argc < 3)
+      return refusal("mode", "a value is needed (gtp)");
+    if (std::strncmp(argv[2], "gtp", 3) != 0)
+      return refusal("mode", std::string("the experiment modes are not part of this build (asked: ") + argv[2] + ")");
+  }
+
+  // Values out of their range.
+  const int nbThreads = intOption(argc, argv, "nbThreads", 1);
+  if (nbThreads < 1 || nbThreads > 8)
+    return refusal("nbThreads", "must be from 1 to 8");
+  const int size = intOption(argc, argv, "gobanSize", 9);
+  if (size < 3 || size > 19)
+    return refusal("gobanSize", "must be from 3 to 19");
+  const int updatorMode = intOption(argc, argv, "updatorMode", 1);
+  if (updatorMode < -1 || updatorMode > 2)
+    return refusal("updatorMode", "must be -1, 0, 1 or 2");
+  if (intOption(argc, argv, "historySizeForPrecomputed", 10) < 0)
+    return refusal("historySizeForPrecomputed", "must not be negative");
+
+  // Player kind and the tree-search player's triple.
+  const std::string kind = stringOption(argc, argv, "player", "InnerMCGoPlayer");
+  if (kind != "InnerMCGoPlayer")
+    return refusal("player", "'" + kind + "' is not a player kind of this build (InnerMCGoPlayer is)");
+  const std::string playerName = stringOption(argc, argv, "playerName", "Zelk");
+  if (playerName != "global")
+    return refusal("playerName", "'" + playerName +
+                                     "' selects research selectors that are not part of this build (global is)");
+
+  for (const OffOnly& o : notBuilt)
+    if (intOption(argc, argv, o.option, 0) != 0)
+      return refusal(o.option, o.what);
+  if (doubleOption(argc, argv, "mixRandomModeRatio", 0.0) > 0)
+    return refusal("mixRandomModeRatio", "the policy mix belongs to the synchronous simulation scheme, not part of this build");
+  if (intOption(argc, argv, "nbSimulationsForEachNode", 1) != 1)
+    return refusal("nbSimulationsForEachNode", "several playouts per leaf belong to the classic schemes, not part of this build");
+  if (stringOption(argc, argv, "correlatedMode", "off") == "on")
+    return refusal("correlatedMode", "belongs to the classic simulation schemes, not part of this build");
+  if (doubleOption(argc, argv, "noiseLevel", 0.0) != 0.0)
+    return refusal("noiseLevel", "belongs to the classic simulation schemes, not part of this build");
+  const int staticAnalysis = intOption(argc, argv, "initiateStaticAnalysisOfBoardMode", 0);
+  if (staticAnalysis >= 4 && staticAnalysis <= 6)
+    return refusal("initiateStaticAnalysisOfBoardMode", "the calibration match of modes 4 to 6 is not part of this build");
+
+  // Prior evaluator of new nodes.
+  const int initializor = intOption(argc, argv, "useRLInitializor", 0);
+  if (initializor == 1)
+    return refusal("useRLInitializor", "the reinforcement-learning evaluator is not part of this build");
+  if (initializor >= 2) {
+    const int equivalent = intOption(argc, argv, "equivalentSimulationsForInitialization", 0);
+    const int byBlock = intOption(argc, argv, "useDistancesByBlock", 0);
+    if (const char* why = SimpleHeuristicScoreEvaluator::configurationError(initializor, equivalent, byBlock))
+      return why;
+  }
+
+  // Tree policy and back-up.
+  const int scheme = intOption(argc, argv, "useNewTrainOneGame", 0);
+  if (const char* why = MoveSelectorGlobal::configurationError(
+          scheme, intOption(argc, argv, "numUpdateFormulaeMoveSelector", 4),
+          intOption(argc, argv, "useBitmapNeighborhood", 0), intOption(argc, argv, "localFirst", 0),
+          intOption(argc, argv, "blockMode", 0), intOption(argc, argv, "interestingMoveMode", 0),
+          intOption(argc, argv, "useDistancesByBlock", 0), intOption(argc, argv, "nBestSize", 4),
+          intOption(argc, argv, "historySizeForPrecomputed", 10), intOption(argc, argv, "optimizeSelectMove", -1),
+          intOption(argc, argv, "maxRandomOptimizeSelectMove", 30), initializor,
+          intOption(argc, argv, "equivalentSimulationsForInitialization", 0),
+          intOption(argc, argv, "shishoCheckMode", 0), intOption(argc, argv, "shishoCheckModeNew", 0),
+          intOption(argc, argv, "openingMode", 0)))
+    return why;
+  if (const char* why = UCTUpdatorGlobal::configurationError(
+          scheme, intOption(argc, argv, "updateFormula", 0), intOption(argc, argv, "avoidAMAFPreventInTree", 0),
+          intOption(argc, argv, "globalPlayerUseMemoryEconomy", 0), doubleOption(argc, argv, "discountBeta", 1.0),
+          updatorMode))
+    return why;
+
+  // Final choice (the global back-up keeps no square sums).
+  if (const char* why = UCTSelector1::configurationError(intOption(argc, argv, "selectorMode", 0), false))
+    return why;
+  return "";
+}
+
+} // namespace Zelk::GoExperiments

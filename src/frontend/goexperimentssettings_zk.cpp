@@ -1,0 +1,128 @@
+// The settings step of start-up: program-wide settings copied from the options into the subsystem
+// that owns each one, random seeding, board geometry, fast board and pattern weights.
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "board/gobanbitmap_zk.h"
+#include "board/gobanlocation_zk.h"
+#include "board/locationinformation_zk.h"
+#include "fastboard/fastboard_zk.h"
+#include "fastboard/fbs_handler_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "frontend/gtpengine_zk.h"
+#include "players/playersettings_zk.h"
+#include "playout/playoutsettings_zk.h"
+#include "search/searchsettings_zk.h"
+#include "tree/treesettings_zk.h"
+
+namespace Zelk::GoExperiments {
+
+namespace {
+
+int intOption(int argc, char** argv, const char* name, int value)
+{
+  findIntOption(argc, argv, name, value);
+  return value;
+}
+
+bool flagOption(int argc, char** argv, const char* name, int value)
+{
+  findIntOption(argc, argv, name, value);
+  return value != 0;
+}
+
+double doubleOption(int argc, char** argv, const char* name, double value)
+{
+  findDoubleOption(argc, argv, name, value);
+  return value;
+}
+
+} // namespace
+
+bool initiateEnviroment(int argc, char** argv)
+{
+  GoTools::setPrintMode(0);
+  PlayoutSettings::probabilitiesOfinterestingMovesStatic = {0.2, 0.2, 0.8, 0.8, 0.8, 0.2};
+
+  // Threads, output and random numbers.
+  GoTools::setUseColor(flagOption(argc, argv, "useColor", 1));
+  const bool fastRand = flagOption(argc, argv, "fastRand", 0);
+  GoTools::srand(33);
+  GoTools::setFastRand(fastRand);
+
+  // Board engine: blockMode and zoneMode need the common-fate graph.
+  int graphMode = intOption(argc, argv, "cfgMode", 0);
+  const int blockMode = intOption(argc, argv, "blockMode", 0);
+  const int zoneMode = intOption(argc, argv, "zoneMode", 0);
+  if ((blockMode != 0 || zoneMode != 0) && graphMode == 0) {
+    GoTools::print("Warning: blockMode or zoneMode founded! cfgMode is set to 2!\n");
+    graphMode = 2;
+  }
+  cfgMode = graphMode;
+
+  GoTools::setDontDisplay(flagOption(argc, argv, "dontDisplay", 0));
+  std::string seeding = "off";
+  findStringOption(argc, argv, "srandByTime", seeding);
+  if (seeding == "on")
+    GoTools::srandByTime();
+
+  // Geometry of the configured size; the board only lives for this step.
+  const int size = intOption(argc, argv, "gobanSize", 9);
+  Goban sizing(size, size);
+  GobanLocation::resize(sizing);
+  GobanBitmap::initiate(sizing);
+
+  const int useless = intOption(argc, argv, "uselessMode", 0);
+  Goban::setUselessMode(useless);
+  if (useless == 2)
+    GoTools::print("Warning: uselessMode 2 is only for some rare cases and with some problems for the moment.\n");
+
+  recheckEyeMode = intOption(argc, argv, "recheckEyeMode", 0);
+  updateEatingLocations = intOption(argc, argv, "updateEatingLocations", 1);
+  LocationInformation::setIsSelfAtariMode(intOption(argc, argv, "isSelfAtariMode", 0));
+  showBigGobanStringNumber = flagOption(argc, argv, "showBigGobanStringNumber", 0);
+  debugMode = flagOption(argc, argv, "debugMode", 0);
+  GTPEngine::undoMode = intOption(argc, argv, "undoMode", 1);
+  shishoCheckMode = intOption(argc, argv, "shishoCheckMode", 0);
+  shishoCheckModeNew = intOption(argc, argv, "shishoCheckModeNew", 0);
+
+  slowScore = intOption(argc, argv, "slowScore", 0);
+
+  // Playout policies (moveChangedMode, powProbabilityOfStringSurvival, epsilonGreedy, koUseMode,
+  // avoidSelfAtariMode, shishoLikeMoveForced, successThresholdForNonInterestingMoves, ...).
+  PlayoutSettings::readOptions(argc, argv);
+  updateCloseLiberties = intOption(argc, argv, "updateCloseLiberties", 0);
+
+  // Fast board and the weights of its policies.
+  allowAttackInLadderWhenAdjacent = intOption(argc, argv, "allowAttackInLadderWhenAdjacent", 0);
+  FastBoard::initiate(argc, argv);
+  initiateWeights(argc, argv);
+
+  // The search player's settings: threads, tree limits (limitTreeSize above 4,000,000 refused
+  // with a message), scheme, first move, resignation threshold (0.8 by default against humans).
+  SearchSettings::readOptions(argc, argv);
+  SearchSettings::clampSettings();
+  GoTools::initMemoryUsed();
+
+  // The mercy margin follows the divider at once, for the size already set up.
+  FBS_handler::mercyThresholdDivider = intOption(argc, argv, "mercyThresholdDivider", 4);
+  FBS_handler::changeSize(FBS_handler::size);
+  FastBoard::scoreMode = intOption(argc, argv, "scoreMode", 0);
+  FastBoard::factorForSide = doubleOption(argc, argv, "factorForSide", 0.0);
+  return true;
+}
+
+void initiateWeights(int argc, char** argv)
+{
+  PlayoutSettings::allPatternWeights = {6000, 1000, 5000, 10000, 10, 20, 100, 100, 20, 150,
+                                        100,  50,   20,   30,    10, 50, 10,  -100, -200, 70};
+  const std::vector<int> given = findIntOptionArray("weight", argc, argv, 20);
+  for (int i = 0; i < 20; i++)
+    if (given[i] >= -999999)
+      PlayoutSettings::allPatternWeights[i] = given[i];
+}
+
+} // namespace Zelk::GoExperiments

@@ -1,0 +1,118 @@
+// The command line of the zelk binary: the accepted first words, the presets and the options that
+// override them, and the refusals that stop the start-up with exit status 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runzelk.h"
+
+namespace {
+
+const char* const usageLine = "The first argument has to be either --9, --13 or --19.";
+
+// The reply lines of a GTP transcript ("= ..." or "? ..."), in order.
+std::vector<std::string> replies(const std::string& out)
+{
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find("\n\n", start);
+    if (end == std::string::npos)
+      end = out.size();
+    lines.push_back(out.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+} // namespace
+
+TEST(CommandLine, OnlyTheBoardSizeWordsOrModeMayComeFirst)
+{
+  const std::string dir = freshDirectory("refused_first_word");
+  for (const std::string& first : {"--7", "--default9", "--13x", "--1", "--19 ", "9", "gtp", "--help"}) {
+    ZelkRun run = runZelk({first, "--nbThreads", "1"}, "quit\n", dir, 30);
+    EXPECT_EQ(run.status, 1) << "'" << first << "'";
+    // The message is the first thing written, before any start-up step.
+    EXPECT_EQ(run.out.find(std::string("\n") + usageLine), 0u) << "'" << first << "': " << run.out;
+    EXPECT_EQ(run.err, "") << "'" << first << "'";
+  }
+}
+
+TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
+{
+  struct Case
+  {
+    std::vector<std::string> args;
+    std::string option; // named in the message
+  };
+  const Case cases[] = {
+      {{"--9", "--nbThreads", "9"}, "nbThreads"},
+      {{"--9", "--nbThreads", "0"}, "nbThreads"},
+      {{"--9", "--updatorMode", "3"}, "updatorMode"},
+      {{"--9", "--updatorMode", "-2"}, "updatorMode"},
+      {{"--9", "--historySizeForPrecomputed", "-1"}, "historySizeForPrecomputed"},
+      {{"--9", "--gobanSize", "2"}, "gobanSize"},
+      {{"--9", "--gobanSize", "21"}, "gobanSize"},
+      {{"--9", "--player", "Zone"}, "player"},
+      {{"--9", "--player", "NoSuchKind"}, "player"},
+      {{"--9", "--playerName", "Global"}, "playerName"},
+      {{"--9", "--cfgMode", "1"}, "cfgMode"},
+      {{"--9", "--blockMode", "3"}, "blockMode"},
+      {{"--9", "--zoneMode", "1"}, "zoneMode"},
+      {{"--9", "--useServer", "1"}, "useServer"},
+      {{"--9", "--loadTree", "1"}, "loadTree"},
+      {{"--9", "--useSmallDatabase", "1"}, "useSmallDatabase"},
+      {{"--9", "--useRLInitializor", "1"}, "useRLInitializor"},
+      {{"--9", "--useNewTrainOneGame", "0"}, "useNewTrainOneGame"},
+      {{"--9", "--initiateStaticAnalysisOfBoardMode", "5"}, "initiateStaticAnalysisOfBoardMode"},
+      // Without a preset word the built-in defaults select research selectors and scheme 0.
+      {{"--mode", "gtp"}, "playerName"},
+      {{"--mode"}, "mode"},
+      {{"--mode", "tournament", "--test", "x"}, "mode"},
+      // The default19 settings switch on the common-fate graph and the block modes.
+      {{"--mode", "gtp", "--default19"}, "cfgMode"},
+  };
+  const std::string dir = freshDirectory("refused_options");
+  for (const Case& c : cases) {
+    ZelkRun run = runZelk(c.args, "list_commands\nquit\n", dir, 30);
+    std::string shown;
+    for (const std::string& a : c.args)
+      shown += a + " ";
+    EXPECT_EQ(run.status, 1) << shown;
+    EXPECT_NE(run.err.find(c.option), std::string::npos) << shown << "-> " << run.err;
+    EXPECT_EQ(run.out, "") << shown; // nothing on the GTP channel
+  }
+}
+
+TEST(CommandLine, OptionsAfterAPresetOverrideIt)
+{
+  const std::string dir = freshDirectory("override");
+  ZelkRun plain = runZelk({"--9", "--nbThreads", "1"}, "known_command undo\nquit\n", dir);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(replies(plain.out).at(0), "= true");
+
+  ZelkRun noUndo = runZelk({"--9", "--undoMode", "0"}, "known_command undo\nlist_commands\nquit\n", dir);
+  ASSERT_EQ(noUndo.status, 0) << noUndo.err;
+  std::vector<std::string> r = replies(noUndo.out);
+  EXPECT_EQ(r.at(0), "= false");
+  EXPECT_EQ(r.at(1).find("undo"), std::string::npos);
+  EXPECT_NE(r.at(1).find("genmove"), std::string::npos);
+}
+
+TEST(CommandLine, ModeGtpWithAPresetWordRunsThatPreset)
+{
+  const std::string dir = freshDirectory("mode_gtp");
+  ZelkRun run = runZelk({"--mode", "gtp", "--13", "--nbThreads", "1"}, "genmove b\nquit\n", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(replies(run.out).at(0), "= K10");
+}
+
+TEST(CommandLine, NoArgumentPlaysAsNineteen)
+{
+  const std::string dir = freshDirectory("no_argument");
+  ZelkRun run = runZelk({}, "genmove b\nquit\n", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(replies(run.out).at(0), "= Q16");
+}

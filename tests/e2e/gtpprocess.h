@@ -1,0 +1,119 @@
+// A GTP engine run as a child process over two pipes, for end-to-end tests: send one command,
+// read its whole reply. Every read has a time limit, so a silent engine fails the test instead
+// of hanging it.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class GtpProcess
+{
+public:
+  // Starts argv[0] (searched on PATH) with the given arguments; stderr goes to errFile (or is dropped).
+  // With workDir the child runs there (the files it writes land in it).
+  explicit GtpProcess(const std::vector<std::string>& argv, const std::string& errFile = "/dev/null",
+                      const std::string& workDir = "")
+  {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+      return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      FILE* err = freopen(errFile.c_str(), "a", stderr);
+      (void)err;
+      close(toChild[1]);
+      close(fromChild[0]);
+      if (!workDir.empty() && chdir(workDir.c_str()) != 0)
+        _exit(126);
+      std::vector<char*> args;
+      for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in = toChild[1];
+    out = fromChild[0];
+    signal(SIGPIPE, SIG_IGN);
+  }
+  ~GtpProcess() { finish(); }
+  GtpProcess(const GtpProcess&) = delete;
+  GtpProcess& operator=(const GtpProcess&) = delete;
+
+  bool started() const { return pid > 0; }
+
+  // Sends one line (a newline is added) and returns the reply without its closing empty line,
+  // e.g. "= E5" or "? illegal move"; "" on time-out or end of stream.
+  std::string send(const std::string& line, double seconds = 60.0)
+  {
+    std::string text = line + "\n";
+    if (write(in, text.data(), text.size()) != ssize_t(text.size()))
+      return "";
+    return readReply(seconds);
+  }
+
+  // Reads up to the next empty line.
+  std::string readReply(double seconds = 60.0)
+  {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      size_t end = buffer.find("\n\n");
+      if (end != std::string::npos) {
+        std::string reply = buffer.substr(0, end);
+        buffer.erase(0, end + 2);
+        return reply;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0)
+        return "";
+      pollfd p{out, POLLIN, 0};
+      if (poll(&p, 1, int(left.count())) <= 0)
+        continue;
+      char chunk[4096];
+      ssize_t n = read(out, chunk, sizeof chunk);
+      if (n <= 0)
+        return "";
+      for (ssize_t i = 0; i < n; i++)
+        if (chunk[i] != '\r')
+          buffer += chunk[i];
+    }
+  }
+
+  // Closes the pipes and waits for the child (killing it after a grace period); the exit status.
+  int finish(double seconds = 10.0)
+  {
+    if (pid <= 0)
+      return exitStatus;
+    close(in);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      usleep(10000);
+    }
+    close(out);
+    pid = -1;
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitStatus;
+  }
+
+private:
+  pid_t pid = -1;
+  int in = -1, out = -1;
+  int exitStatus = -1;
+  std::string buffer;
+};

@@ -1,0 +1,95 @@
+// Runs the zelk binary once with a command line and a fixed standard input, collecting its
+// standard output, standard error and exit status (killed after a time limit).
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct ZelkRun
+{
+  int status = -1; // exit status; -1 when killed or not started
+  std::string out; // standard output
+  std::string err; // standard error
+};
+
+inline std::string readWholeFile(const std::string& path)
+{
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// args: the words after the program name. The child runs in workDir (files it writes land there).
+inline ZelkRun runZelk(const std::vector<std::string>& args, const std::string& input, const std::string& workDir,
+                       double seconds = 120.0)
+{
+  ZelkRun run;
+  const std::string inPath = workDir + "/stdin.txt", outPath = workDir + "/stdout.txt",
+                    errPath = workDir + "/stderr.txt";
+  {
+    std::ofstream in(inPath);
+    in << input;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(workDir.c_str()) != 0)
+      _exit(126);
+    int in = open(inPath.c_str(), O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0)
+      _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    std::string program = ZELK_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0)
+    return run;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(10000);
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readWholeFile(outPath);
+  run.err = readWholeFile(errPath);
+  return run;
+}
+
+// A fresh empty directory under the test's working directory.
+inline std::string freshDirectory(const std::string& name)
+{
+  char pattern[256];
+  std::snprintf(pattern, sizeof pattern, "%s_XXXXXX", name.c_str());
+  const char* made = mkdtemp(pattern);
+  if (!made)
+    return ".";
+  char full[4096];
+  if (!realpath(made, full))
+    return made;
+  return full;
+}

@@ -1,0 +1,77 @@
+// The start-up check: the presets run in this build; settings that select parts it does not hold,
+// or values out of range, are refused with a text naming the option.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/goexperimentsstartup_zk.h"
+
+using namespace Zelk;
+
+namespace {
+
+// The check over "zelk" followed by the words, after preset expansion.
+std::string check(std::vector<std::string> words)
+{
+  static std::vector<std::vector<std::string>> kept;
+  static std::vector<std::vector<char*>> pointers;
+  words.insert(words.begin(), "zelk");
+  kept.push_back(words);
+  pointers.emplace_back();
+  for (std::string& s : kept.back())
+    pointers.back().push_back(s.data());
+  pointers.back().push_back(nullptr);
+  int argc = int(kept.back().size());
+  char** argv = pointers.back().data();
+  GoExperiments::expandDefaultOptions(argc, argv);
+  return GoExperiments::configurationError(argc, argv);
+}
+
+} // namespace
+
+TEST(StartupCheck, TheBoardSizePresetsAndTheirTuningsRun)
+{
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--9"},
+           {"--13"},
+           {"--19"},
+           {"--mode", "gtp", "--9"},
+           {"--mode", "gtp", "--defaultNew9"},
+           {"--mode", "gtp", "--defaultNew19"},
+           {"--9", "--nbThreads", "8", "--selectorMode", "0", "--player", "InnerMCGoPlayer"},
+           {"--19", "--updatorMode", "1", "--historySizeForPrecomputed", "1", "--gobanSize", "3"}}) {
+    std::string shown;
+    for (const std::string& w : words)
+      shown += w + " ";
+    EXPECT_EQ(check(words), "") << shown;
+  }
+}
+
+TEST(StartupCheck, RefusalsNameTheOption)
+{
+  struct Case
+  {
+    std::vector<std::string> words;
+    const char* option;
+  };
+  const Case cases[] = {
+      {{"--9", "--selectorMode", "1"}, "selectorMode"}, // needs square sums the global back-up lacks
+      {{"--9", "--selectorMode", "3"}, "selectorMode"},
+      {{"--9", "--useRLInitializor", "5"}, "useRLInitializor"}, // node priors need heuristic mode 10
+      {{"--9", "--nbSimulationsForEachNode", "2"}, "nbSimulationsForEachNode"},
+      {{"--9", "--mixRandomModeRatio", "0.5"}, "mixRandomModeRatio"},
+      {{"--9", "--correlatedMode", "on"}, "correlatedMode"},
+      {{"--9", "--usePatternLearned", "1"}, "usePatternLearned"},
+      {{"--9", "--useLocalDatabase", "1"}, "useLocalDatabase"},
+      {{"--9", "--useRLEvaluator", "1"}, "useRLEvaluator"},
+      {{"--9", "--numUpdateFormulaeMoveSelector", "16"}, "numUpdateFormulaeMoveSelector"},
+      {{"--9", "--updateFormula", "2"}, "updateFormula"},
+      {{"--9", "--updatorMode", "0"}, "updatorMode"}, // the asynchronous back-up needs mode 1
+      {{"--9", "--startSimulationMode", "1"}, "startSimulationMode"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = check(c.words);
+    EXPECT_NE(why.find(c.option), std::string::npos) << c.option << ": '" << why << "'";
+  }
+}

@@ -1,0 +1,116 @@
+// The settings step of start-up: each option reaches the subsystem that owns it, with the
+// reader's default when it is absent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "board/gobanbitmap_zk.h"
+#include "board/gobanlocation_zk.h"
+#include "fastboard/fbs_handler_zk.h"
+#include "foundations/gotools_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "frontend/gtpengine_zk.h"
+#include "players/playersettings_zk.h"
+#include "playout/playoutsettings_zk.h"
+#include "search/searchsettings_zk.h"
+
+using namespace Zelk;
+
+namespace {
+
+// Runs the settings step over "zelk" followed by the words.
+void settle(std::vector<std::string> words)
+{
+  static std::vector<std::vector<std::string>> kept; // option look-ups may keep pointers
+  words.insert(words.begin(), "zelk");
+  kept.push_back(words);
+  std::vector<std::string>& w = kept.back();
+  static std::vector<std::vector<char*>> pointers;
+  pointers.emplace_back();
+  for (std::string& s : w)
+    pointers.back().push_back(s.data());
+  pointers.back().push_back(nullptr);
+  GoExperiments::initiateEnviroment(int(w.size()), pointers.back().data());
+  GoTools::setPrintMode(3);
+}
+
+std::vector<int> draws()
+{
+  std::vector<int> v;
+  for (int i = 0; i < 8; i++)
+    v.push_back(GoTools::zelkRand(1000000));
+  return v;
+}
+
+} // namespace
+
+TEST(StartupSettings, WithoutOptionsEachSettingHasItsReadersDefault)
+{
+  settle({});
+  EXPECT_EQ(SearchSettings::nbThreads, 1);
+  EXPECT_EQ(SearchSettings::limitTreeSize, 400000);
+  EXPECT_DOUBLE_EQ(SearchSettings::limitMemoryUsed, 500.0);
+  EXPECT_DOUBLE_EQ(PlayerSettings::resignThreshold, 0.99);
+  EXPECT_EQ(SearchSettings::useFastBoard, 0);
+  EXPECT_EQ(cfgMode, 0);
+  EXPECT_EQ(GobanLocation::height, 9);
+  EXPECT_EQ(GobanBitmap::size, 9);
+  EXPECT_EQ(GTPEngine::undoMode, 1);
+  EXPECT_EQ(updateEatingLocations, 1);
+  EXPECT_FALSE(dontDisplay);
+  EXPECT_EQ(PlayoutSettings::probabilitiesOfinterestingMovesStatic,
+            (std::vector<double>{0.2, 0.2, 0.8, 0.8, 0.8, 0.2}));
+  EXPECT_EQ(PlayoutSettings::allPatternWeights,
+            (std::vector<int>{6000, 1000, 5000, 10000, 10, 20, 100, 100, 20, 150, 100, 50, 20, 30, 10, 50, 10,
+                              -100, -200, 70}));
+}
+
+TEST(StartupSettings, OptionsReachTheirReceivers)
+{
+  settle({"--gobanSize", "13", "--undoMode", "0", "--updateEatingLocations", "0", "--recheckEyeMode", "1",
+          "--slowScore", "2", "--playsAgainstHuman", "1", "--epsilonGreedy", "0.25", "--nbThreads", "3"});
+  EXPECT_EQ(GobanLocation::height, 13);
+  EXPECT_EQ(GobanBitmap::size, 13);
+  EXPECT_EQ(GTPEngine::undoMode, 0);
+  EXPECT_EQ(updateEatingLocations, 0);
+  EXPECT_EQ(recheckEyeMode, 1);
+  EXPECT_EQ(slowScore, 2);
+  EXPECT_DOUBLE_EQ(PlayerSettings::resignThreshold, 0.8); // the default against humans
+  EXPECT_DOUBLE_EQ(PlayoutSettings::epsilonGreedy, 0.25);
+  EXPECT_EQ(SearchSettings::nbThreads, 3);
+
+  settle({"--playsAgainstHuman", "1", "--resignThreshold", "0.5", "--dontDisplay", "1"});
+  EXPECT_DOUBLE_EQ(PlayerSettings::resignThreshold, 0.5);
+  EXPECT_TRUE(dontDisplay);
+  GoTools::setDontDisplay(false);
+}
+
+TEST(StartupSettings, WeightsTakeOnlyValuesFromMinus999999Up)
+{
+  settle({"--weight5", "-1000000", "--weight6", "-999999", "--weight19", "7"});
+  EXPECT_EQ(PlayoutSettings::allPatternWeights[5], 20);
+  EXPECT_EQ(PlayoutSettings::allPatternWeights[6], -999999);
+  EXPECT_EQ(PlayoutSettings::allPatternWeights[19], 7);
+  EXPECT_EQ(PlayoutSettings::allPatternWeights[0], 6000);
+}
+
+TEST(StartupSettings, MercyDividerAppliesToTheConfiguredSizeAtOnce)
+{
+  settle({"--gobanSize", "19", "--mercyThresholdDivider", "10"});
+  EXPECT_EQ(FBS_handler::size, 19);
+  EXPECT_EQ(FBS_handler::mercyThreshold, 36); // 361 / 10
+  settle({"--gobanSize", "9"});
+  EXPECT_EQ(FBS_handler::mercyThreshold, 20); // 81 / 4
+}
+
+TEST(StartupSettings, OnlyExactlyOnSeedsFromTheClock)
+{
+  settle({});
+  const std::vector<int> seeded33 = draws();
+  settle({"--srandByTime", "On"});
+  EXPECT_EQ(draws(), seeded33);
+  settle({"--srandByTime", "on"});
+  EXPECT_NE(draws(), seeded33);
+}
