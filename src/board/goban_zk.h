@@ -670,6 +670,8 @@ public:
   // |row difference| + |column difference|.
   int manhattanDistance(Location a, Location b) const;
   static constexpr int patternMemoSize = 131072; // entries of the shared 3x3 memo table
+  // Sum of the positive liberty counts of the string table; nbStrings receives how many there are.
+  int sumOfStringLiberties(int& nbStrings) const;
 
 public:
   // ================= Node priors and ladder pruning (declared by the search-tree code, defined in src/tree/) =================

@@ -180,6 +180,21 @@ bool Goban::isEdgePointUnderWall(Location location) const
   return emptyPairs > 0 && borders > 0 && (blacks > 2 || whites > 2);
 }
 
+int Goban::sumOfStringLiberties(int& nbStrings) const
+{
+  const FastSmallVector<int, true>& liberties = stringInformation.stringLiberty;
+  const int last = stringInformation.maxNumberOfString < liberties.size() ? stringInformation.maxNumberOfString
+                                                                           : liberties.size() - 1;
+  int sum = 0;
+  nbStrings = 0;
+  for (int s = 1; s <= last; s++)
+    if (liberties[s] > 0) {
+      sum += liberties[s];
+      nbStrings++;
+    }
+  return sum;
+}
+
 int Goban::manhattanDistance(Location a, Location b) const
 {
   return std::abs(row(a) - row(b)) + std::abs(column(a) - column(b));

@@ -157,6 +157,18 @@ TEST_F(Goban3x3, EdgePointUnderWall)
   EXPECT_FALSE(wall.isEdgePointUnderWall(wall.indexOnArray(2, 4))) << "not on the edge";
 }
 
+TEST_F(Goban3x3, SumOfStringLiberties)
+{
+  // Corner stone 2 liberties, edge stone 3, a pair in the middle 6.
+  const Goban goban = fromDiagram({"X...O", "", "", "", "....XX"}, true);
+  int nbStrings = -1;
+  EXPECT_EQ(goban.sumOfStringLiberties(nbStrings), 11);
+  EXPECT_EQ(nbStrings, 3);
+  const Goban empty = fromDiagram({}, true);
+  EXPECT_EQ(empty.sumOfStringLiberties(nbStrings), 0);
+  EXPECT_EQ(nbStrings, 0);
+}
+
 TEST(Goban3x3SortKeys, LargerValuesSortFirstAndBothPartsComeBack)
 {
   struct Case
