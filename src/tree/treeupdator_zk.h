@@ -45,7 +45,8 @@ protected:
 };
 
 // Counts one simulation on every node of the path; reorder 1 also keeps each path node's
-// children ordered by simulations. score and komi are not used.
+// children ordered by simulations, which moves child links: only where back-ups run one at a
+// time (the classic scheme, under the player's tree lock). score and komi are not used.
 class NumberOfSimulationUpdator : public TreeUpdator
 {
 public:

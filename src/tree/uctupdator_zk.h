@@ -1,7 +1,8 @@
 // UCTUpdator: the win-rate back-up. It turns a simulation's score into a result r in [0, 1] (by
 // its mode), counts the simulation on every path node and adds r, seen from each node's side to
 // play, and its square to the node's result sums. Base of UCTUpdatorGlobal. Ownership and
-// threads as for every TreeUpdator: settings only, node cells changed by atomic adds.
+// threads as for every TreeUpdator: settings only, node cells changed by atomic operations;
+// update resizes the last node's value array, so it serves back-ups that run one at a time.
 #pragma once
 
 #include "tree/treeupdator_zk.h"
