@@ -636,6 +636,165 @@ private:
   [[noreturn]] static void policyNotInThisBuild(int mode);
 
 public:
+  // ================= Side-road playout policies (declared by the side-policy code) =================
+  // Defined in src/playout/gobanlocalpolicies_zk.cpp, gobancapturecentre_zk.cpp,
+  // gobanshapepolicies_zk.cpp, gobanrace_zk.cpp, gobanweightedpattern_zk.cpp,
+  // gobanpreference_zk.cpp and gobanneighbourrules_zk.cpp. Same contract as the policies above.
+
+  // ---- Local policies around the last move ----
+  // Policies 4, 5, 6, 14 and 15, and the whole-board shape move; their moves leave with a null list.
+  Location randomOutOneMoveMode4() const;
+  Location randomOutOneMoveMode5() const;
+  Location randomOutOneMoveMode6() const;
+  Location randomOutOneMoveInterestingMovePreferedSlowVersion3() const;
+  Location randomOutOneNotUselessMove15() const;
+  Location randomOutOneShapeMoveOnWholeBoard() const;
+  // Modes 10 and 11 with many candidates: atari, escape and shape points of the 3x3 square.
+  Location randomOutOneMoveAroundLastMove(LocationList*& list) const;
+  // Policies 16, 21, 22, 25, 26 and 37 to 41.
+  Location randomOutOneNotUselessMove16(LocationList*& list) const;
+  Location randomOutOneMoveMode21Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode22Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode25(LocationList*& list) const;
+  Location randomOutOneMoveMode26(LocationList*& list) const;
+  Location randomOutOneMoveMode37Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode38Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode39Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode40Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode41Fast(LocationList*& list) const;
+  // Local-rule points of one random row off the first line; policy 0 when none. Needs 3 rows or more.
+  Location randomOutOneMoveFromRandomRow(LocationList*& list) const;
+  // The switched modes as operations of their own: each compares the candidate count with
+  // thresholdRandomSwitch when called, as the dispatcher does.
+  Location randomOutOneMoveMode10(LocationList*& list) const;
+  Location randomOutOneMoveMode11(LocationList*& list) const;
+  Location randomOutOneMoveMode13(LocationList*& list) const;
+  Location randomOutOneMoveMode14(LocationList*& list) const;
+  Location randomOutOneMoveMode18(LocationList*& list) const;
+  // Mode 24: policy 1 without a last move, else a capture, else policy 21.
+  Location randomOutOneMoveMode24(LocationList*& list) const;
+
+  // ---- Capture, centre and pattern policies 7, 8, 17, 20, 23 ----
+  Location randomOutOneMoveMode7Fast(LocationList*& list) const;
+  // Policy 8: a capture at once; else the playable point nearest the centre among up to four drawn.
+  Location randomOutOneNotUselessMoveEatingOrCenterPrefered(LocationList*& list) const;
+  Location randomOutOneNotUselessMove17(LocationList*& list) const;
+  Location randomOutOneMoveMode20Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode21FastFast(LocationList*& list) const;
+
+  // ---- Policy 44, its variants, the fast policies 30 to 36, policies 42, 43, 51 and 444 ----
+  Location randomOutOneMoveMode44(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode27(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode28(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode29(LocationList*& list, int threshold) const;
+  // Policy 45: no mode number reaches it.
+  Location randomOutOneMoveMode45(LocationList*& list, int threshold) const;
+  // Appends to interestingMoves the entries of the interesting-point rule for the points
+  // lastPlayedMove + direction(d), firstDirection <= d < endDirection. Needs a last move.
+  void getInterestingMovesNearLastMove(int firstDirection, int endDirection) const;
+  // The interesting-point rule for one point: it would get at least one entry.
+  bool isInterestingMoveForMode444(Location location) const;
+  Location randomOutOneMoveMode30Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode31Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode32Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode33Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode34Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode35Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode36Fast(LocationList*& list) const;
+  Location randomOutOneMoveMode42(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode43(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode51(LocationList*& list, int threshold) const;
+  // Policy 444: policy 42's local step, then the candidates remembered from earlier moves.
+  Location randomOutOneMoveMode444(LocationList*& list, int threshold) const;
+  // Draws from remembered a useful point that is still interesting (rejected entries removed,
+  // the accepted one kept); false when the list runs empty.
+  bool randomOutOneMoveFromRememberedMoves(Location& move, FastSmallVector<int, true>& remembered) const;
+
+  // ---- Liberty races and policy 2015448 ----
+  // One point per own race string touching the last move's string (2..raceForLibertiesThreshold
+  // liberties, raceForLibertiesLengthThreshold stones or more); the list must be empty.
+  int isLastMoveRaceFL(FastSmallVector<int, true>& underAtariStringsFirstPosition) const;
+  // 1 with the move before the last in the empty list when its string is such a race string.
+  int isLastLastMoveRaceFL(FastSmallVector<int, true>& underAtariStringsFirstPosition) const;
+  // Over underAtariStringsFirstPosition: 1 with move set, 2 all strings clear and no move,
+  // 0 some string unclear and no move.
+  int saveLastMoveRaceFL(Location& move) const;
+  // The race step: a race move (null list), the fallback's move, or -10 (no race move).
+  Location raceForLiberties(LocationList*& list, int threshold) const;
+  // Policy 2015448: policy 2015445 with the race step after the atari answer.
+  Location randomOutOneMoveMode2015448(LocationList*& list, int threshold) const;
+  // Liberties the own string S would have after color plays at the empty point next to it, minus
+  // the liberties S has now; 0 when the move joins nothing, captures nothing and has no liberty.
+  int raceLibertyPreview(StoneColor color, StringNumber string, Location location) const;
+  // Some string of the points of weak has no closed liberty shared with S and fewer than two
+  // illegal liberties.
+  bool hasWeakStringWithoutSharedLiberty(StoneColor color, FastSmallVector<int, true>& weak,
+                                         StringNumber string) const;
+  // Draws a useful candidate of candidates that ataris the longest adjacent opponent string by
+  // a shared liberty (rejected entries removed); false when none.
+  bool chooseRaceMove(Location& move, FastSmallVector<int, true>& candidates) const;
+
+  // ---- Weighted-pattern policy 3015445 ----
+  // Weighted value of the empty point by PlayoutSettings::allPatternWeights; with
+  // checkLiberties, 0 for a point failing failsLibertyComparison.
+  int isInterestingMoveBy3015441(Location location, bool checkLiberties) const;
+  // 3x3 shape features of an empty point, colours relative to the side to move; a corner
+  // shape is two orthogonal neighbours at right angles (either order) and the diagonal between.
+  bool touchesOpponentStone(Location location) const;
+  bool touchesFriendlyStone(Location location) const;
+  bool isCornerShapeEmptyOpponentFriend(Location location) const;
+  bool isCornerShapeFriendOpponentEmpty(Location location) const;
+  bool isBetweenFriendlyStones(Location location) const;
+  bool isCornerShapeOpponentFriendFriend(Location location) const;
+  bool isCornerShapeFriendFriendOpponent(Location location) const;
+  bool isCornerShapeOpponentOpponentFriend(Location location) const;
+  bool isBetweenOpponentStones(Location location) const;
+  bool touchesFriendlyDiagonal(Location location) const;
+  bool isBetweenOpponentDiagonals(Location location) const;
+  bool isCornerShapeEmptyFriendFriend(Location location) const;
+  bool isCornerShapeFriendFriendFriend(Location location) const;
+  bool isCornerShapeOpponentFriendOpponent(Location location) const;
+  // Policy 3015445: the atari answer, else the best-valued remembered point near earlier moves.
+  Location randomOutOneMoveMode3015445(LocationList*& list, int threshold) const;
+
+  // ---- Weighted draws and the policies 200 to 203 ----
+  // variant 0 (policies 200 and 203), 1 (201) or 2 (202).
+  Location randomOutOneMoveMode200Common(int variant, LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode200(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode201(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode202(LocationList*& list, int threshold) const;
+  // Best of a few self-atari-rule moves by the variant's value; list always null.
+  // Variants 1 and 2 need moveValuesBlack/White covering every Location.
+  Location randomOutOneNotUselessAvoidingSelfAtariMovePreference(int variant, LocationList*& list,
+                                                                 int threshold) const;
+  // Roulette draw over interestingMoves weighted by interestingMovesProbabilities (useless
+  // picks removed from both); false when none is left.
+  bool randomOutOneMoveFromInterestingMovesWithProbas(Location& move) const;
+
+  // ---- Hand-written neighbour rules ----
+  // Rule mode (1..33 on 8 neighbour codes, 1001..1007 on 24) over neighbors; any other rule
+  // number ends the process.
+  bool isNewInterestingMoves(const std::vector<int>& neighbors, int mode) const;
+
+private:
+  // Helpers of the side-road policies.
+  bool isOffFirstLine(Location location) const;
+  void appendLocalRuleCandidate(Location p, bool firstLineCondition) const;
+  Location captureStep(LocationList*& list) const;
+  Location policyOneThroughDispatcher() const;
+  Location randomOutOneMoveMode21Family(LocationList*& list, int variant) const;
+  Location randomOutOneMoveMode37Family(LocationList*& list, int shapes) const;
+  Location randomOutOneMoveMode14Family(bool openingRangeLastResort) const;
+  Location randomOutOneMoveMode7Family(LocationList*& list, bool captureFirst) const;
+  Location randomOutOneMoveMode30Family(LocationList*& list, int shapes) const;
+  Location randomOutOneMoveMode44Family(LocationList*& list, int threshold, int variant) const;
+  void appendInterestingPoint(Location p, bool rangeTest, int shapeRule, int selfAtariLimit,
+                              FastSmallVector<int, true>& candidates) const;
+  int cornerShapeColour(Location location, int dir) const;
+  bool hasCornerShape(Location location, int sideA, int sideB, int diagonal) const;
+  // ---- End of the side-road section ----
+
+public:
 
 
   // ================= 3x3 pattern values (declared by the fast-board code) =================

@@ -36,22 +36,11 @@ bool isModeOutsideThisBuild(int mode)
 {
   if (mode < 0)
     return true;
-  if ((mode >= 4 && mode <= 8) || (mode >= 10 && mode <= 11) || (mode >= 13 && mode <= 18) ||
-      (mode >= 20 && mode <= 44))
-    return true;
   switch (mode) {
-  case 51:
-  case 200:
-  case 201:
-  case 202:
-  case 203:
-  case 444:
   case 1000:
   case 10000:
   case 44987:
   case 44999:
-  case 2015448:
-  case 3015445:
   case 20154458:
   case 20154459:
   case 123456789:
@@ -76,10 +65,114 @@ Location Goban::randomOutOneMove(int mode, LocationList*& list, int threshold, b
     return randomOutOneNotUselessMoveEatingPrefered(list);
   case 2:
     return randomOutOneNotUselessMoveEatingPreferedProba(list);
+  case 4:
+    return randomOutOneMoveMode4();
+  case 5:
+    return randomOutOneMoveMode5();
+  case 6:
+    return randomOutOneMoveMode6();
+  case 7:
+    return randomOutOneMoveMode7Fast(list);
+  case 8: {
+    const Location m = randomOutOneNotUselessMoveEatingOrCenterPrefered(list);
+    list = nullptr;
+    return m;
+  }
   case 9:
     return randomOutOneMoveMode9(list);
+  case 10:
+    if (freeLocationCount() > thresholdRandomSwitch)
+      return randomOutOneMoveAroundLastMove(list);
+    return randomOutOneNotUselessMove(list);
+  case 11:
+    if (freeLocationCount() > thresholdRandomSwitch)
+      return randomOutOneMoveAroundLastMove(list);
+    return randomOutOneNotUselessMoveEatingPrefered(list);
   case 12:
     return randomOutOneMoveMode12(list);
+  case 13:
+    if (freeLocationCount() < thresholdRandomSwitch)
+      return randomOutOneMoveMode4();
+    return randomOutOneNotUselessMove(list);
+  case 14:
+    if (freeLocationCount() > thresholdRandomSwitch)
+      return randomOutOneMoveInterestingMovePreferedSlowVersion3();
+    return randomOutOneNotUselessMove(list);
+  case 15:
+    return randomOutOneNotUselessMove15();
+  case 16:
+    return randomOutOneNotUselessMove16(list);
+  case 17:
+    return randomOutOneNotUselessMove17(list);
+  case 18:
+    if (freeLocationCount() > thresholdRandomSwitch)
+      return randomOutOneNotUselessMoveEatingPrefered(list);
+    return randomOutOneMoveMode7Fast(list);
+  case 20:
+    return randomOutOneMoveMode20Fast(list);
+  case 21:
+    return randomOutOneMoveMode21Fast(list);
+  case 22:
+    return randomOutOneMoveMode22Fast(list);
+  case 23:
+    return randomOutOneMoveMode21FastFast(list);
+  case 24:
+    return randomOutOneMoveMode24(list);
+  case 25:
+    return randomOutOneMoveMode25(list);
+  case 26:
+    return randomOutOneMoveMode26(list);
+  case 27:
+    return randomOutOneMoveMode27(list, threshold);
+  case 28:
+    return randomOutOneMoveMode28(list, threshold);
+  case 29:
+    return randomOutOneMoveMode29(list, threshold);
+  case 30:
+    return randomOutOneMoveMode30Fast(list);
+  case 31:
+    return randomOutOneMoveMode31Fast(list);
+  case 32:
+    return randomOutOneMoveMode32Fast(list);
+  case 33:
+    return randomOutOneMoveMode33Fast(list);
+  case 34:
+    return randomOutOneMoveMode34Fast(list);
+  case 35:
+    return randomOutOneMoveMode35Fast(list);
+  case 36:
+    return randomOutOneMoveMode36Fast(list);
+  case 37:
+    return randomOutOneMoveMode37Fast(list);
+  case 38:
+    return randomOutOneMoveMode38Fast(list);
+  case 39:
+    return randomOutOneMoveMode39Fast(list);
+  case 40:
+    return randomOutOneMoveMode40Fast(list);
+  case 41:
+    return randomOutOneMoveMode41Fast(list);
+  case 42:
+    return randomOutOneMoveMode42(list, threshold);
+  case 43:
+    return randomOutOneMoveMode43(list, threshold);
+  case 44:
+    return randomOutOneMoveMode44(list, threshold);
+  case 51:
+    return randomOutOneMoveMode51(list, threshold);
+  case 200:
+  case 203:
+    return randomOutOneMoveMode200Common(0, list, threshold);
+  case 201:
+    return randomOutOneMoveMode200Common(1, list, threshold);
+  case 202:
+    return randomOutOneMoveMode200Common(2, list, threshold);
+  case 444:
+    return randomOutOneMoveMode444(list, threshold);
+  case 2015448:
+    return randomOutOneMoveMode2015448(list, threshold);
+  case 3015445:
+    return randomOutOneMoveMode3015445(list, threshold);
   case 50:
     return randomOutOneMoveMode50(list, threshold);
   case 1044:

@@ -18,6 +18,10 @@ void PlayoutSettings::readOptions(int argc, char** argv)
   GoExperiments::findIntOption(argc, argv, "thresholdEatingMove", thresholdEatingMove);
   GoExperiments::findDoubleOption(argc, argv, "successThresholdForNonInterestingMoves",
                                   successThresholdForNonInterestingMoves);
+  GoExperiments::findIntOption(argc, argv, "raceForLibertiesThreshold", raceForLibertiesThreshold);
+  GoExperiments::findIntOption(argc, argv, "raceForLibertiesLengthThreshold", raceForLibertiesLengthThreshold);
+  GoExperiments::findIntOption(argc, argv, "eatingSizePrefered", eatingSizePrefered);
+  GoExperiments::findIntOption(argc, argv, "random200Iterations", random200Iterations);
 }
 
 } // namespace Zelk

@@ -30,6 +30,18 @@ struct PlayoutSettings
   // value threshold (0..1) of self-atari rule 10001
   static inline double successThresholdForNonInterestingMoves = 0.5;
 
+  // ---- Settings of the side-road policies ----
+  // a own string with more liberties is in no liberty race; a race whose attainable liberties
+  // exceed it is left alone (policy 2015448)
+  static inline int raceForLibertiesThreshold = 3;
+  // least number of stones of a race string (policy 2015448)
+  static inline int raceForLibertiesLengthThreshold = 3;
+  // move-number margin of variant 0 of policies 200 and 203
+  static inline int eatingSizePrefered = 3;
+  // number of samples of the preference draw of policies 200 to 203
+  static inline int random200Iterations = 3;
+  // ---- end of the side-road settings ----
+
   // Reads the settings above from the option pairs of the command line (the last pair of a name
   // wins; an unparsable value keeps the current one). Start-up, main thread.
   static void readOptions(int argc, char** argv);

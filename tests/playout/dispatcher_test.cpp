@@ -78,7 +78,7 @@ TEST(Dispatcher, SwitchedModesFollowTheCandidateCount)
 TEST(DispatcherDeathTest, ModesOutsideThisBuildStopWithTheirNumber)
 {
   const Goban position = captureAvailable();
-  for (int mode : {4, 24, 44, 2015448, 10000, -5}) {
+  for (int mode : {1000, 10000, 44987, -5}) {
     Goban copy(position);
     EXPECT_DEATH(copy.randomOutOneMove(mode), "mode " + std::to_string(mode) + " ");
   }
