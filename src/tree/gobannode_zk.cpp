@@ -153,7 +153,7 @@ void GobanNode::growValueArray(int newSize)
     newData[i] = 0;
   float* oldData = nodeValue_.data;
   const int oldAllocated = nodeValue_.allocatedSize;
-  nodeValue_.data = newData;
+  std::atomic_ref<float*>(nodeValue_.data).store(newData, std::memory_order_release); // [search] see valueData
   nodeValue_.allocatedSize = newSize;
   nodeValue_.setSize(newSize);
   NodeRetireList::releaseFloatArray(oldData, oldAllocated);

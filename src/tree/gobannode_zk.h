@@ -141,16 +141,25 @@ public:
   inline void setNumberOfSimulation(int n) { numberOfSimulation_.store(n, std::memory_order_relaxed); }
   inline float valueAt(int i) const
   {
-    return std::atomic_ref<float>(nodeValue_.data[i]).load(std::memory_order_relaxed);
+    return std::atomic_ref<float>(valueData()[i]).load(std::memory_order_relaxed);
   }
   inline void setValueAt(int i, float v)
   {
-    std::atomic_ref<float>(nodeValue_.data[i]).store(v, std::memory_order_relaxed);
+    std::atomic_ref<float>(valueData()[i]).store(v, std::memory_order_relaxed);
   }
   inline void addToValue(int i, float delta)
   {
-    std::atomic_ref<float>(nodeValue_.data[i]).fetch_add(delta, std::memory_order_relaxed);
+    std::atomic_ref<float>(valueData()[i]).fetch_add(delta, std::memory_order_relaxed);
   }
+  // --- [search] value buffer published atomically ---
+  // A worker may read a child's cells while another worker's initiation of that child replaces
+  // the buffer (growValueArray stores the new one with release); the old one stays valid on the
+  // retire list until no worker searches.
+  inline float* valueData() const
+  {
+    return std::atomic_ref<float*>(const_cast<float*&>(nodeValue_.data)).load(std::memory_order_acquire);
+  }
+  // --- end [search] ---
 
   // --- links ---------------------------------------------------------------------------------
 

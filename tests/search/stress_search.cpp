@@ -1,0 +1,32 @@
+// Concurrency tests of the search: eight workers on one tree, under ThreadSanitizer in CI.
+#include <gtest/gtest.h>
+
+#include "search_helpers.h"
+
+namespace ZelkTest {
+
+// Eight workers search two moves in a row (the second keeps the first move's sub-tree), with a
+// pruning threshold low enough that the tree is pruned while the workers run.
+TEST(StressSearch, EightWorkersSearchKeepAndPruneTheTree)
+{
+  startUp(9);
+  presetSettings(8);
+  SearchSettings::collectorLimitTreeSize = SearchSettings::minCollectorLimitTreeSize;
+  SearchSettings::exitTreeNbSimulations = 0; // every descent creates a node: the tree grows fast
+  PresetStrategies strategies(9);
+  Goban goban(9, 9);
+  auto player = strategies.player(goban);
+  player->setKeepTreeIfPossible(1);
+  player->setNbTotalSimulations(2500);
+  for (int move = 0; move < 2; move++) {
+    const Location chosen = player->generateOneMove(goban, 0.0);
+    ASSERT_TRUE(goban.isLegal(chosen));
+    goban.playMoveOnGoban(chosen);
+    player->addHistoryGoban(goban);
+  }
+  EXPECT_LT(player->getTree().size(), SearchSettings::limitTreeSize);
+  EXPECT_EQ(NodeRetireList::nbRetiredArrays(), 0);
+  EXPECT_EQ(NodeRetireList::nbRetiredNodes(), 0);
+}
+
+} // namespace ZelkTest
