@@ -1,7 +1,10 @@
 // UCTUpdatorGlobal: the back-up of the main tree-search player. Besides the win-rate sums of
-// UCTUpdator it keeps all-moves-as-first statistics in every node: for location L, cell 3+L of
-// nodeValue() counts the simulations through the node in which its side to play played L later,
-// and nodeUrgency()[L] sums their results; the pass cells are pinned at 0.5 / 1.
+// UCTUpdator it keeps all-moves-as-first statistics in every node. Layout, every value seen from
+// the side to play at the node: nodeValue()[1] result sum (numberOfSimulation() the divisor),
+// [2] square sum (not kept by updateAllInOne), [3+L] all-moves-as-first count of location L,
+// starting at the virtual count of the node's set-up; nodeUrgency()[L] the wins of those games,
+// starting at the prior wins (an entry of 0 or less is never changed). The pass cells are
+// pinned at urgency 0.5 and count 1. Border cells hold the tree policy's n-best list.
 // Built once by the player builder, cloned by each factory and player that keeps it. One object
 // serves all workers of a search; it keeps no per-call state (the stamps and move lists are the
 // calling worker's), and every statistic is changed by an atomic add, so back-ups of several
