@@ -82,7 +82,7 @@ void UCTUpdator::meanAndVarianceUpdate(const NodeSequence& currentSequence, doub
     const double b = discountBeta;
     const int n = std::max(1, node->numberOfSimulation());
     auto weights = [b](int k) { return (1 - std::pow(b, k)) / (1 - b); };
-    std::atomic_ref<float> cell(node->nodeValue().data[meanIndex]);
+    std::atomic_ref<float> cell(node->valueData()[meanIndex]);
     float old = cell.load(std::memory_order_relaxed);
     float updated;
     do {
