@@ -33,16 +33,6 @@ SmallPatternsDatabase::~SmallPatternsDatabase()
 
 SmallPatternsDatabase smallPatternsDatabase;
 
-namespace {
-
-// The common-fate graph engines (cfgMode 1 and 2) are not part of this board.
-void refuseGraphModes()
-{
-  ZK_ASSERT_MSG(cfgMode == 0, "cfgMode 1 and 2 need the common-fate graph, which this build does not have");
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Construction, copy and release
 
@@ -63,7 +53,7 @@ Goban::Goban(int height, int width)
     attackShishoLocation(441), symmetryOffsets5x5{}, koUseState(0), koUseLocation(0)
 {
   if (cfgMode > 0)
-    refuseGraphModes();
+    createCFG();
   initiateGoban();
 }
 
@@ -89,6 +79,7 @@ Goban::Goban(const Goban& other)
   stringInformation.locationInformation = &locationInformation;
   locationInformation.goban = this;
   locationInformation.stringInformation = &stringInformation;
+  copyCFG(other);
 }
 
 Goban& Goban::operator=(const Goban& other)
@@ -105,7 +96,7 @@ Goban& Goban::operator=(const Goban& other)
   gobanLists = other.gobanLists;
   stringInformation = other.stringInformation;
   locationInformation = other.locationInformation;
-  ZK_ASSERT(cfg == nullptr);
+  copyCFG(other); // frees the graph this board had
   directionTable = other.directionTable;
   gobanKey = other.gobanKey;
   gobanKeyUpdated = other.gobanKeyUpdated;
@@ -142,8 +133,7 @@ Goban& Goban::operator=(const Goban& other)
 
 Goban::~Goban()
 {
-  // The graph is never built while cfgMode is 0, the only mode this board accepts.
-  ZK_ASSERT(cfg == nullptr);
+  deleteCFG();
 }
 
 void Goban::resize(int height, int width)
@@ -176,7 +166,9 @@ void Goban::initiateGoban()
     isCFGOn = false;
     isStringInformationOn = true;
   } else if (cfgMode == 1 || cfgMode == 2) {
-    refuseGraphModes();
+    isCFGOn = true;
+    initiateCFG();
+    isStringInformationOn = cfgMode == 2;
   } else {
     ZK_ASSERT(0);
   }
@@ -256,7 +248,7 @@ void Goban::clearGoban()
   if (openingRangeMode > 0)
     openingRangeLocationInitiation(2, true);
   if (isCFGOn)
-    refuseGraphModes();
+    clearCFG();
   rememberedInterestingMoves.clear();
   closeLiberties.clear();
   koUseState = 0;

@@ -27,7 +27,7 @@ class GoGameTree; // search-tree section below
 
 // ---- Program-wide board settings, named as their options. Written by the start-up on the main thread
 // before any worker thread exists (a few between searches); only read afterwards. ----
-extern int cfgMode;                          // 0 string table only; 1 and 2 (common-fate graph) are refused here
+extern int cfgMode;                          // 0 string table only, 1 common-fate graph only, 2 both
 extern int uselessMode;                      // rule set of the uselessness test, 0..5
 extern int recheckEyeMode;                   // copied into each board by initiateGoban
 extern int updateEatingLocations;            // eating lists updated after each move when not 0
@@ -865,6 +865,49 @@ public:
   // Writes fileName + ".sgf": a record whose moves rebuild this position; false when it cannot be written.
   bool saveSGF(const std::string& fileName, const std::string& gameName) const;
   // ---- End of the game-record section ----
+
+  // ================= Common-fate graph upkeep (declared by the graph code, defined in src/cfg/gobancfg_zk.cpp) =================
+  // The board reaches its graph (cfgMode 1 and 2) only through these members.
+  // cfg := a new graph of this board; the old one is freed.
+  void createCFG();
+  // cfg := a copy of other's graph pointed at this board when cfgMode > 0 and other has one, else null.
+  void copyCFG(const Goban& other);
+  // Frees cfg (null afterwards).
+  void deleteCFG();
+  // Initiates the graph for this board's size, building it first when there is none.
+  void initiateCFG();
+  // Empties the graph's strings.
+  void clearCFG();
+  // Rebuilds the graph's strings from gobanState and forgets its preview.
+  void recalculateCFG();
+  // Forgets the graph's preview (after any change of the board or of the side to play).
+  void resetCFGCache() const;
+  // The graph's legality code of location for the side to play (0, -1, -2, -3, -8); keeps its preview.
+  int cfgBasicTest(Location location) const;
+  // The graph's uselessness code of location (-6 own eye, else 0).
+  int cfgUselessnessTest(Location location) const;
+  // The graph's last preview found friendly strings next to its point.
+  bool cfgPreviewHasFriends() const;
+  // The plays with both engines and with the graph alone, after the legality test; list held the point.
+  bool innerPlayMoveOnGobanMix(Location location, LocationList* list);
+  bool innerPlayMoveOnGobanCFG(Location location, LocationList* list);
+  // The stones the last move captured, by the graph.
+  const FastSmallVector<int, true>& cfgErasedLocations() const;
+  // The graph's string number at a point (0 for none), and the liberties of its string at a stone.
+  StringNumber cfgStringNumberAt(Location location) const;
+  int cfgLibertiesAt(Location stone) const;
+  // The graph's groups describe the current strings; the group number of a stone (0 for none).
+  bool cfgGroupsUpToDate() const;
+  int cfgGroupNumberAt(Location location) const;
+  // Prints the graph's strings and groups.
+  void showCFG() const;
+  // Prints the stones of every graph string in atari.
+  void cfgShowStringsInAtari() const;
+  // Prints the first graph string found without liberties, with dumps; repairs nothing.
+  void checkCFG() const;
+  // Compares the two engines string by string (both must be on) and prints the differences.
+  void checkStringNumbersCFGvsStringInformation() const;
+  // ---- End of the graph section ----
 
   // ================= Data, in layout order =================
   int heightOfGoban;                   // rows, 1..19

@@ -55,11 +55,15 @@ void Goban::textModeShowPositions(const std::vector<Location>& locations) const
 }
 
 // The string (or group) number shown for a point in the number board, three characters wide.
-static void showNumberCell(const Goban& goban, Location p)
+static void showNumberCell(const Goban& goban, Location p, bool showGroupNumbers)
 {
   int n = 0;
-  if (goban.isStringInformationOn)
+  if (showGroupNumbers && goban.isCFGOn && goban.cfgGroupsUpToDate())
+    n = goban.cfgGroupNumberAt(p);
+  else if (goban.isStringInformationOn)
     n = goban.stringInformation.stringNumber[p];
+  else if (goban.isCFGOn)
+    n = goban.cfgStringNumberAt(p);
   else
     ZK_ASSERT(0);
   if (n <= 99)
@@ -111,7 +115,7 @@ void Goban::textModeShowGoban(Location markedLocation, bool hideOutsideRange, co
       GoTools::print("   ");
       GoTools::print(" |");
       for (int c = 0; c < widthOfGoban; c++)
-        showNumberCell(*this, indexOnArray(r, c));
+        showNumberCell(*this, indexOnArray(r, c), showGroupNumbers);
       GoTools::print("|");
     }
     if (r == m - 1) {
@@ -145,7 +149,7 @@ void Goban::textModeShowGoban(Location markedLocation, bool hideOutsideRange, co
     GoTools::print("    ");
     GoTools::print(" |");
     for (int c = 0; c < widthOfGoban; c++)
-      showNumberCell(*this, indexOnArray(r, c));
+      showNumberCell(*this, indexOnArray(r, c), showGroupNumbers);
     GoTools::print("|\n");
   }
   showBorder(widthOfGoban);
@@ -299,7 +303,11 @@ void Goban::showAllLocationInformation() const
 
 void Goban::showOneLibertyStringsInGTPMode() const
 {
-  ZK_ASSERT_MSG(isStringInformationOn, "isCFGOn");
+  if (!isStringInformationOn) {
+    ZK_ASSERT_MSG(isCFGOn, "isCFGOn");
+    cfgShowStringsInAtari();
+    return;
+  }
   bool printed = false;
   for (StringNumber s = 0; s < stringInformation.stringLiberty.size(); s++) {
     if (stringInformation.stringLiberty[s] != 1)
@@ -348,8 +356,10 @@ LocationList* Goban::findListContaining(Location location) const
 
 void Goban::checkStringInformation() const
 {
-  if (!isStringInformationOn || stringInformation.maxNumberOfString < 1)
+  if (!isStringInformationOn || stringInformation.maxNumberOfString < 1) {
+    checkCFG();
     return;
+  }
   bool error = false;
   for (StringNumber s = 1; s <= stringInformation.maxNumberOfString; s++) {
     if (stringInformation.stringLength[s] <= 0)
@@ -363,12 +373,15 @@ void Goban::checkStringInformation() const
       error = true;
     }
   }
-  if (!error)
+  if (!error) {
+    checkCFG();
     return;
+  }
   textModeShowGoban(0, false, nullptr, false);
   showBigGobanStringNumber = true;
   showStrings();
   textModeShowLocationLists(gobanLists);
+  checkCFG();
 }
 
 } // namespace Zelk

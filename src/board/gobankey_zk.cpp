@@ -217,6 +217,10 @@ void Goban::updateGobanKey(Location move)
     const FastSmallVector<int, true>& eaten = stringInformation.lastEatenStones;
     for (int i = 0; i < eaten.size(); i++)
       refreshGobanKeyAtLocation(eaten[i]);
+  } else if (isCFGOn) {
+    const FastSmallVector<int, true>& eaten = cfgErasedLocations();
+    for (int i = 0; i < eaten.size(); i++)
+      refreshGobanKeyAtLocation(eaten[i]);
   } else {
     ZK_ASSERT(0);
   }
@@ -227,7 +231,8 @@ bool Goban::forwardGobanKeyIfNoEat(Location move, std::vector<std::uint32_t>& ke
   StoneColor opponent = 3 - playerColor;
   for (int d = 0; d < 4; d++) {
     Location n = move + direction(d);
-    if (gobanState[n] == opponent && stringInformation.stringLiberty[stringInformation.stringNumber[n]] == 1)
+    if (gobanState[n] == opponent &&
+        (isStringInformationOn ? stringInformation.stringLiberty[stringInformation.stringNumber[n]] : cfgLibertiesAt(n)) == 1)
       return false;
   }
   ZK_ASSERT(gobanKeyUpdated);
@@ -384,6 +389,8 @@ void Goban::loadFromValidKey(const std::vector<std::uint32_t>& key)
     }
   if (isStringInformationOn)
     stringInformation.calculateAllFromGobanState();
+  if (isCFGOn)
+    recalculateCFG();
   gobanKey = key;
   gobanKeyUpdated = true;
 }
@@ -442,6 +449,8 @@ bool Goban::reloadByGobanKey(const std::vector<std::uint32_t>& key, bool onlyRan
     stringInformation.calculateAllFromGobanState();
     locationInformation.reset();
   }
+  if (isCFGOn)
+    recalculateCFG();
   gobanKey = key;
   gobanKeyUpdated = true;
   koUseState = 0;

@@ -54,7 +54,8 @@ void Goban::freeLocationUpdateAfterBasicTest(Location location, LocationList*& l
     return;
   list->deleteLocation(location);
   LocationList& selfKill = selfKillListOf(gobanLists, playerColor);
-  const bool hasFriends = isStringInformationOn && locationInformation.friendAdjacentStrings.size() > 0;
+  const bool hasFriends = isStringInformationOn ? locationInformation.friendAdjacentStrings.size() > 0
+                                                : isCFGOn && cfgPreviewHasFriends();
   if (hasFriends) {
     selfKill.addLocation(location);
     list = &selfKill;
@@ -73,7 +74,12 @@ void Goban::freeLocationUpdateAfterBasicTest(Location location, LocationList*& l
 int Goban::uselessnessTest(Location location, LocationList*& list) const
 {
   ZK_ASSERT_MSG(list != nullptr, "locationListIncludingThisLocation");
-  ZK_ASSERT(isStringInformationOn);
+  if (!isStringInformationOn) {
+    ZK_ASSERT(isCFGOn);
+    const int graphCode = cfgUselessnessTest(location);
+    freeLocationUpdateAfterUselessnessTest(location, list, graphCode);
+    return graphCode;
+  }
   // The rules read the string preview of this very point; refresh it when another point was tested.
   if (locationInformation.lastStringPreviewLocation != location ||
       locationInformation.lastStringPreviewPlayer != playerColor)
@@ -242,6 +248,8 @@ void Goban::rebuildLocationLists()
 void Goban::recalculateGobanAfterForcedChangement()
 {
   stringInformation.recalculateGobanAfterForcedChangement();
+  if (isCFGOn)
+    recalculateCFG();
   locationInformation.reset();
   clearLocationLists();
   koLocation = 0;

@@ -50,9 +50,14 @@ bool Goban::playMoveOnGoban(Location location)
       }
     updateCloseLiberties(location);
   }
-  // Only the string-table engine exists in this build: the start-up refuses the graph modes.
-  ZK_ASSERT(isStringInformationOn && !isCFGOn);
-  return innerPlayMoveOnGoban(location, list);
+  if (isStringInformationOn && isCFGOn)
+    return innerPlayMoveOnGobanMix(location, list);
+  if (isStringInformationOn)
+    return innerPlayMoveOnGoban(location, list);
+  if (isCFGOn)
+    return innerPlayMoveOnGobanCFG(location, list);
+  ZK_ASSERT(0);
+  return false;
 }
 
 bool Goban::playMoveOnGoban(int row, int column)
@@ -78,6 +83,12 @@ int Goban::basicTest(Location location, LocationList*& listIncludingLocation) co
     ZK_ASSERT_MSG(listIncludingLocation != nullptr, "locationListIncludingThisLocation");
   }
   int code = isStringInformationOn ? locationInformation.basicTest(location) : 0;
+  if (isCFGOn) {
+    // With both engines the graph's test only refreshes its preview for the update after the move.
+    const int graphCode = cfgBasicTest(location);
+    if (!isStringInformationOn)
+      code = graphCode;
+  }
   freeLocationUpdateAfterBasicTest(location, listIncludingLocation, code);
   return code;
 }
@@ -86,8 +97,10 @@ bool Goban::isLegal(Location location) const
 {
   if (location == PASSMOVE)
     return true;
-  ZK_ASSERT(isStringInformationOn);
-  return locationInformation.basicTest(location) == 0;
+  if (isStringInformationOn)
+    return locationInformation.basicTest(location) == 0;
+  ZK_ASSERT(isCFGOn);
+  return cfgBasicTest(location) == 0;
 }
 
 bool Goban::isNotUseless(Location location) const
@@ -96,7 +109,9 @@ bool Goban::isNotUseless(Location location) const
     return true;
   if (!isLegal(location))
     return false;
-  return locationInformation.uselessnessTest(location) == 0;
+  if (isStringInformationOn)
+    return locationInformation.uselessnessTest(location) == 0;
+  return cfgUselessnessTest(location) == 0;
 }
 
 bool Goban::innerPlayMoveOnGoban(Location location, LocationList* list)
@@ -163,6 +178,8 @@ void Goban::playPassMoveOnGoban()
   koLocation = 0;
   if (isStringInformationOn)
     locationInformation.reset();
+  if (isCFGOn)
+    resetCFGCache();
   if (gobanKeyUpdated && !gobanKey.empty()) {
     setKoInKey(gobanKey, 0);
     setPlayerInKey(gobanKey, playerColor);

@@ -112,6 +112,8 @@ bool Goban::isEatingMoveWithString(Location location) const
       continue;
     if (isStringInformationOn && stringInformation.stringLiberty[stringInformation.stringNumber[n]] == 1)
       return true;
+    if (isCFGOn && cfgLibertiesAt(n) == 1)
+      return true;
   }
   return false;
 }

@@ -150,6 +150,8 @@ int restrict(Goban& goban, const Bitmap& zone, const Bitmap& outer, bool makeBor
     goban.stringInformation.calculateAllFromGobanState();
     goban.locationInformation.reset();
   }
+  if (goban.isCFGOn)
+    goban.recalculateCFG();
   if (goban.gobanState[goban.koLocation] == BORDER)
     goban.koLocation = 0;
   if (changed)

@@ -339,12 +339,18 @@ bool LocationInformation::getUnderAtariStringNumber(const Location& location, St
 {
   if (goban->gobanState[location] != EMPTY || location == goban->koLocation)
     return false;
-  if (!goban->isStringInformationOn)
+  if (!goban->isStringInformationOn && !goban->isCFGOn)
     return false;
   for (int d = 0; d < 4; d++) {
     Location n = location + goban->direction(d);
-    if (goban->gobanState[n] == color && stringInformation->stringLiberty[stringInformation->stringNumber[n]] == 1) {
+    if (goban->gobanState[n] != color)
+      continue;
+    if (goban->isStringInformationOn && stringInformation->stringLiberty[stringInformation->stringNumber[n]] == 1) {
       out = stringInformation->stringNumber[n];
+      return true;
+    }
+    if (goban->isCFGOn && goban->cfgLibertiesAt(n) == 1) {
+      out = goban->isStringInformationOn ? stringInformation->stringNumber[n] : goban->cfgStringNumberAt(n);
       return true;
     }
   }

@@ -215,10 +215,10 @@ TEST(GobanDeathTest, RefusedOperations)
   EXPECT_DEATH(broken.changePlayer(), "0");
   EXPECT_DEATH(
       {
-        cfgMode = 1;
+        cfgMode = 3;
         Goban withGraph(9, 9);
       },
-      "cfgMode");
+      "0");
 }
 
 TEST(Goban, RestrictToZoneWithFreeBorder)
