@@ -10,9 +10,10 @@
 
 #include "foundations/cputimer_zk.h"
 #include "foundations/gotools_zk.h"
-#include "frontend/gogame_zk.h"
+#include "players/gogame_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/playersettings_zk.h"
+#include "search/innermcgoplayer_zk.h"
 #include "tree/treesettings_zk.h"
 
 namespace Zelk {
@@ -57,6 +58,8 @@ GTPEngine::GTPEngine(GoPlayer* player, int playsAgainstHuman, double timeMultipl
     debugFile = std::fopen("debugGTPEngine", "w");
   initiateKnownCommands();
   historyGobans.push_back(playerGoban);
+  if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))
+    keepTreeIfPossible = treeSearch->keepTreeIfPossible;
 }
 
 GTPEngine::~GTPEngine()
@@ -327,6 +330,7 @@ int GTPEngine::run()
   GoTools::setOutputFile("ZelkGTP.log", true);
   GoTools::setPrintMode(3);
   while (true) {
+    applyKeepTreeSetting();
     std::string line;
     bool endOfInput = false;
     if (readLineIfAvailable(line, endOfInput)) {
@@ -352,6 +356,13 @@ int GTPEngine::run()
     }
   }
   return 0;
+}
+
+void GTPEngine::applyKeepTreeSetting()
+{
+  // Short of time, the next search starts from a fresh tree. Without a clock there is no hurry.
+  if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))
+    treeSearch->setKeepTreeIfPossible(timeLeft >= 30 || timeLeft < 0 ? keepTreeIfPossible : false);
 }
 
 // ================= Dispatch =================

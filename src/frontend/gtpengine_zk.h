@@ -141,6 +141,11 @@ private:
   // Gives the player and the record the komi in force.
   void applyKomi(double value);
 
+  // ---- the loop ----
+  // The tree-search player keeps its tree between moves as constructed while 30 seconds or more
+  // are left (or no clock runs), never with less.
+  void applyKeepTreeSetting();
+
   // ---- input ----
   // Waits at most 100 microseconds for input; true with a complete line (or the last, unterminated
   // one at the end of input). endOfInput is set once input is exhausted.

@@ -9,10 +9,12 @@
 
 #include "fastboard/fbs_handler_zk.h"
 #include "foundations/gotools_zk.h"
-#include "frontend/gogame_zk.h"
+#include "players/gogame_zk.h"
 #include "frontend/gtpengine_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/playersettings_zk.h"
+#include "search/innermcgoplayer_zk.h"
+#include "tree/gobannode_zk.h"
 
 namespace Zelk {
 
@@ -123,7 +125,7 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
 
   if (handicapGame) {
     int half = playerGoban.heightOfGoban * playerGoban.widthOfGoban / 2;
-    PlayerSettings::resignThreshold = (int)historyGobans.size() - 1 < half ? 0.999 : defaultResignThreshold;
+    PlayerSettings::resignThreshold = playerGoban.moveNumber() < half ? 0.999 : defaultResignThreshold;
   }
 
   Location move = PASSMOVE;
@@ -457,14 +459,88 @@ void GTPEngine::showTerritory()
 
 void GTPEngine::showEvaluation()
 {
-  GoTools::print("evaluation for black: %g/%i\n", 0.0, 0);
+  double value = 0.0;
+  int nbSimulations = 0;
+  if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))
+    value = treeSearch->getValueOfPosition(playerGoban, nbSimulations);
+  GoTools::print("evaluation for black: %g/%i\n", value, nbSimulations);
   reply("", true);
 }
 
-void GTPEngine::vtGetChildren(const GTPCommand&)
+namespace {
+
+// Result sum over visits; 0.5 for a node not visited yet.
+double meanResult(const GobanNode* node)
+{
+  int visits = node->numberOfSimulation();
+  return visits > 0 ? node->valueAt(1) / visits : 0.5;
+}
+
+} // namespace
+
+void GTPEngine::vtGetChildren(const GTPCommand& command)
 {
   // Only the tree-search player has a tree to show.
-  reply("", false);
+  auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player);
+  GobanNode* root = treeSearch ? treeSearch->getTree().rootNode() : nullptr;
+  if (!root) {
+    reply("", false);
+    return;
+  }
+  // The node name is the rest of the line with its leading blank: " Root_E5_D4". The names printed
+  // for the children are the argument of the next question.
+  std::string argument;
+  for (size_t i = 1; i < command.words.size(); i++)
+    argument += " " + command.words[i];
+  char field[200];
+  if (argument.empty()) {
+    GoTools::print("Ask root\n");
+    std::snprintf(field, sizeof field, "Root T20 %f %i 0 0", meanResult(root), root->numberOfSimulation());
+    reply(field, true);
+    return;
+  }
+  std::vector<int> moves;
+  size_t start = argument.find('_');
+  while (start != std::string::npos) {
+    size_t end = argument.find('_', start + 1);
+    std::string piece = argument.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    if (piece.size() > 1)
+      moves.push_back(stringToLocation(piece));
+    start = end;
+  }
+  GobanNode* node = treeSearch->getTree().findNodeByMoves(moves);
+  if (!node || node->childNode().size() == 0) {
+    reply("", false);
+    return;
+  }
+  const bool withAmaf = node->nodeValue().size() > 10;
+  std::string text;
+  for (int i = 0; i < node->childNode().size(); i++) {
+    const GobanNode* child = node->childNode()[i];
+    const Location move = node->childMove()[i];
+    const std::string vertex = locationToString(move);
+    double value = meanResult(child);
+    if (child->isBlackToPlay != node->isBlackToPlay)
+      value = 1 - value;
+    if (i > 0)
+      text += "\n";
+    text += argument + "_" + vertex + " ";
+    std::snprintf(field, sizeof field, "%s %f %i ", vertex.c_str(), value, child->numberOfSimulation());
+    text += field;
+    double amafCount = 0;
+    if (withAmaf && 3 + move < node->nodeValue().size() && move < node->nodeUrgency().size())
+      amafCount = node->valueAt(3 + move);
+    if (amafCount > 0) {
+      double amaf = node->nodeUrgency()[move] / amafCount;
+      if (child->isBlackToPlay == node->isBlackToPlay)
+        amaf = 1 - amaf;
+      std::snprintf(field, sizeof field, "%f %i", amaf, (int)amafCount);
+      text += field;
+    } else {
+      text += "0 0";
+    }
+  }
+  reply(text, true);
 }
 
 // ================= Handicap =================

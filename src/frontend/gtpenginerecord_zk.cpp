@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "foundations/assert_zk.h"
-#include "frontend/gogame_zk.h"
+#include "players/gogame_zk.h"
 #include "frontend/gtpengine_zk.h"
 #include "players/goplayer_zk.h"
 

@@ -9,6 +9,7 @@
 #include "frontend/gtpengine_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/playersettings_zk.h"
+#include "search/innermcgoplayer_zk.h"
 
 namespace Zelk {
 
@@ -65,7 +66,7 @@ double GTPEngine::timeForMove(const Goban& position, double t) const
   if (L <= 40)
     return f * L / D;
   double tPrime = t;
-  int moveNumber = (int)historyGobans.size() - 1;
+  int moveNumber = position.moveNumber();
   if (timeManagementMode != 0 && moveNumber < numMoveBeginning)
     tPrime = maxBeginning + (double)moveNumber / numMoveBeginning * (t - maxBeginning);
   return f * std::min(tPrime, (L - 20) / D);
@@ -104,6 +105,9 @@ void GTPEngine::timeLeftCommand(const GTPCommand& command)
 
 void GTPEngine::ponder(double seconds)
 {
+  // A full tree cannot grow: the chunk ends at once, which stops pondering until the next command.
+  if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player); treeSearch && treeSearch->isTreeFull())
+    return;
   GoTools::setPrintMode(5);
   bool savedDontDisplay = dontDisplay;
   int savedEarlyCut = PlayerSettings::earlyCut;

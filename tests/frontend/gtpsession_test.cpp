@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/gogame_zk.h"
+#include "players/gogame_zk.h"
 #include "gtpsession.h"
 
 namespace Zelk {

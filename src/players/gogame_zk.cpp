@@ -1,4 +1,4 @@
-#include "frontend/gogame_zk.h"
+#include "players/gogame_zk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -461,17 +461,6 @@ bool GoGame::readSGF(const std::string& text)
   resetReplay();
   valid = true;
   return true;
-}
-
-} // namespace Zelk
-
-namespace Zelk {
-
-bool Goban::saveSGF(const std::string& fileName, const std::string& gameName) const
-{
-  GoGame game(heightOfGoban);
-  game.setFromGoban(*this);
-  return game.saveSGF(fileName, gameName);
 }
 
 } // namespace Zelk
