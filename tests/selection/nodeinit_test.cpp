@@ -133,6 +133,24 @@ TEST_F(NodeInitTest, GobanFormWithPath)
     EXPECT_EQ(s->priorCountDiscount(), 1.0);
   }
   {
+    SCOPED_TRACE("opening range: the board's opening mode alone");
+    SelectorSettings settings;
+    settings.evaluator = &evaluator;
+    const auto s = settings.make();
+    s->setOpeningMode(2, 10);
+    const Goban empty(9, 9);
+    GobanNode* node = newNode();
+    node->nodeUrgency()[PASSMOVE] = 0.7f;
+    s->initiateGobanNodeUrgency(node, empty, path);
+    EXPECT_GT(empty.getOpeningRangeLocations().size(), 2);
+    EXPECT_FLOAT_EQ(wins(node, PASSMOVE), 0.7f);
+    for (int r = 0; r < 9; r++)
+      for (int c = 0; c < 9; c++) {
+        const float w = wins(node, at(r, c, W));
+        EXPECT_TRUE(w == 0 || w == 0.0001f) << r << " " << c << ": no heuristic prior";
+      }
+  }
+  {
     SCOPED_TRACE("grandfather priors without evaluator");
     SelectorSettings settings;
     settings.evaluator = nullptr;
