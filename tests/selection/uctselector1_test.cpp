@@ -19,7 +19,7 @@ const std::vector<std::string> position = {
 };
 const Location eatingSelfAtari = at(1, 2, 5), plainSelfAtari = at(4, 4, 5), safe = at(4, 1, 5), other = at(3, 0, 5);
 
-struct ChildSpec {
+struct ChildStats {
   Location move;
   int visits;
   double sum; // result sum seen at the child
@@ -27,10 +27,10 @@ struct ChildSpec {
 
 class UCTSelector1Test : public SelectionTest {
 protected:
-  GobanNode* root(const std::vector<ChildSpec>& children)
+  GobanNode* root(const std::vector<ChildStats>& children)
   {
     GobanNode* node = fullNode(++id, 5);
-    for (const ChildSpec& c : children)
+    for (const ChildStats& c : children)
       addChild(node, c.move, c.visits, c.sum, ++id);
     return node;
   }
@@ -54,7 +54,7 @@ TEST_F(UCTSelector1Test, FinalChoice)
   struct Case {
     const char* name;
     int mode;
-    std::vector<ChildSpec> children;
+    std::vector<ChildStats> children;
     std::vector<Location> forbidden;
     int passRule;
     Location expected;
