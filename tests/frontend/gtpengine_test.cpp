@@ -18,26 +18,7 @@ namespace {
 using testing_gtp::TestPlayer;
 using testing_gtp::useSize;
 
-// Runs lines on an engine with standard output sent to a file; returns what the engine wrote.
-std::string runLines(GTPEngine& engine, const std::vector<std::string>& lines)
-{
-  std::fflush(stdout);
-  std::FILE* capture = std::tmpfile();
-  int saved = dup(1);
-  dup2(fileno(capture), 1);
-  for (const std::string& line : lines)
-    engine.executeLine(line);
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  std::rewind(capture);
-  int c;
-  while ((c = std::fgetc(capture)) != EOF)
-    text += (char)c;
-  std::fclose(capture);
-  return text;
-}
+using testing_gtp::runLines;
 
 TEST(GTPEngine, CommandLinesAreCleaned)
 {

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,55 @@ inline void useSize(int size)
   Goban goban(size, size);
   GobanLocation::resize(goban);
   GobanBitmap::initiate(goban);
+}
+
+// What a piece of code wrote to one descriptor (1 standard output, 2 standard error).
+inline std::string captureDescriptor(int descriptor, const std::function<void()>& code)
+{
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  int saved = dup(descriptor);
+  dup2(fileno(capture), descriptor);
+  code();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(saved, descriptor);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  int c;
+  while ((c = std::fgetc(capture)) != EOF)
+    text += (char)c;
+  std::fclose(capture);
+  return text;
+}
+
+// Runs lines on an engine in this process; returns what it wrote on standard output.
+inline std::string runLines(GTPEngine& engine, const std::vector<std::string>& lines)
+{
+  return captureDescriptor(1, [&] {
+    for (const std::string& line : lines)
+      engine.executeLine(line);
+  });
+}
+
+// Runs the engine's loop on these input bytes (the input then ends); returns its standard output.
+inline std::string runLoop(GTPEngine& engine, const std::string& input)
+{
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0)
+    std::abort();
+  if (::write(pipeEnds[1], input.data(), input.size()) != (ssize_t)input.size())
+    std::abort();
+  close(pipeEnds[1]);
+  int savedInput = dup(0);
+  dup2(pipeEnds[0], 0);
+  close(pipeEnds[0]);
+  std::string output = captureDescriptor(1, [&] { engine.run(); });
+  dup2(savedInput, 0);
+  close(savedInput);
+  return output;
 }
 
 // A fresh empty directory for the engine's files, removed with its files at the end of the scope.
