@@ -163,8 +163,13 @@ public:
   void initiate();
   // Clears the strings (not the groups).
   void clear() { stringCFG.clear(); }
-  // Rebuilds the strings from state (the groups are not recomputed).
-  void calculateFromGobanState(const GobanState& state) { stringCFG.calculateFromGobanState(goban, state); }
+  // Rebuilds the strings from state; the groups are not recomputed but marked out of date.
+  void calculateFromGobanState(const GobanState& state)
+  {
+    stringCFG.calculateFromGobanState(goban, state);
+    if (useGroups)
+      groupCFG.upToDate = false; // the old group numbers no longer match the strings
+  }
   void resetCache() { stringCFG.resetCache(); }
 
   // ================= Reads =================

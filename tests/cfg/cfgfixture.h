@@ -11,6 +11,7 @@
 
 #include "board/goban_zk.h"
 #include "cfg/cfg_zk.h"
+#include "foundations/gotools_zk.h"
 
 namespace Zelk {
 
