@@ -81,7 +81,7 @@ TEST_P(GameAgainstGnuGo, EveryMoveIsLegalUntilTheGameEnds)
   GameRecord game = zelkBlack ? playRefereedGame(engine, opponent, referee, c.size, 7.5, c.maxMoves)
                               : playRefereedGame(opponent, engine, referee, c.size, 7.5, c.maxMoves);
   expectCompleteGame(game);
-  EXPECT_EQ(engine.send("quit"), "=");
+  EXPECT_TRUE(gtpSuccess(engine.send("quit")));
   EXPECT_EQ(engine.finish(), 0);
 }
 
@@ -117,7 +117,7 @@ TEST(Games, FirstMoveOnAnEmptyBoard)
     GtpProcess engine(zelk(c.preset), dir + "/zelk.err", dir);
     ASSERT_TRUE(engine.started());
     EXPECT_EQ(engine.send("genmove b"), std::string("= ") + c.move) << c.preset;
-    EXPECT_EQ(engine.send("quit"), "=");
+    EXPECT_TRUE(gtpSuccess(engine.send("quit")));
   }
 }
 
@@ -129,18 +129,18 @@ TEST(Games, ResignedGameRecordIsReadBackByGnuGo)
     GtpProcess engine(zelk("--9", {"--saveMode", "on", "--time", "1", "--minNumberOfSimulationsOfResign", "100"}),
                       dir + "/zelk.err", dir);
     ASSERT_TRUE(engine.started());
-    ASSERT_EQ(engine.send("komi 60"), "=");
-    ASSERT_EQ(engine.send("play b C3"), "=");
-    ASSERT_EQ(engine.send("play w G7"), "=");
+    ASSERT_TRUE(gtpSuccess(engine.send("komi 60")));
+    ASSERT_TRUE(gtpSuccess(engine.send("play b C3")));
+    ASSERT_TRUE(gtpSuccess(engine.send("play w G7")));
     std::string answer;
     for (int i = 0; i < 20 && answer != "= resign"; i++) {
       answer = engine.send("genmove b");
       ASSERT_TRUE(gtpSuccess(answer)) << answer;
       if (answer != "= resign")
-        ASSERT_EQ(engine.send("play w pass"), "=");
+        ASSERT_TRUE(gtpSuccess(engine.send("play w pass")));
     }
     ASSERT_EQ(answer, "= resign");
-    EXPECT_EQ(engine.send("quit"), "=");
+    EXPECT_TRUE(gtpSuccess(engine.send("quit")));
     EXPECT_EQ(engine.finish(), 0);
   }
   std::string record;

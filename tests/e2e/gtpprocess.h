@@ -3,6 +3,7 @@
 // of hanging it.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,7 +22,8 @@ public:
                       const std::string& workDir = "")
   {
     int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+    // Close-on-exec, so that a later child does not inherit these ends and keep this child's input open.
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
       return;
     pid = fork();
     if (pid == 0) {
