@@ -44,6 +44,9 @@ Goban fromDiagram(const std::vector<std::string>& rows, bool blackToMove)
   return goban;
 }
 
+// The memo entry of the 3x3 window around p.
+int memoOf(const Goban& board, Location p) { return Goban::getPatternMemo(board.patternRepresentation(p)); }
+
 TEST_F(Goban3x3, PassAndOccupiedPointsAreNotInteresting)
 {
   const Goban goban = fromDiagram({"", "", "", "", "....X"}, true);
@@ -51,7 +54,7 @@ TEST_F(Goban3x3, PassAndOccupiedPointsAreNotInteresting)
   EXPECT_FALSE(goban.isInterestingMoveBy3x3Pattern(0, false));
   EXPECT_FALSE(goban.isInterestingMoveBy3x3Pattern(stone, true));
   EXPECT_EQ(goban.simplePatternValue(stone), -1);
-  EXPECT_EQ(Goban::getPatternMemo(goban.patternRepresentation(stone)), -1);
+  EXPECT_EQ(memoOf(goban, stone), -1);
   EXPECT_EQ(goban.patternRepresentation(0), 0);
 }
 
@@ -76,7 +79,7 @@ TEST_F(Goban3x3, CheckingLibertiesNeedsAnAdjacentOpponent)
   const Goban goban = fromDiagram({"", "", "", "", "...X"}, true);
   const Location p = goban.indexOnArray(4, 4);
   EXPECT_FALSE(goban.isInterestingMoveBy3x3Pattern(p, true));
-  EXPECT_EQ(Goban::getPatternMemo(goban.patternRepresentation(p)), -1) << "left unknown";
+  EXPECT_EQ(memoOf(goban, p), -1) << "left unknown";
   EXPECT_TRUE(goban.failsLibertyComparison(p));
   EXPECT_FALSE(goban.hasLessLibertiesThanAdjacentEnemy(p));
   EXPECT_TRUE(goban.isLibertyOfFriend(p));
@@ -124,7 +127,7 @@ TEST_F(Goban3x3, MemoizedAnswersEqualFreshOnes)
           goban.isInterestingMoveBy3x3Pattern(p, false);
           ASSERT_EQ(goban.isInterestingMoveBy3x3Pattern(p, check), fresh) << "point " << p;
           if (goban.gobanState[p] == EMPTY)
-            ASSERT_EQ(Goban::getPatternMemo(goban.patternRepresentation(p)), goban.simplePatternValue(p));
+            ASSERT_EQ(memoOf(goban, p), goban.simplePatternValue(p));
         }
       }
     std::vector<Location> legal;
