@@ -437,6 +437,15 @@ public:
   void openingRangeLocationInitiation(const int& distance, bool onlyDistance) const;
   void setOpeningRangeMode(int mode);
 
+  // ---- Range helpers without callers ----
+  // Sets the bits of the listed points in bitmap and returns a copy of it.
+  Bitmap markLocationsInBitmap(const std::vector<Location>& locations, Bitmap& bitmap) const;
+  // Appends each liberty of the string at stone, except the point except, to list when absent;
+  // nothing when stone holds no stone.
+  void addStringLibertiesToList(Location stone, Location except, LocationList& list) const;
+  // Diagnostic: the range becomes openingRangeLocation, the board is shown, then the whole board is
+  // the range again (the other candidate lists restart from it).
+  void showOpeningRange();
   // ---- End of the board2 section ----
 
   // ================= Playout policies (declared by the playout code) =================

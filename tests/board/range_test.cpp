@@ -176,3 +176,39 @@ TEST(Range, OpeningRange)
   small.playMoveOnGoban(at("E5")); // the 5x5 square around the centre covers the whole range
   EXPECT_EQ(small.getOpeningRangeLocations().size(), 0);
 }
+
+TEST(Range, HelpersWithoutCallers)
+{
+  useSize(9, 9);
+  Goban goban(9, 9);
+  // . X X . .    row 9 (A9..E9)
+  // X O O X .    black A8, D8; white B8 C8
+  // . O . . .    white B7 (joins B8)
+  play(goban, {"B9", "B8", "C9", "C8", "A8", "B7", "D8"});
+  LocationList liberties;
+  liberties.addLocation(at("A7"));
+  goban.addStringLibertiesToList(at("C8"), at("C7"), liberties);
+  // The white string B8 C8 B7 has liberties A7 C7 B6; C7 is excepted, A7 was already listed.
+  EXPECT_EQ(liberties.size(), 2);
+  EXPECT_TRUE(liberties.isLocationIn(at("A7")));
+  EXPECT_TRUE(liberties.isLocationIn(at("B6")));
+  goban.addStringLibertiesToList(at("E5"), 0, liberties); // an empty point: nothing
+  EXPECT_EQ(liberties.size(), 2);
+
+  Bitmap bitmap;
+  GobanBitmap::clear(bitmap);
+  GobanBitmap::setBitValue(bitmap, at("E5"), true);
+  const Bitmap copy = goban.markLocationsInBitmap({at("A9"), at("J1")}, bitmap);
+  EXPECT_EQ(copy, bitmap);
+  EXPECT_TRUE(GobanBitmap::getBitValue(bitmap, 0, 0));
+  EXPECT_TRUE(GobanBitmap::getBitValue(bitmap, 8, 8));
+  EXPECT_TRUE(GobanBitmap::getBitValue(bitmap, 4, 4));
+
+  goban.setOpeningRangeMode(1);
+  const int openingPoints = goban.getOpeningRangeLocations().size();
+  const std::string shown = capturePrint([&] { goban.showOpeningRange(); });
+  EXPECT_NE(shown.find("A  B  C  D  E  F  G  H  J"), std::string::npos) << shown;
+  EXPECT_EQ(goban.gobanLists.rangeLocation.size(), 81);
+  EXPECT_EQ(goban.getOpeningRangeLocations().size(), openingPoints);
+  expectListsWithinRange(goban);
+}
