@@ -360,9 +360,9 @@ int GTPEngine::run()
 
 void GTPEngine::applyKeepTreeSetting()
 {
-  // Short of time, the next search starts from a fresh tree. Without a clock there is no hurry.
+  // Short of time (or without a clock), the next search starts from a fresh tree.
   if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))
-    treeSearch->setKeepTreeIfPossible(timeLeft >= 30 || timeLeft < 0 ? keepTreeIfPossible : false);
+    treeSearch->setKeepTreeIfPossible(timeLeft >= 30 ? keepTreeIfPossible : false);
 }
 
 // ================= Dispatch =================

@@ -143,7 +143,7 @@ private:
 
   // ---- the loop ----
   // The tree-search player keeps its tree between moves as constructed while 30 seconds or more
-  // are left (or no clock runs), never with less.
+  // are left, never with less or without a clock.
   void applyKeepTreeSetting();
 
   // ---- input ----

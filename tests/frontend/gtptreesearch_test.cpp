@@ -83,7 +83,7 @@ TEST_F(TreeSearchGTP, KeepingTheTreeNeedsThirtySeconds)
   const std::vector<Case> cases = {
       {true, "time_left b 29 0", false},  {true, "time_left b 30 0", true},
       {true, "time_left w 600 0", true},  {false, "time_left b 600 0", false},
-      {true, "time_settings 0 30 0", true}, // no clock: no hurry
+      {true, "time_settings 0 30 0", false}, // no clock
       {true, "time_settings 10 0 0", false},
   };
   for (const Case& c : cases) {
@@ -219,6 +219,33 @@ TEST_F(TreeSearchGTP, TreeViewerWalksTheSearchTree)
   // A path the tree does not hold.
   EXPECT_EQ(runLines(*gtp, {"VT-getChildren Root_Z9"}), "? \n\n");
   EXPECT_EQ(runLines(*gtp, {"VT-getChildren Root_" + visited->vertex + "_" + visited->vertex}), "? \n\n");
+}
+
+} // namespace
+} // namespace Zelk
+
+namespace Zelk {
+namespace {
+
+TEST_F(TreeSearchGTP, EverySizeSearchesOnItsOwnBoard)
+{
+  player->setKeepTreeIfPossible(true);
+  auto gtp = engine();
+  for (int size : {9, 19, 13, 5, 19, 9}) {
+    ASSERT_EQ(runLines(*gtp, {"boardsize " + std::to_string(size), "clear_board", "play b C3"}), "= \n\n= \n\n= \n\n")
+        << size;
+    const std::string reply = runLines(*gtp, {"genmove w"});
+    ASSERT_EQ(reply.substr(0, 2), "= ") << size;
+    const std::string vertex = reply.substr(2, reply.size() - 4);
+    const Location move = gtp->stringToLocation(vertex);
+    ASSERT_GT(move, 0) << size << " " << vertex;
+    EXPECT_EQ(gtp->getGoban().heightOfGoban, size);
+    EXPECT_EQ(gtp->getGoban().getStateAt(move), WHITE) << size << " " << vertex;
+    EXPECT_EQ(player->getTree().rootNode()->gobanKey(), [&] {
+      Goban before = gtp->getHistory()[gtp->getHistory().size() - 2];
+      return before.getGobanKey();
+    }()) << size;
+  }
 }
 
 } // namespace
