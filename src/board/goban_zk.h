@@ -787,6 +787,7 @@ public:
 
 private:
   // Helpers of the side-road policies.
+  // Neither in the first nor the last row or column.
   bool isOffFirstLine(Location location) const;
   void appendLocalRuleCandidate(Location p, bool firstLineCondition) const;
   Location captureStep(LocationList*& list) const;
@@ -795,11 +796,14 @@ private:
   Location randomOutOneMoveMode37Family(LocationList*& list, int shapes) const;
   Location randomOutOneMoveMode14Family(bool openingRangeLastResort) const;
   Location randomOutOneMoveMode7Family(LocationList*& list, bool captureFirst) const;
-  Location randomOutOneMoveMode30Family(LocationList*& list, int shapes) const;
+  Location randomOutOneMoveMode30Family(LocationList*& list, int index) const;
   Location randomOutOneMoveMode44Family(LocationList*& list, int threshold, int variant) const;
   void appendInterestingPoint(Location p, bool rangeTest, int shapeRule, int selfAtariLimit,
                               FastSmallVector<int, true>& candidates) const;
+  // Colour of the neighbour in direction dir relative to the side to move: 0 empty, 1 own,
+  // 2 opponent, 3 border.
   int cornerShapeColour(Location location, int dir) const;
+  // Some corner has sides sideA and sideB (either order) and the diagonal between them.
   bool hasCornerShape(Location location, int sideA, int sideB, int diagonal) const;
   // ---- End of the side-road section ----
 
