@@ -446,6 +446,10 @@ public:
   // Diagnostic: the range becomes openingRangeLocation, the board is shown, then the whole board is
   // the range again (the other candidate lists restart from it).
   void showOpeningRange();
+  // Every string with a stone on the rim of zone (its points next to a point outside it) has a
+  // liberty in zone or in outside; prints each offending stone and both bitmaps, and returns false
+  // when one has none.
+  bool checkLiberties(const Bitmap& zone, const Bitmap& outside) const;
   // ---- End of the board2 section ----
 
   // ================= Playout policies (declared by the playout code) =================

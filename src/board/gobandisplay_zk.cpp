@@ -154,7 +154,6 @@ void Goban::textModeShowGoban(Location markedLocation, bool hideOutsideRange, co
   }
   showBorder(widthOfGoban);
   GoTools::print("\n");
-  (void)showGroupNumbers; // group numbers come from the common-fate graph, absent in this build
 }
 
 namespace {

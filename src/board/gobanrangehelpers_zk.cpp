@@ -1,4 +1,5 @@
-// Goban: small range helpers that nothing calls yet (bitmap marking, string liberties, opening-range view).
+// Goban: small range helpers (bitmap marking, string liberties, opening-range view) and the check that
+// the strings on a zone's rim keep a liberty.
 #include <vector>
 
 #include "board/goban_zk.h"
@@ -46,6 +47,41 @@ void Goban::showOpeningRange()
   setSimulationRange(gobanLists.openingRangeLocation);
   textModeShowGoban(0, true);
   setSimulationRangeGlobal();
+}
+
+bool Goban::checkLiberties(const Bitmap& zone, const Bitmap& outside) const
+{
+  Bitmap rim = zone;
+  GobanBitmap::inversion(rim);
+  GobanBitmap::expand(rim);
+  GobanBitmap::logicalAND(rim, zone);
+  bool ok = true;
+  LocationList liberties;
+  for (int r = 0; r < heightOfGoban; r++)
+    for (int c = 0; c < widthOfGoban; c++) {
+      const Location p = indexOnArray(r, c);
+      if (!GobanBitmap::getBitValue(rim, r, c) || (gobanState[p] != BLACK && gobanState[p] != WHITE))
+        continue;
+      const int count = isStringInformationOn ? stringInformation.stringLiberty[stringInformation.stringNumber[p]]
+                                              : (isCFGOn ? cfgLibertiesAt(p) : 1);
+      bool kept = false;
+      if (count > 0) {
+        liberties.clear();
+        addStringLibertiesToList(p, 0, liberties);
+        for (int i = 0; i < liberties.size() && !kept; i++)
+          kept = GobanBitmap::getBitValue(zone, liberties[i]) || GobanBitmap::getBitValue(outside, liberties[i]);
+      }
+      if (!kept) {
+        textModeShowPosition(p);
+        GoTools::print("liberty errors!\n");
+        ok = false;
+      }
+    }
+  if (!ok) {
+    GobanBitmap::showBitmap(zone);
+    GobanBitmap::showBitmap(outside);
+  }
+  return ok;
 }
 
 } // namespace Zelk

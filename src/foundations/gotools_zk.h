@@ -92,11 +92,12 @@ public:
     ZK_ASSERT(max>0);
     if (!useFastRand)
       return rand() % max;
-    const int v = tableDraw(num);
-    ZK_ASSERT(v>=0);
-    const int r = v % max;
-    ZK_ASSERT(r>=0 && r<max);
-    return r;
+    int tmp = tableDraw(num);
+    ZK_ASSERT(tmp>=0);
+    tmp = tmp % max;
+    ZK_ASSERT(tmp >=0);
+    ZK_ASSERT(tmp<max);
+    return tmp;
   }
   // A raw non-negative integer: rand(), or the table draw of the calling thread's slot.
   static inline int zelkRandRaw()

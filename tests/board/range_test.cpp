@@ -10,6 +10,7 @@
 using namespace Zelk;
 using Zelk::playtest::at;
 using Zelk::playtest::capturePrint;
+using Zelk::playtest::fromDiagram;
 using Zelk::playtest::play;
 using Zelk::playtest::useSize;
 
@@ -211,4 +212,39 @@ TEST(Range, HelpersWithoutCallers)
   EXPECT_EQ(goban.gobanLists.rangeLocation.size(), 81);
   EXPECT_EQ(goban.getOpeningRangeLocations().size(), openingPoints);
   expectListsWithinRange(goban);
+}
+
+TEST(Range, CheckLibertiesOfTheStringsOnAZoneRim)
+{
+  // The zone is the top-left 3x3 corner (A9-C7).
+  Goban goban = fromDiagram({".OX......", //
+                             ".OXO.....", //
+                             "..O......", //
+                             ".........", //
+                             ".........", //
+                             ".........", //
+                             ".........", //
+                             ".........", //
+                             "........."});
+  const Bitmap zone = rectangle(0, 2, 0, 2);
+  Bitmap outside;
+  GobanBitmap::clear(outside);
+  Bitmap empty;
+  GobanBitmap::clear(empty);
+
+  std::string report;
+  bool ok = true;
+  report = capturePrint([&] { ok = goban.checkLiberties(zone, outside); });
+  EXPECT_FALSE(ok);
+  // Both rim stones of the black string C9 C8 are reported: its one liberty D9 is outside the zone.
+  // White C7, also on the rim, keeps B7 inside.
+  EXPECT_EQ(report.substr(0, 38), "C9 liberty errors!\nC8 liberty errors!\n") << report;
+  EXPECT_EQ(report.find("C7"), std::string::npos) << report;
+
+  GobanBitmap::setBitValue(outside, 0, 3, true); // D9
+  report = capturePrint([&] { ok = goban.checkLiberties(zone, outside); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(report, "");
+
+  EXPECT_TRUE(goban.checkLiberties(empty, outside)); // no rim at all
 }
