@@ -243,7 +243,7 @@ void GobanNode::nBestChangeIndex(int location, int index)
   const int n = nBestNumber.load(std::memory_order_relaxed);
   for (int i = 0; i < n; i++)
     if (nBestMove(i) == location)
-      std::atomic_ref<float>(nodeValue_.data[nBestEntryCell + i]).store((float)index, std::memory_order_release);
+      std::atomic_ref<float>(valueData()[nBestEntryCell + i]).store((float)index, std::memory_order_release);
 }
 
 int GobanNode::nBestMove(int i) const
@@ -262,7 +262,7 @@ int GobanNode::nBestIndex(int i) const
 
 int GobanNode::nBestIndexEntry(int i) const
 {
-  return (int)std::atomic_ref<float>(nodeValue_.data[nBestEntryCell + i]).load(std::memory_order_acquire);
+  return (int)std::atomic_ref<float>(valueData()[nBestEntryCell + i]).load(std::memory_order_acquire);
 }
 
 float GobanNode::nBestValue(int i) const { return nodeUrgency_.load(nBestValueCell + i); }

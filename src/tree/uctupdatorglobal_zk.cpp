@@ -150,10 +150,12 @@ inline void checkFullArrays(const GobanNode* node, int nbLocations)
 // Credits location of node with result and weight, checking the win sum against the count.
 inline void credit(GobanNode* node, int location, double result, double weight)
 {
-  ZK_ASSERT(node->nodeUrgency()[location]<node->nodeValue()[location+3]+0.1);
+  ZK_ASSERT_MSG(node->nodeUrgency().load(location) < node->valueAt(location + 3) + 0.1,
+                "node->nodeUrgency()[location]<node->nodeValue()[location+3]+0.1");
   node->nodeUrgency().add(location, float(result * weight));
   node->addToValue(location + 3, float(weight));
-  ZK_ASSERT(node->nodeUrgency()[location]<node->nodeValue()[location+3]+0.1);
+  ZK_ASSERT_MSG(node->nodeUrgency().load(location) < node->valueAt(location + 3) + 0.1,
+                "node->nodeUrgency()[location]<node->nodeValue()[location+3]+0.1");
 }
 
 } // namespace
@@ -188,7 +190,8 @@ void UCTUpdatorGlobal::update(MoveSelectorGlobal*, GoGameTree&, const NodeSequen
       else if (!node->isBlackToPlay && e < 0)
         credit(node, location, 1 - result, weight);
     }
-    ZK_ASSERT(node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation());
+    ZK_ASSERT_MSG(node->valueAt(varianceIndex) <= (double)node->numberOfSimulation(),
+                  "node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation()");
     weight *= lambdaForAMAF2;
   }
 }

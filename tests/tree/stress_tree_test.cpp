@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <thread>
 #include <vector>
@@ -136,4 +137,55 @@ TEST(TreeStress, EightWorkersConnectAndBackUpWithoutLosingAnything)
       EXPECT_EQ(g->valueAt(1), float(2 * nbThreads));
     }
   }
+}
+
+// A node's initiation replaces its value array while other workers read the node's cells (a
+// father's tree policy reads a child's counts) and link children to it: readers see the kept
+// cells or the new ones, never a freed array, and the old array waits for quiescence.
+TEST(TreeStress, ValueArrayReplacedWhileWorkersReadIt)
+{
+  GoGameTree tree(testKey(2));
+  GobanNode* root = tree.rootNode();
+  ZelkTest::initiate(root);
+  GobanNode* leaf = nullptr;
+  tree.connectToTree(root, testKey(3), loc(1), -1, leaf, true);
+  leaf->setValueAt(1, 7.0f);
+  leaf->setValueAt(2, 5.0f);
+  const int fullSize = 3 + (GobanNode::height + 2) * (GobanNode::width + 2);
+
+  NodeRetireList::setSearching(true);
+  std::atomic<bool> grown{false};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < nbThreads - 1; t++)
+    readers.emplace_back([&] {
+      bool sawFull = false;
+      while (!sawFull) {
+        const int n = leaf->nodeValue().size();
+        ASSERT_TRUE(n == 3 || n == fullSize) << n;
+        ASSERT_EQ(leaf->valueAt(1), 7.0f);
+        ASSERT_EQ(leaf->valueAt(2), 5.0f);
+        ASSERT_EQ(leaf->valueAt(n - 1), n == 3 ? 5.0f : 0.0f);
+        sawFull = grown.load(std::memory_order_acquire) && n == fullSize;
+      }
+    });
+  {
+    std::lock_guard<std::mutex> lock(leaf->mutex()); // the one-time initiation
+    leaf->allocateChildArrays();
+    leaf->growValueArray(fullSize);
+    leaf->setInitiated(true);
+  }
+  grown.store(true, std::memory_order_release);
+  for (int m = 2; m <= nbMoves; m++) {
+    GobanNode* child = nullptr;
+    tree.connectToTree(leaf, testKey(5000 + m), loc(m), -1, child, true);
+  }
+  for (std::thread& t : readers)
+    t.join();
+
+  EXPECT_EQ(NodeRetireList::nbRetiredArrays(), 1);
+  NodeRetireList::setSearching(false);
+  NodeRetireList::releaseRetired();
+  EXPECT_EQ(NodeRetireList::nbRetiredArrays(), 0);
+  EXPECT_EQ(leaf->childNode().size(), nbMoves - 1);
+  EXPECT_EQ(tree.size(), 2 + nbMoves - 1);
 }
