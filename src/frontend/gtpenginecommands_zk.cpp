@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "cfg/cfg_zk.h"
 #include "fastboard/fbs_handler_zk.h"
 #include "foundations/gotools_zk.h"
 #include "players/gogame_zk.h"
@@ -453,7 +454,11 @@ void GTPEngine::showSequence(const GTPCommand& command)
 
 void GTPEngine::showTerritory()
 {
-  // The board keeps no common-fate graph (cfgMode 0 is the only mode built), so there is nothing to show.
+  // Only a board that keeps its common-fate graph knows its territories.
+  if (playerGoban.cfg && playerGoban.isCFGOn) {
+    playerGoban.cfg->calculateAndShowTerritories(&playerGoban);
+    playerGoban.cfg->showTerritories(&playerGoban);
+  }
   reply("", true);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtpsession.h"
+#include "foundations/gotools_zk.h"
 #include "players/playersettings_zk.h"
 
 namespace Zelk {
@@ -235,6 +236,60 @@ TEST(GTPEngine, FailingCommandsLeaveThePositionAlone)
   EXPECT_EQ(engine.getGoban().getGobanKey(), before);
   EXPECT_EQ(engine.getHistory().size(), 2u);
   EXPECT_FALSE(engine.getGoban().isBlacksTurn());
+}
+
+} // namespace
+} // namespace Zelk
+
+namespace Zelk {
+namespace {
+
+// What a command line printed on standard error (its diagnostics), with its reply.
+std::string diagnosticsOf(GTPEngine& engine, const std::string& line, std::string& reply)
+{
+  const bool saved = dontDisplay;
+  dontDisplay = false;
+  std::string printed = testing_gtp::captureDescriptor(2, [&] { reply = runLines(engine, {line}); });
+  dontDisplay = saved;
+  return printed;
+}
+
+TEST(GTPEngine, TerritoriesNeedTheCommonFateGraph)
+{
+  // Black walls off columns A and B, white column E on a 5x5 board.
+  const std::vector<std::string> walls = {"play b C1", "play w D1", "play b C2", "play w D2", "play b C3",
+                                          "play w D3", "play b C4", "play w D4", "play b C5", "play w D5"};
+  const int savedMode = cfgMode;
+  for (int mode : {0, 2}) {
+    cfgMode = mode;
+    useSize(5);
+    TestPlayer player(false);
+    GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
+    runLines(engine, walls);
+    std::string reply;
+    const std::string printed = diagnosticsOf(engine, "show_territory", reply);
+    EXPECT_EQ(reply, "= \n\n") << mode;
+    if (mode == 0) {
+      EXPECT_EQ(printed, "");
+    } else {
+      EXPECT_NE(printed.find("BLACK, size 10 :"), std::string::npos) << printed;
+      EXPECT_NE(printed.find("WHITE, size 5 :"), std::string::npos) << printed;
+    }
+  }
+  cfgMode = savedMode;
+}
+
+TEST(GTPEngine, OtherPlayersHaveNoEvaluationNorTree)
+{
+  useSize(9);
+  TestPlayer player(false);
+  GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
+  runLines(engine, {"play b E5", "genmove w"});
+  std::string reply;
+  EXPECT_EQ(diagnosticsOf(engine, "show_evaluation", reply), "evaluation for black: 0/0\n");
+  EXPECT_EQ(reply, "= \n\n");
+  EXPECT_EQ(runLines(engine, {"VT-getChildren", "VT-getChildren Root", "3 VT-getChildren Root_E5"}),
+            "? \n\n? \n\n?3 \n\n");
 }
 
 } // namespace
