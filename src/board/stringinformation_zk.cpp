@@ -284,22 +284,25 @@ void StringInformation::updateFriendString(Location location)
       b = maxNumberOfString + 1;
     if (b > maxNumberOfString)
       dumpInconsistency(location, b);
-    ZK_ASSERT(b<=maxNumberOfString);
-    ZK_ASSERT(stringLength[b]==(int)stringPositions[b].size());
+    ZK_ASSERT_MSG(b <= maxNumberOfString, "strNumber<=maxNumberOfString");
+    ZK_ASSERT_MSG(stringLength[b] == (int)stringPositions[b].size(),
+                  "stringLength[strNumber]==(int)stringPositions[strNumber].size()");
     stringLiberty.data[b]--;
     for (int i = 0; i < friends.currentSize; i++) {
       StringNumber m = stringNumber.data[friends.data[i]];
       if (m == b)
         continue;
       ZK_ASSERT(stringPositions.size()==stringLength.size());
-      ZK_ASSERT(b<(int)stringPositions.size());
-      ZK_ASSERT(stringLength[b]==(int)stringPositions[b].size());
+      ZK_ASSERT_MSG(b < (int)stringPositions.size(), "strNumber<(int)stringPositions.size()");
+      ZK_ASSERT_MSG(stringLength[b] == (int)stringPositions[b].size(),
+                  "stringLength[strNumber]==(int)stringPositions[strNumber].size()");
       FastSmallVector<int, true>& target = stringPositions.data[b];
       FastSmallVector<int, true>& tmp = stringPositions.data[m];
       for (int j = 0; j < tmp.currentSize; j++)
         target.push_back(tmp.data[j]);
       stringLength.data[b] += stringLength.data[m];
-      ZK_ASSERT(stringLength[b]==(int)stringPositions[b].size());
+      ZK_ASSERT_MSG(stringLength[b] == (int)stringPositions[b].size(),
+                  "stringLength[strNumber]==(int)stringPositions[strNumber].size()");
       stringLiberty.data[m] = 0;
       stringLength.data[m] = 0;
       for (int j = 0; j < tmp.currentSize; j++) {
@@ -310,13 +313,15 @@ void StringInformation::updateFriendString(Location location)
       tmp.currentSize = 0;
     }
   }
-  ZK_ASSERT(stringLength[b]==(int)stringPositions[b].size());
+  ZK_ASSERT_MSG(stringLength[b] == (int)stringPositions[b].size(),
+                  "stringLength[strNumber]==(int)stringPositions[strNumber].size()");
   addNewLiberties(location, b);
   goban->gobanState[location] = goban->playerColor;
   stringNumber.data[location] = b;
   stringPositions.data[b].push_back(location);
   stringLength.data[b]++;
-  ZK_ASSERT(stringLength[b]==(int)stringPositions[b].size());
+  ZK_ASSERT_MSG(stringLength[b] == (int)stringPositions[b].size(),
+                  "stringLength[strNumber]==(int)stringPositions[strNumber].size()");
 }
 
 void StringInformation::dumpInconsistency(Location location, StringNumber chosen)
