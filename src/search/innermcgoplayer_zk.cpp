@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
@@ -115,6 +116,7 @@ InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorI
 void InnerMCGoPlayer::initiateThreadData()
 {
   treeLocked.store(false);
+  allThreadsWanted.store(0);
   currentSequences.resize(maxWorkers);
   currentSequenceMoves.resize(maxWorkers);
   playoutFirstPlayed.assign(maxWorkers, std::vector<int>(workAreaSize, 0));
@@ -280,16 +282,29 @@ void InnerMCGoPlayer::setRandomMode(int mode, const Goban& goban)
 
 // ===== Locks ==================================================================================
 
+void InnerMCGoPlayer::pauseWhileWaiting(int tries)
+{
+  if (tries < 64)
+    sched_yield();
+  else
+    usleep(50);
+}
+
 void InnerMCGoPlayer::lockThread(int i)
 {
-  while (!threadMutexes[i].try_lock())
-    sched_yield();
+  // A worker that took its mutex back at once after each simulation could keep lockAllThreads
+  // waiting for ever: it waits while someone wants all the mutexes.
+  for (int tries = 0;; tries++) {
+    if (allThreadsWanted.load(std::memory_order_acquire) == 0 && threadMutexes[i].try_lock())
+      return;
+    pauseWhileWaiting(tries);
+  }
 }
 
 void InnerMCGoPlayer::lockTree()
 {
-  while (!treeMutex.try_lock())
-    sched_yield();
+  for (int tries = 0; !treeMutex.try_lock(); tries++)
+    pauseWhileWaiting(tries);
   treeLocked.store(true, std::memory_order_relaxed);
 }
 

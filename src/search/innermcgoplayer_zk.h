@@ -280,6 +280,7 @@ public:
   std::mutex autoKomiMutex;          // automatic komi histogram and decision
   std::mutex unstableNodesMutex;     // unstableNodes
   std::mutex pruningMutex;           // one pruning at a time
+  std::atomic<int> allThreadsWanted; // lockAllThreads calls under way: workers start no simulation
 
   // Per-move and statistics values.
   int boardSize;                     // board size the tree was built for
@@ -320,6 +321,10 @@ public:
   std::atomic<bool> loopDetected;    // a descent ran too deep during this move
   GoPlayer* gnugoPlayer;             // GNU Go child player (owned); null in this build
   double stopSimulationNumber;       // simulations when the stop rule ended the last search
+
+  // One pause of a waiting loop after tries failed attempts: a yield at first, then a short sleep,
+  // so that waiting threads leave the processors to the threads they wait for.
+  static void pauseWhileWaiting(int tries);
 
   // Worker index whose thread creation is made to fail (tests of the failure path); -1 none.
   static inline int failThreadCreationForTest = -1;

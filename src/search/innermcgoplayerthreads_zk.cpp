@@ -114,7 +114,7 @@ void* InnerMCGoPlayer::threadMain(void* argument)
     std::lock_guard<std::mutex> lock(ThreadsManagement::threadsMutex);
     ThreadsManagement::addThread();
   }
-  for (;;) {
+  for (int tries = 0;; tries++) {
     char flag;
     {
       std::lock_guard<std::mutex> lock(ThreadsManagement::threadsMutex);
@@ -122,7 +122,7 @@ void* InnerMCGoPlayer::threadMain(void* argument)
     }
     if (flag)
       break;
-    sched_yield();
+    pauseWhileWaiting(tries);
   }
   record->player->selfTrain(record->goban, record->nbSimulations, record->time, record->multiThreadsIdentifier);
   return nullptr;
@@ -222,10 +222,10 @@ void InnerMCGoPlayer::selfTrainNewSlave4(const Goban& goban, int multiThreadsIde
   ZK_ASSERT(int(currentSequenceMoves.size())>multiThreadsIdentifier);
   if (stopThinking.load(std::memory_order_acquire))
     return;
-  while (!searchStarted.load(std::memory_order_acquire)) {
+  for (int tries = 0; !searchStarted.load(std::memory_order_acquire); tries++) {
     if (stopThinking.load(std::memory_order_acquire))
       return;
-    sched_yield();
+    pauseWhileWaiting(tries);
   }
   for (int k = 0;; k++) {
     selfTrainOneGameAsynch(k, goban, multiThreadsIdentifier, nullptr);
@@ -236,16 +236,17 @@ void InnerMCGoPlayer::selfTrainNewSlave4(const Goban& goban, int multiThreadsIde
 
 void InnerMCGoPlayer::lockAllThreads()
 {
+  allThreadsWanted.fetch_add(1, std::memory_order_acq_rel);
   bool locked[maxWorkers] = {};
   int nbLocked = 0;
-  while (nbLocked < maxWorkers) {
+  for (int tries = 0; nbLocked < maxWorkers; tries++) {
     for (int i = 0; i < maxWorkers; i++)
       if (!locked[i] && threadMutexes[i].try_lock()) {
         locked[i] = true;
         nbLocked++;
       }
     if (nbLocked < maxWorkers)
-      sched_yield();
+      pauseWhileWaiting(tries);
   }
 }
 
@@ -253,6 +254,7 @@ void InnerMCGoPlayer::unlockAllThreads()
 {
   for (int i = 0; i < maxWorkers; i++)
     threadMutexes[i].unlock();
+  allThreadsWanted.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 } // namespace Zelk

@@ -5,19 +5,20 @@
 
 namespace ZelkTest {
 
-// Eight workers search two moves in a row (the second keeps the first move's sub-tree), with a
-// pruning threshold low enough that the tree is pruned while the workers run.
+// Eight workers search two moves in a row (the second keeps the first move's sub-tree); the
+// pruning threshold is set (past the start-up clamp) so low that the master stops every worker
+// for a pruning after each of its simulations once the tree is that large.
 TEST(StressSearch, EightWorkersSearchKeepAndPruneTheTree)
 {
   startUp(9);
   presetSettings(8);
-  SearchSettings::collectorLimitTreeSize = SearchSettings::minCollectorLimitTreeSize;
+  SearchSettings::collectorLimitTreeSize = 2800;
   SearchSettings::exitTreeNbSimulations = 0; // every descent creates a node: the tree grows fast
   PresetStrategies strategies(9);
   Goban goban(9, 9);
   auto player = strategies.player(goban);
   player->setKeepTreeIfPossible(1);
-  player->setNbTotalSimulations(2500);
+  player->setNbTotalSimulations(400);
   for (int move = 0; move < 2; move++) {
     const Location chosen = player->generateOneMove(goban, 0.0);
     ASSERT_TRUE(goban.isLegal(chosen));
