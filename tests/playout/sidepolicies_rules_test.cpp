@@ -165,5 +165,39 @@ TEST(ShapePolicies, PolicyTwentyNineSelfAtariThreshold)
   }
 }
 
+// White's last move C4 puts black D4 in atari. Black can save it by capturing white D5 at E5,
+// or by extending to D3. With E5 outside the simulation range policy 44 extends (and reports
+// the list of D3); policy 27 has no range test and captures.
+TEST(ShapePolicies, PolicyFortyFourKeepsTheAtariAnswerInRange)
+{
+  Goban board = fromDiagram({". . . . . . .",
+                             ". . . X . . .",
+                             ". . X O . . .",
+                             ". . . X O . .",
+                             ". . . . . . .",
+                             ". . . . . . .",
+                             ". . . . . . ."},
+                            BLACK, PlayoutFixture::at(PlayoutFixture::emptyBoard(7), 3, 2), WHITE);
+  const Location capture = at(board, 2, 4), extension = at(board, 4, 3);
+  std::vector<int> range;
+  for (int r = 0; r < 7; r++)
+    for (int c = 0; c < 7; c++)
+      if (at(board, r, c) != capture)
+        range.push_back(at(board, r, c));
+  board.setSimulationRange(range);
+  for (int seed = 1; seed <= 3; seed++) {
+    Goban a(board), b(board);
+    LocationList* la = nullptr;
+    LocationList* lb = nullptr;
+    GoTools::srand(seed);
+    EXPECT_EQ(a.randomOutOneMoveMode44(la, 4), extension);
+    EXPECT_EQ(la, a.getLocationListIncludingThisLocation(extension));
+    EXPECT_NE(la, nullptr);
+    GoTools::srand(seed);
+    EXPECT_EQ(b.randomOutOneMoveMode27(lb, 4), capture);
+    EXPECT_EQ(lb, nullptr);
+  }
+}
+
 } // namespace
 } // namespace Zelk

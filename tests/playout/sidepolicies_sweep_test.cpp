@@ -84,6 +84,36 @@ TEST_P(SidePolicySweep, GamesAreLegalEndAndRepeatUnderTheSameSeed)
 INSTANTIATE_TEST_SUITE_P(EveryMode, SidePolicySweep, ::testing::ValuesIn(sideModes),
                          [](const ::testing::TestParamInfo<int>& info) { return "mode" + std::to_string(info.param); });
 
+// The optional steps: the ladder-like attack of policies 42, 51 and 444, wider liberty races,
+// and the preference draws with more samples.
+TEST(SidePolicySweepSettings, OptionalStepsKeepGamesLegal)
+{
+  SidePolicies::WeightsScope weights;
+  const bool forced = PlayoutSettings::shishoLikeMoveForced;
+  const int race = PlayoutSettings::raceForLibertiesThreshold;
+  const int raceLength = PlayoutSettings::raceForLibertiesLengthThreshold;
+  const int samples = PlayoutSettings::random200Iterations;
+  PlayoutSettings::shishoLikeMoveForced = true;
+  PlayoutSettings::raceForLibertiesThreshold = 5;
+  PlayoutSettings::raceForLibertiesLengthThreshold = 1;
+  PlayoutSettings::random200Iterations = 8;
+  for (int mode : {42, 51, 444, 2015448, 200, 201, 202})
+    for (int size : {9, 13})
+      for (int game = 0; game < 4; game++) {
+        std::vector<Location> moves;
+        bool ended = false, cycled = false;
+        GoTools::srand(500 + 31 * game + size);
+        playCheckedGame(size, mode, moves, ended, cycled);
+        if (HasFatalFailure())
+          break;
+        EXPECT_TRUE(ended || cycled) << "mode " << mode;
+      }
+  PlayoutSettings::shishoLikeMoveForced = forced;
+  PlayoutSettings::raceForLibertiesThreshold = race;
+  PlayoutSettings::raceForLibertiesLengthThreshold = raceLength;
+  PlayoutSettings::random200Iterations = samples;
+}
+
 // Policy 45 has no mode number: it is played directly, its moves through the plain play.
 TEST(SidePolicySweepDirect, PolicyFortyFiveGamesAreLegalAndEnd)
 {
