@@ -95,8 +95,9 @@ TEST(NodePriors, ModesOnAnEmptyBoardAsATable)
     EXPECT_EQ(zeros, c.zeros);
     EXPECT_EQ(allowed, c.allowed);
     EXPECT_EQ(node->nodeUrgency()[0], -1.0f); // the pass entry is the caller's
-    if (c.mode == 4)
+    if (c.mode == 4) {
       EXPECT_EQ(goban.openingRangeMode, 2);
+    }
     QuickGobanNodeMemoryManagement::free(node);
   }
 }
