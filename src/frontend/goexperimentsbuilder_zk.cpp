@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/goban_zk.h"
+#include "cfg/cfg_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
@@ -55,6 +56,7 @@ GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int ra
   const int numUpdateFormulaeMoveSelector = o.i("numUpdateFormulaeMoveSelector", 4);
   const int openingMode = o.i("openingMode", 0), openingMoveNumber = o.i("openingMoveNumber", 10);
   const int distance1 = o.i("distance1", 2), distance2 = o.i("distance2", 1);
+  CFGGroup::setDistance(o.i("grDistance1", 2), o.i("grDistance2", 1));
   const int pondering = o.i("pondering", 0);
   const int keepTreeIfPossible = o.i("keepTreeIfPossible", pondering);
   const int urgencySelectorMode = o.i("urgencySelectorMode", 0);

@@ -46,9 +46,7 @@ struct OffOnly
 };
 
 const OffOnly notBuilt[] = {
-    {"cfgMode", "the common-fate graph is not part of this build"},
-    {"blockMode", "block search needs the common-fate graph, which is not part of this build"},
-    {"zoneMode", "zones need the common-fate graph, which is not part of this build"},
+    {"zoneMode", "the zone evaluator is not part of this build"},
     {"loadTree", "the learned move filters are not part of this build"},
     {"usePatternLearned", "the learned pattern statistics are not part of this build"},
     {"useSmallDatabase", "the small pattern database is not part of this build"},

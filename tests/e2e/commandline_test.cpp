@@ -58,7 +58,6 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--player", "Zone"}, "player"},
       {{"--9", "--player", "NoSuchKind"}, "player"},
       {{"--9", "--playerName", "Global"}, "playerName"},
-      {{"--9", "--cfgMode", "1"}, "cfgMode"},
       {{"--9", "--blockMode", "3"}, "blockMode"},
       {{"--9", "--zoneMode", "1"}, "zoneMode"},
       {{"--9", "--useServer", "1"}, "useServer"},
@@ -71,8 +70,8 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--mode", "gtp"}, "playerName"},
       {{"--mode"}, "mode"},
       {{"--mode", "tournament", "--test", "x"}, "mode"},
-      // The default19 settings switch on the common-fate graph and the block modes.
-      {{"--mode", "gtp", "--default19"}, "cfgMode"},
+      // The default19 settings name neither the asynchronous scheme nor formula 17.
+      {{"--mode", "gtp", "--default19"}, "useNewTrainOneGame"},
   };
   const std::string dir = freshDirectory("refused_options");
   for (const Case& c : cases) {

@@ -57,9 +57,11 @@ void expectCompleteGame(const GameRecord& game)
 
 struct SizeCase
 {
+  const char* name;
   const char* preset;
   int size;
   int maxMoves;
+  std::vector<std::string> extra; // further option pairs
 };
 
 class GameAgainstGnuGo : public ::testing::TestWithParam<SizeCase>
@@ -71,8 +73,8 @@ class GameAgainstGnuGo : public ::testing::TestWithParam<SizeCase>
 TEST_P(GameAgainstGnuGo, EveryMoveIsLegalUntilTheGameEnds)
 {
   const SizeCase c = GetParam();
-  const std::string dir = freshDirectory(std::string("game") + std::to_string(c.size));
-  GtpProcess engine(zelk(c.preset), dir + "/zelk.err", dir);
+  const std::string dir = freshDirectory(std::string("game_") + c.name);
+  GtpProcess engine(zelk(c.preset, c.extra), dir + "/zelk.err", dir);
   GtpProcess opponent(gnugo(1));
   GtpProcess referee(gnugo(0));
   ASSERT_TRUE(engine.started() && opponent.started() && referee.started());
@@ -86,11 +88,12 @@ TEST_P(GameAgainstGnuGo, EveryMoveIsLegalUntilTheGameEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, GameAgainstGnuGo,
-                         ::testing::Values(SizeCase{"--9", 9, 300}, SizeCase{"--13", 13, 600},
-                                           SizeCase{"--19", 19, 1000}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) {
-                           return "Size" + std::to_string(info.param.size);
-                         });
+                         ::testing::Values(SizeCase{"Size9", "--9", 9, 300, {}},
+                                           SizeCase{"Size13", "--13", 13, 600, {}},
+                                           SizeCase{"Size19", "--19", 19, 1000, {}},
+                                           // Every board also keeps its common-fate graph.
+                                           SizeCase{"Size9Graph", "--9", 9, 300, {"--cfgMode", "2"}}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 TEST(Games, AgainstItself)
 {

@@ -114,3 +114,23 @@ TEST(StartupSettings, OnlyExactlyOnSeedsFromTheClock)
   settle({"--srandByTime", "on"});
   EXPECT_NE(draws(), seeded33);
 }
+
+TEST(StartupSettings, BlockOrZoneModeSwitchesTheGraphOn)
+{
+  struct Case
+  {
+    std::vector<std::string> words;
+    int cfgMode;
+  };
+  const Case cases[] = {
+      {{"--blockMode", "3"}, 2},
+      {{"--zoneMode", "1"}, 2},
+      {{"--blockMode", "3", "--cfgMode", "1"}, 1}, // a graph mode given with them stays
+      {{"--cfgMode", "1"}, 1},
+      {{}, 0},
+  };
+  for (const Case& c : cases) {
+    settle(c.words);
+    EXPECT_EQ(cfgMode, c.cfgMode) << c.words.size();
+  }
+}

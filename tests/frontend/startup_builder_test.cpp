@@ -1,0 +1,166 @@
+// The player builder: the presets give the global tree policy, the final choice by visits, the
+// global back-up and the heuristic priors; the factory and the program-wide settings carry the
+// options; an unknown kind gives no factory.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "foundations/gotools_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "otherplayers/goplayerfactory_zk.h"
+#include "players/goplayer_zk.h"
+#include "players/openingdatabase_zk.h"
+#include "players/playersettings_zk.h"
+#include "players/scoreevaluator_zk.h"
+#include "search/searchsettings_zk.h"
+#include "selection/moveselectorglobal_zk.h"
+#include "selection/uctselector1_zk.h"
+#include "tree/uctupdatorglobal_zk.h"
+
+using namespace Zelk;
+
+namespace {
+
+struct Built
+{
+  std::unique_ptr<InnerMCGoPlayerFactory> factory;
+  std::string label;
+  MoveSelectorGlobal* tree() const { return dynamic_cast<MoveSelectorGlobal*>(factory->treeSelector); }
+  UCTSelector1* finalChoice() const { return dynamic_cast<UCTSelector1*>(factory->playSelector); }
+  UCTUpdatorGlobal* updator() const { return dynamic_cast<UCTUpdatorGlobal*>(factory->updator); }
+  SimpleHeuristicScoreEvaluator* priors() const
+  {
+    return dynamic_cast<SimpleHeuristicScoreEvaluator*>(tree()->priorEvaluator);
+  }
+};
+
+// The builder over "zelk" followed by the words, after preset expansion.
+Built build(std::vector<std::string> words, const std::string& kind = "InnerMCGoPlayer")
+{
+  static std::vector<std::vector<std::string>> kept;
+  static std::vector<std::vector<char*>> pointers;
+  words.insert(words.begin(), "zelk");
+  kept.push_back(words);
+  pointers.emplace_back();
+  for (std::string& s : kept.back())
+    pointers.back().push_back(s.data());
+  pointers.back().push_back(nullptr);
+  int argc = int(kept.back().size());
+  char** argv = pointers.back().data();
+  GoExperiments::expandDefaultOptions(argc, argv);
+  Built b;
+  GoPlayerFactory* made = GoExperiments::createPlayerFactory(argc, argv, kind, b.label);
+  b.factory.reset(dynamic_cast<InnerMCGoPlayerFactory*>(made));
+  if (made && !b.factory)
+    delete made;
+  return b;
+}
+
+} // namespace
+
+TEST(PlayerBuilder, NinePresetBuildsTheGlobalTripleWithHeuristicPriors)
+{
+  Built b = build({"--9"});
+  ASSERT_TRUE(b.factory);
+  ASSERT_TRUE(b.tree() && b.finalChoice() && b.updator());
+  EXPECT_EQ(b.label, "p1_1.00_p2_1.00");
+  EXPECT_EQ(b.factory->configurationError(), "");
+
+  EXPECT_EQ(b.tree()->numUpdateFormulaeMoveSelector, 17); // the later of 16 and 17
+  EXPECT_EQ(b.tree()->useNewTrainOneGame, 4);
+  EXPECT_DOUBLE_EQ(b.tree()->bias, 0.0125);
+  EXPECT_EQ(b.tree()->nBestSize, 6);
+  EXPECT_EQ(b.tree()->startCountDown, 1);
+  EXPECT_DOUBLE_EQ(b.tree()->powStarCountDown, 0.5);
+  EXPECT_EQ(b.tree()->optimizeSelectMove, -1);
+  EXPECT_EQ(b.tree()->equivalentSimulationsForInitialization, 15);
+  EXPECT_EQ(b.tree()->useDistancesByBlock, 0);
+  EXPECT_EQ(b.finalChoice()->selectorMode, 2);
+  EXPECT_EQ(b.updator()->updateFormula, 0);
+  EXPECT_EQ(b.updator()->getTreeDepthAllAtFirstLimit(), 1000);
+  EXPECT_TRUE(b.updator()->useMemoryEco());
+
+  ASSERT_TRUE(b.priors());
+  EXPECT_EQ(b.priors()->mode, 10);
+  EXPECT_DOUBLE_EQ(b.priors()->valueForSaveMove, 1.0);
+  // Without its own option, the save-move weight copies the prior weight as a real.
+  EXPECT_DOUBLE_EQ(b.priors()->equivalentSimulationsForInitializationForSaveMove, 15.0);
+
+  EXPECT_EQ(b.factory->randomMode, 2015445);
+  EXPECT_EQ(b.factory->randomMode2, 2015445);
+  EXPECT_TRUE(b.factory->useOpeningDatabase);
+  EXPECT_FALSE(b.factory->keepTreeIfPossible);
+  EXPECT_EQ(b.factory->nbTotalSimulations, -1);
+  EXPECT_EQ(b.factory->server, nullptr);
+  EXPECT_EQ(b.factory->scoreEvaluator, nullptr);
+
+  // Program-wide settings written by the builder.
+  EXPECT_EQ(openingBookFileName, "opening");
+  EXPECT_EQ(minimumDatabaseUse, 1000000);
+  EXPECT_EQ(PlayerSettings::earlyCut, 10000);
+  EXPECT_DOUBLE_EQ(SearchSettings::earlyCutRatioFirstMove, 1.0);
+  EXPECT_DOUBLE_EQ(SearchSettings::earlyCutRatioVSSecondMove, 200.0);
+  EXPECT_EQ(SearchSettings::exitTreeNbSimulations, 5);
+  EXPECT_EQ(thresholdSelfAtari, 4);
+  EXPECT_EQ(thresholdRandomSwitch, 30);
+}
+
+TEST(PlayerBuilder, PresetsDifferInBookPriorsAndBackUp)
+{
+  Built thirteen = build({"--13"});
+  ASSERT_TRUE(thirteen.factory);
+  EXPECT_FALSE(thirteen.factory->useOpeningDatabase); // no book on 13x13
+  EXPECT_EQ(thirteen.updator()->updateFormula, 1);
+  EXPECT_EQ(thirteen.tree()->useDistancesByBlock, 1);
+
+  Built nineteen = build({"--19"});
+  ASSERT_TRUE(nineteen.factory);
+  EXPECT_TRUE(nineteen.factory->useOpeningDatabase);
+  EXPECT_EQ(openingBookFileName, "openingValues_19");
+  EXPECT_EQ(minimumDatabaseUse, 10);
+  EXPECT_DOUBLE_EQ(SearchSettings::earlyCutRatioFirstMove, 0.8);
+  EXPECT_DOUBLE_EQ(nineteen.priors()->valueForSaveMove, 1.3);
+  EXPECT_DOUBLE_EQ(nineteen.priors()->equivalentSimulationsForInitializationForSaveMove, 50.0);
+}
+
+TEST(PlayerBuilder, FactoryOptions)
+{
+  EXPECT_TRUE(build({"--9", "--pondering", "1"}).factory->keepTreeIfPossible);
+  EXPECT_FALSE(build({"--9", "--pondering", "1", "--keepTreeIfPossible", "0"}).factory->keepTreeIfPossible);
+  EXPECT_EQ(build({"--9", "--selectorMode", "0"}).finalChoice()->selectorMode, 0);
+  EXPECT_EQ(build({"--9", "--p1", "0.5", "--p2", "2"}).label, "p1_0.50_p2_2.00");
+
+  Built plain = build({"--9", "--randomMode2", "2015441"});
+  EXPECT_EQ(plain.factory->randomMode2, 2015441);
+  // The builder's own defaults of the automatic komi and start simulations, not the factory's.
+  EXPECT_DOUBLE_EQ(plain.factory->winLimitIncreaseKomi, 0.7);
+  EXPECT_DOUBLE_EQ(plain.factory->winLimitDecreaseKomi, 0.3);
+  EXPECT_EQ(plain.factory->autoKomiMin, 0);
+  EXPECT_EQ(plain.factory->autoKomiMax, 10);
+  EXPECT_EQ(plain.factory->iterationsBeforeModifyKomi, 100);
+  EXPECT_EQ(plain.factory->imitateMoveNumber, 40);
+  EXPECT_EQ(plain.factory->startSimulationNbSimulations, 100);
+  EXPECT_EQ(plain.factory->startSimulationNbNodes, 10);
+
+  // blockMode without metaBlockMode means meta mode 1 (the factory is only built, not run).
+  Built block = build({"--9", "--blockMode", "3"});
+  EXPECT_EQ(block.tree()->blockMode_, 3);
+  EXPECT_EQ(block.tree()->metaBlockMode, 1);
+  EXPECT_EQ(build({"--9", "--blockMode", "3", "--metaBlockMode", "6"}).tree()->metaBlockMode, 6);
+}
+
+TEST(PlayerBuilder, UnknownKindGivesNoFactoryAndIsPrintedAsText)
+{
+  GoTools::setPrintMode(3);
+  for (const std::string kind : {"innerMCGoPlayer", "InnerMCGoPlayer ", "%s%n%x"}) {
+    ::testing::internal::CaptureStdout();
+    Built b = build({"--9"}, kind);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(b.factory) << kind;
+    EXPECT_EQ(b.label, "") << kind; // the label starts empty in build()
+    EXPECT_NE(printed.find("can't find " + kind + "\n"), std::string::npos) << printed;
+  }
+}
