@@ -38,6 +38,24 @@ std::string atariFault(const Goban& goban)
   return "";
 }
 
+// freeLocation holds no stone, and every empty point of the range is a candidate, an eye or a
+// self-kill point of one side.
+std::string listFault(const Goban& goban)
+{
+  GobanLocationLists& lists = goban.gobanLists;
+  for (int i = 0; i < lists.freeLocation.size(); i++)
+    if (goban.gobanState[lists.freeLocation[i]] != EMPTY)
+      return "a stone in freeLocation at " + std::to_string(lists.freeLocation[i]);
+  for (int p = 0; p < (int)goban.gobanState.size(); p++) {
+    if (goban.gobanState[p] != EMPTY || !lists.rangeLocation.contains(p))
+      continue;
+    if (!lists.freeLocation.contains(p) && !lists.eyeLocation.isLocationIn(p) &&
+        !lists.blackSelfKillLocation.isLocationIn(p) && !lists.whiteSelfKillLocation.isLocationIn(p))
+      return "an empty point in no list at " + std::to_string(p);
+  }
+  return "";
+}
+
 // The graph agrees with a full rebuild of itself from the board.
 std::string rebuildFault(const Goban& goban)
 {
@@ -120,6 +138,7 @@ void playLockStepGames(int size, int games, unsigned seed)
       ASSERT_EQ(graph.getGobanKey(), reference.getGobanKey()) << "game " << g << " move " << m;
       ASSERT_EQ(graphFault(graph), "") << "game " << g << " move " << m;
       ASSERT_EQ(atariFault(graph), "") << "game " << g << " move " << m;
+      ASSERT_EQ(listFault(graph), "") << "game " << g << " move " << m;
       for (int p = 0; p < (int)graph.gobanState.size(); p++) {
         if (graph.gobanState[p] == EMPTY) {
           ASSERT_EQ(graph.isLegal(p), reference.isLegal(p)) << "point " << p << " game " << g << " move " << m;
@@ -163,6 +182,23 @@ TEST(CfgRandomGames, CopiesCarryTheirOwnGraph)
     EXPECT_EQ(graphFault(copy), "");
     EXPECT_EQ(graphFault(assigned), "");
     EXPECT_EQ(sameStrings(copy, strings(copy), strings(assigned)), "");
+  }
+}
+
+// Playouts of the uniform policy run to their end on boards that keep the graph, and the graph
+// still describes the final position.
+TEST(CfgRandomGames, PlayoutsRunOnGraphBoards)
+{
+  for (int mode : {1, 2}) {
+    CfgModeScope scope(mode);
+    useSize(9, 9);
+    for (int i = 0; i < 200; i++) {
+      Goban goban(9, 9);
+      int moves = 0;
+      goban.playOutAndScore(0, &moves, nullptr);
+      EXPECT_GT(moves, 40);
+      ASSERT_EQ(graphFault(goban), "") << "mode " << mode << " playout " << i;
+    }
   }
 }
 
