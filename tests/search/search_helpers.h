@@ -21,6 +21,7 @@
 #include "selection/moveselectorglobal_zk.h"
 #include "selection/uctselector1_zk.h"
 #include "tree/treesettings_zk.h"
+#include "tree/negamaxupdator_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
 
 namespace ZelkTest {
