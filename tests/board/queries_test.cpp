@@ -157,3 +157,45 @@ TEST(Queries, SetStoneThenRecalculate)
   copy.calculateGobanKey();
   EXPECT_EQ(goban.getGobanKey(), copy.gobanKey);
 }
+
+TEST(Queries, SmallQueriesWithoutCallers)
+{
+  // Black to play; the white string D6 E6 D5 has the two liberties E5 and F6.
+  Goban goban = fromDiagram({".........", //
+                             ".........", //
+                             "...XX....", // D7 E7
+                             "..XOO....", // C6 black, D6 E6 white
+                             "..XO.....", // C5 black, D5 white
+                             "...X.....", // D4 black
+                             ".........", //
+                             ".........", //
+                             "X........"}); // A1 black
+  // E5 touches the white string first through D5 (west).
+  EXPECT_EQ(goban.sizeOfStringPutInAtari(at("E5")), 3);
+  EXPECT_EQ(goban.sizeOfStringPutInAtari(at("G5")), 0);
+  // F6 has three empty neighbours (F7, G6, F5) but captures nothing; B1 has two.
+  EXPECT_FALSE(goban.isEatingMoveWithFreeNeighbours(at("F6")));
+  EXPECT_FALSE(goban.isEatingMoveWithFreeNeighbours(at("B1")));
+  EXPECT_FALSE(goban.isEatingMoveWithFreeNeighbours(PASSMOVE));
+  goban.playMoveOnGoban(at("F6"));
+  goban.playPassMoveOnGoban();
+  // Now the white string is in atari at E5, which has only two empty neighbours (E4 and F5).
+  EXPECT_FALSE(goban.isEatingMoveWithFreeNeighbours(at("E5")));
+
+  for (Location p : goban.getHanePatternMoves())
+    EXPECT_FALSE(goban.isOnBorder(p)) << p;
+  for (Location p : goban.getEdgePatternMoves())
+    EXPECT_FALSE(goban.isOnBorder(p)) << p;
+
+  Bitmap stones;
+  goban.getStoneBitmap(stones);
+  EXPECT_EQ(GobanBitmap::getSize(stones), goban.nbStones());
+  EXPECT_TRUE(GobanBitmap::isEqual(goban.locationsToBitmap({at("A1")}), [&] {
+    Bitmap b;
+    GobanBitmap::clear(b);
+    GobanBitmap::setBitValue(b, 8, 0, true);
+    return b;
+  }()));
+  EXPECT_FALSE(goban.noCandidateLocation());
+  EXPECT_FALSE(goban.isEyeLocation(at("B1")));
+}
