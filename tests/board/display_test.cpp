@@ -164,6 +164,14 @@ TEST(Display, LocationListsAndMembership)
   showBigGobanStringNumber = false;
   EXPECT_EQ(capturePrint([&] { goban.checkStringInformation(); }), "");
   EXPECT_FALSE(showBigGobanStringNumber);
+  // A string left without liberties is reported with a dump; nothing is repaired.
+  const StringNumber d6 = goban.stringInformation.stringNumber[at("D6")];
+  goban.stringInformation.stringLiberty[d6] = 0;
+  const std::string report = capturePrint([&] { goban.checkStringInformation(); });
+  EXPECT_EQ(report.find("stringInformation error at stringNumber:" + std::to_string(d6) + "!\n"), 0u) << report;
+  EXPECT_NE(report.find("free locations:"), std::string::npos) << report;
+  EXPECT_TRUE(showBigGobanStringNumber);
+  EXPECT_EQ(goban.stringInformation.stringLiberty[d6], 0);
   showBigGobanStringNumber = saved;
 }
 
