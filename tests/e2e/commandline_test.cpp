@@ -30,7 +30,8 @@ std::vector<std::string> replies(const std::string& out)
 
 TEST(CommandLine, OnlyTheBoardSizeWordsOrModeMayComeFirst)
 {
-  const std::string dir = freshDirectory("refused_first_word");
+  const TestDirectory scratch("refused_first_word");
+  const std::string& dir = scratch.path;
   for (const std::string& first : {"--7", "--default9", "--13x", "--1", "--19 ", "9", "gtp", "--help"}) {
     ZelkRun run = runZelk({first, "--nbThreads", "1"}, "quit\n", dir, 30);
     EXPECT_EQ(run.status, 1) << "'" << first << "'";
@@ -73,7 +74,8 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       // The default19 settings name neither the asynchronous scheme nor formula 17.
       {{"--mode", "gtp", "--default19"}, "useNewTrainOneGame"},
   };
-  const std::string dir = freshDirectory("refused_options");
+  const TestDirectory scratch("refused_options");
+  const std::string& dir = scratch.path;
   for (const Case& c : cases) {
     ZelkRun run = runZelk(c.args, "list_commands\nquit\n", dir, 30);
     std::string shown;
@@ -87,7 +89,8 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
 
 TEST(CommandLine, OptionsAfterAPresetOverrideIt)
 {
-  const std::string dir = freshDirectory("override");
+  const TestDirectory scratch("override");
+  const std::string& dir = scratch.path;
   ZelkRun plain = runZelk({"--9", "--nbThreads", "1"}, "known_command undo\nquit\n", dir);
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(replies(plain.out).at(0), "= true");
@@ -102,7 +105,8 @@ TEST(CommandLine, OptionsAfterAPresetOverrideIt)
 
 TEST(CommandLine, ModeGtpWithAPresetWordRunsThatPreset)
 {
-  const std::string dir = freshDirectory("mode_gtp");
+  const TestDirectory scratch("mode_gtp");
+  const std::string& dir = scratch.path;
   ZelkRun run = runZelk({"--mode", "gtp", "--13", "--nbThreads", "1"}, "genmove b\nquit\n", dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(replies(run.out).at(0), "= K10");
@@ -110,7 +114,8 @@ TEST(CommandLine, ModeGtpWithAPresetWordRunsThatPreset)
 
 TEST(CommandLine, NoArgumentPlaysAsNineteen)
 {
-  const std::string dir = freshDirectory("no_argument");
+  const TestDirectory scratch("no_argument");
+  const std::string& dir = scratch.path;
   ZelkRun run = runZelk({}, "genmove b\nquit\n", dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(replies(run.out).at(0), "= Q16");

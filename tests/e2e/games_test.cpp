@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct SizeCase
   std::vector<std::string> extra; // further option pairs
 };
 
+// Test names and ctest lines show the case by its name.
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
 class GameAgainstGnuGo : public ::testing::TestWithParam<SizeCase>
 {
 };
@@ -73,7 +77,8 @@ class GameAgainstGnuGo : public ::testing::TestWithParam<SizeCase>
 TEST_P(GameAgainstGnuGo, EveryMoveIsLegalUntilTheGameEnds)
 {
   const SizeCase c = GetParam();
-  const std::string dir = freshDirectory(std::string("game_") + c.name);
+  const TestDirectory scratch(std::string("game_") + c.name);
+  const std::string& dir = scratch.path;
   GtpProcess engine(zelk(c.preset, c.extra), dir + "/zelk.err", dir);
   GtpProcess opponent(gnugo(1));
   GtpProcess referee(gnugo(0));
@@ -97,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Presets, GameAgainstGnuGo,
 
 TEST(Games, AgainstItself)
 {
-  const std::string dir = freshDirectory("self");
+  const TestDirectory scratch("self");
+  const std::string& dir = scratch.path;
   GtpProcess black(zelk("--9"), dir + "/black.err", dir);
   GtpProcess white(zelk("--9"), dir + "/white.err", dir);
   GtpProcess referee(gnugo(0));
@@ -115,7 +121,8 @@ TEST(Games, FirstMoveOnAnEmptyBoard)
     const char* preset;
     const char* move;
   };
-  const std::string dir = freshDirectory("first_moves");
+  const TestDirectory scratch("first_moves");
+  const std::string& dir = scratch.path;
   for (const Case c : {Case{"--9", "E5"}, Case{"--13", "K10"}, Case{"--19", "Q16"}}) {
     GtpProcess engine(zelk(c.preset), dir + "/zelk.err", dir);
     ASSERT_TRUE(engine.started());
@@ -126,7 +133,8 @@ TEST(Games, FirstMoveOnAnEmptyBoard)
 
 TEST(Games, ResignedGameRecordIsReadBackByGnuGo)
 {
-  const std::string dir = freshDirectory("record");
+  const TestDirectory scratch("record");
+  const std::string& dir = scratch.path;
   {
     // With a komi of 60 points on 9x9 black cannot win: the engine resigns as black.
     GtpProcess engine(zelk("--9", {"--saveMode", "on", "--time", "1", "--minNumberOfSimulationsOfResign", "100"}),

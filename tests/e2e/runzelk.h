@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -93,3 +96,19 @@ inline std::string freshDirectory(const std::string& name)
     return made;
   return full;
 }
+
+// A fresh directory for one test, removed at the end unless the test failed (then it is kept
+// for a look at the engine's logs).
+struct TestDirectory
+{
+  explicit TestDirectory(const std::string& name) : path(freshDirectory(name)) {}
+  ~TestDirectory()
+  {
+    std::error_code ignored;
+    if (!::testing::Test::HasFailure() && path != ".")
+      std::filesystem::remove_all(path, ignored);
+  }
+  TestDirectory(const TestDirectory&) = delete;
+  TestDirectory& operator=(const TestDirectory&) = delete;
+  const std::string path;
+};
