@@ -78,6 +78,8 @@ std::string configurationError(int argc, char** argv)
   const int updatorMode = intOption(argc, argv, "updatorMode", 1);
   if (updatorMode < -1 || updatorMode > 2)
     return refusal("updatorMode", "must be -1, 0, 1 or 2");
+  if (doubleOption(argc, argv, "timeDivider", 14.0) <= 0)
+    return refusal("timeDivider", "must be positive (the remaining time is divided by it)");
   if (intOption(argc, argv, "historySizeForPrecomputed", 10) < 0)
     return refusal("historySizeForPrecomputed", "must not be negative");
 

@@ -54,6 +54,7 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--updatorMode", "3"}, "updatorMode"},
       {{"--9", "--updatorMode", "-2"}, "updatorMode"},
       {{"--9", "--historySizeForPrecomputed", "-1"}, "historySizeForPrecomputed"},
+      {{"--9", "--timeDivider", "0"}, "timeDivider"},
       {{"--9", "--gobanSize", "2"}, "gobanSize"},
       {{"--9", "--gobanSize", "21"}, "gobanSize"},
       {{"--9", "--player", "Zone"}, "player"},

@@ -134,3 +134,14 @@ TEST(StartupSettings, BlockOrZoneModeSwitchesTheGraphOn)
     EXPECT_EQ(cfgMode, c.cfgMode) << c.words.size();
   }
 }
+
+TEST(StartupSettings, TooLargeTreeLimitKeepsTheLimitInForce)
+{
+  settle({"--limitTreeSize", "300000"});
+  EXPECT_EQ(SearchSettings::limitTreeSize, 300000);
+  ::testing::internal::CaptureStderr();
+  settle({"--limitTreeSize", "4000001"});
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(SearchSettings::limitTreeSize, 300000);
+  EXPECT_NE(printed.find("Tree Size too big. Failed.\n"), std::string::npos);
+}
