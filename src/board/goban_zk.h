@@ -887,7 +887,7 @@ public:
   // The board reaches its graph (cfgMode 1 and 2) only through these members.
   // cfg := a new graph of this board; the old one is freed.
   void createCFG();
-  // cfg := a copy of other's graph pointed at this board when cfgMode > 0 and other has one, else null.
+  // cfg := a copy of other's graph pointed at this board when other has one, else null.
   void copyCFG(const Goban& other);
   // Frees cfg (null afterwards).
   void deleteCFG();

@@ -50,7 +50,8 @@ void Goban::createCFG()
 void Goban::copyCFG(const Goban& other)
 {
   deleteCFG();
-  if (cfgMode > 0 && other.cfg != nullptr) {
+  // Follows the source rather than cfgMode alone, so that a board whose graph is on never lacks it.
+  if (other.cfg != nullptr) {
     cfg = new CFG(*other.cfg);
     cfg->goban = this;
   }

@@ -255,5 +255,22 @@ TEST(CfgStrings, BoardRebuildsKeepTheGraph)
   EXPECT_EQ(goban.cfgStringNumberAt(at("D4")), 0);
 }
 
+TEST(CfgStrings, ACopyKeepsTheGraphOfABoardThatRunsIt)
+{
+  Goban original = [] {
+    CfgModeScope mode(1);
+    return fromDiagram({".....", ".X...", ".....", ".....", "....."});
+  }();
+  // cfgMode is back to 0 here: the copy still needs the graph, its only engine.
+  Goban copy(original);
+  ASSERT_NE(copy.cfg, nullptr);
+  copy.playMoveOnGoban(at("C3"));
+  EXPECT_EQ(graphFault(copy), "");
+  Goban assigned(5, 5);
+  assigned = copy;
+  ASSERT_NE(assigned.cfg, nullptr);
+  EXPECT_EQ(assigned.getCFG().goban, &assigned);
+}
+
 } // namespace
 } // namespace Zelk
