@@ -185,6 +185,49 @@ TEST(CfgRandomGames, CopiesCarryTheirOwnGraph)
   }
 }
 
+// Blocks, range zones and the partition on positions of random games: each block holds the stone it
+// was built around, each range holds its zone, and nothing trips an assertion.
+TEST(CfgRandomGames, ZonesOnRandomPositions)
+{
+  CfgModeScope scope(1);
+  useSize(9, 9);
+  std::mt19937 random(29);
+  const int savedPrintMode = GoTools::getPrintMode();
+  GoTools::setPrintMode(-1); // block mode 2 reports every call
+  for (int g = 0; g < 40; g++) {
+    Goban goban(9, 9);
+    for (int m = 0; m < 120; m++) {
+      std::vector<Location> moves = usefulMoves(goban);
+      goban.playMoveOnGoban(moves.empty() ? PASSMOVE : moves[random() % moves.size()]);
+      if (m % 15 != 14)
+        continue;
+      CFG& graph = *goban.cfg;
+      for (int p = 0; p < (int)goban.gobanState.size(); p++) {
+        if (goban.gobanState[p] != BLACK && goban.gobanState[p] != WHITE)
+          continue;
+        for (int blockMode = 1; blockMode <= 3; blockMode++) {
+          Bitmap block;
+          graph.getZoneBitmap(p, 2, 1, block, 30, blockMode, nullptr, nullptr);
+          ASSERT_TRUE(GobanBitmap::getBitValue(block, p)) << "block mode " << blockMode;
+          for (int rangeMode = 0; rangeMode <= 6; rangeMode++) {
+            Bitmap zone = block, range;
+            GobanBitmap::clear(range);
+            graph.adjustZoneForRangeSimulation(0, 1, 1, zone, range, 30, rangeMode);
+            Bitmap outside = zone;
+            GobanBitmap::inversion(range);
+            GobanBitmap::logicalAND(outside, range);
+            ASSERT_TRUE(GobanBitmap::isEmpty(outside)) << "range mode " << rangeMode;
+          }
+        }
+      }
+      std::vector<Bitmap> zones;
+      graph.partitionIntoZones(zones, 4);
+      ASSERT_EQ(zones.size(), 5u);
+    }
+  }
+  GoTools::setPrintMode(savedPrintMode);
+}
+
 // Playouts of the uniform policy run to their end on boards that keep the graph, and the graph
 // still describes the final position.
 TEST(CfgRandomGames, PlayoutsRunOnGraphBoards)
