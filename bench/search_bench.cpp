@@ -1,0 +1,116 @@
+// Search speed: simulations per wall second and per CPU second of a real genmove search
+// (InnerMCGoPlayer::generateOneMove from the empty 9x9 board, and on 19x19 after the four 4-4
+// points since its first move is fixed; a fresh player per case) with 1, 2, 4
+// and 8 workers on 9x9 and 19x19, with the strategies and search settings of the board-size
+// presets. The CPU budget of a move is summed over threads, so each case gets seconds x workers.
+// Usage: bench/search_bench [wall seconds per case, default 3]
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "board/goban_zk.h"
+#include "board/gobanbitmap_zk.h"
+#include "board/gobanlocation_zk.h"
+#include "fastboard/fastboard_zk.h"
+#include "fastboard/fbs_handler_zk.h"
+#include "foundations/cputimer_zk.h"
+#include "foundations/gotools_zk.h"
+#include "foundations/threadsmanagement_zk.h"
+#include "players/playersettings_zk.h"
+#include "players/scoreevaluator_zk.h"
+#include "search/innermcgoplayer_zk.h"
+#include "search/searchsettings_zk.h"
+#include "selection/moveselectorglobal_zk.h"
+#include "selection/uctselector1_zk.h"
+#include "tree/treesettings_zk.h"
+#include "tree/uctupdatorglobal_zk.h"
+
+using namespace Zelk;
+
+namespace {
+
+void useSize(int size)
+{
+  FBS_handler::mercyThresholdDivider = size == 19 ? 10 : 4;
+  FastBoard::playNearMode = size == 19 ? 1 : 0;
+  Goban geometry(size, size);
+  GobanLocation::resize(geometry);
+  GobanBitmap::initiate(geometry);
+  FBS_handler::changeSize(size);
+}
+
+struct Result
+{
+  long long simulations;
+  double wall;
+  double cpu;
+};
+
+Result searchOnce(int size, int threads, double seconds)
+{
+  useSize(size);
+  SearchSettings::nbThreads = threads;
+  SearchSettings::collectorLimitTreeSize = size == 19 ? 100000 : 400000;
+  shishoCheckMode = size == 19 ? 2 : 0;
+  const bool big = size > 9;
+  SimpleHeuristicScoreEvaluator evaluator(10, 1.0, big ? 1.3 : 1.0, big ? 50 : 15, 4.0, 0.2, 1.0);
+  MoveSelectorGlobal treeSelector(big ? 1 : 0, 0.5, 6, 1, 30, 0, 4, 0, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0, 1.0, 4.0, 0, 10,
+                                  10, -1, 0.0125, 0.0, 0, 0.5, 0, 0, 0.5, 0, 0, 0, -1, 15, &evaluator, true, 0, 1,
+                                  0.2, false, 0, 1.0, 0.0, 1.0, 0.5, 17, 0, 1.0);
+  UCTSelector1 playSelector(2);
+  UCTUpdatorGlobal updator(4, 1.0, 0.0, 1, 0, 1.0, 0, 1.0, 1.0, 0, 0.0, 0.0, 0.0, 15, big ? 1 : 0, 0, 0, 1, 0,
+                           1000, 1000, 1, 1, 2);
+  Goban goban(size, size);
+  if (size == 19) // past the fixed first move of 19x19: the four 4-4 points
+    for (Location point : {goban.indexOnArray(3, 3), goban.indexOnArray(15, 15), goban.indexOnArray(3, 15),
+                           goban.indexOnArray(15, 3)})
+      goban.playMoveOnGoban(point);
+  InnerMCGoPlayer player(goban, &treeSelector, &playSelector, &updator, 7.5);
+  // The search keeps 0.2 s of a budget above 1 s: ask for that much more.
+  const double budget = seconds * threads + 0.2;
+  CPUTimer cpu;
+  const double wallStart = GoTools::wallClockSeconds();
+  const Location move = player.generateOneMove(goban, budget);
+  Result result{player.getTree().rootNode()->numberOfSimulation(), GoTools::wallClockSeconds() - wallStart,
+                cpu.getTime()};
+  if (!goban.isLegal(move))
+    std::printf("illegal move %d\n", move);
+  return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  ThreadsManagement::reset();
+  FastBoard::initiateScratchLists();
+  FastBoard::initiateByFile = 1;
+  FastBoard::precomputeSimplePatternDatabase();
+  Goban::initiateMode2015441Tables();
+  GoTools::setFastRand(true);
+  GoTools::srand(33);
+  GoTools::setDontDisplay(true);
+  dontDisplay = true;
+
+  SearchSettings::useNewTrainOneGame = 4;
+  SearchSettings::useFastBoard = 3;
+  SearchSettings::innerMCGoPlayerStaticV1 = 3;
+  SearchSettings::exitTreeNbSimulations = 5;
+  SearchSettings::limitMemoryUsed = -1;
+  SearchSettings::limitTreeSize = 1000000;
+  PlayerSettings::earlyCut = 0;
+  thresholdSelfAtari = 4;
+
+  std::printf("| board | workers | simulations | wall s | CPU s | simulations / wall s | simulations / CPU s |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (int size : {9, 19})
+    for (int threads : {1, 2, 4, 8}) {
+      const Result r = searchOnce(size, threads, seconds);
+      std::printf("| %dx%d | %d | %lld | %.2f | %.2f | %.0f | %.0f |\n", size, size, threads, r.simulations, r.wall,
+                  r.cpu, r.simulations / r.wall, r.simulations / r.cpu);
+      std::fflush(stdout);
+    }
+  return 0;
+}
