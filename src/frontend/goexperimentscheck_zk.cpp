@@ -1,5 +1,6 @@
 // The start-up check of the expanded command line: values out of range and options that select a
 // part this build does not hold stop the start-up before anything is built.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -78,6 +79,15 @@ std::string configurationError(int argc, char** argv)
   const int updatorMode = intOption(argc, argv, "updatorMode", 1);
   if (updatorMode < -1 || updatorMode > 2)
     return refusal("updatorMode", "must be -1, 0, 1 or 2");
+  const int useless = intOption(argc, argv, "uselessMode", 0);
+  if (useless < 0 || useless > 5)
+    return refusal("uselessMode", "must be from 0 to 5");
+  const int fastBoard = intOption(argc, argv, "useFastBoard", 0);
+  if (fastBoard != 0 && fastBoard != 3)
+    return refusal("useFastBoard", "the fast board plays with policy 3 only");
+  for (const char* real : {"komi", "time", "timeMultiplier", "timeShift"})
+    if (!std::isfinite(doubleOption(argc, argv, real, 0.0)))
+      return refusal(real, "must be a finite number");
   if (doubleOption(argc, argv, "timeDivider", 14.0) <= 0)
     return refusal("timeDivider", "must be positive (the remaining time is divided by it)");
   if (intOption(argc, argv, "historySizeForPrecomputed", 10) < 0)
