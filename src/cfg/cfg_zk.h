@@ -5,6 +5,7 @@
 // it up to date move by move; a CFG belongs to its Goban's thread and takes no lock. Its pool-backed
 // buffers come from, and go back to, the pool of the thread that builds, copies or frees them.
 
+#include <array>
 #include <vector>
 
 #include "board/goban_zk.h"

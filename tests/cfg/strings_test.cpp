@@ -208,6 +208,25 @@ TEST(CfgStrings, AtariLibertiesGoToTheEatingListsInsideTheRange)
   EXPECT_TRUE(self.gobanLists.whiteEatingLocation.isLocationIn(at("A5")));
 }
 
+TEST(CfgStrings, ACaptureFreesTheCapturersSelfKillPoints)
+{
+  CfgModeScope mode(1);
+  // A5 is suicide for black (B5's last liberty); black D5 captures C5 and B5 gets a second liberty.
+  Goban goban = fromDiagram({".XO..",
+                             "OOX..",
+                             ".....",
+                             ".....",
+                             "....."});
+  LocationList* list = goban.getLocationListIncludingThisLocation(at("A5"));
+  ASSERT_EQ(goban.basicTest(at("A5"), list), -3);
+  EXPECT_EQ(list, &goban.gobanLists.blackSelfKillLocation);
+  goban.playMoveOnGoban(at("D5"));
+  EXPECT_EQ(goban.whiteEatenStones, 1);
+  EXPECT_TRUE(goban.gobanLists.freeLocation.contains(at("A5")));
+  EXPECT_FALSE(goban.gobanLists.blackSelfKillLocation.isLocationIn(at("A5")));
+  EXPECT_TRUE(goban.gobanLists.freeLocation.contains(at("C5"))); // the captured point
+}
+
 TEST(CfgStrings, ConstructingAGraphKeepsTheConfiguredGroupDistances)
 {
   CFGGroup::setDistance(3, 2);
