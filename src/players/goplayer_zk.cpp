@@ -1,6 +1,9 @@
 #include "players/goplayer_zk.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
@@ -252,50 +255,74 @@ bool GoPlayer::chooseOpeningMove(const Goban& goban, Location& move, double* val
   return true;
 }
 
+namespace {
+
+// The next whitespace-separated token of file as a decimal integer in [low, high]. 0 at the end of
+// the file, -1 for a token that is no such number, 1 when read.
+int readInteger(std::FILE* file, long long low, long long high, long long& value)
+{
+  char token[64];
+  if (std::fscanf(file, "%63s", token) != 1)
+    return 0;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(token, &end, 10);
+  if (errno != 0 || end == token || *end != '\0' || v < low || v > high)
+    return -1;
+  value = v;
+  return 1;
+}
+
+} // namespace
+
 bool GoPlayer::addToOpeningDatabase(const std::string& fileName, GobanKeyTable& table)
 {
   std::FILE* file = std::fopen(fileName.c_str(), "r");
   if (!file)
     return false;
-  int size = 0;
-  if (std::fscanf(file, "%i", &size) != 1 || size < 3 || size > 19) {
+  long long size = 0;
+  if (readInteger(file, 3, 19, size) != 1) {
     GoTools::print("Warning: %s: bad board size line\n", fileName.c_str());
     std::fclose(file);
     return false;
   }
   if (size != GobanLocation::height || size != GobanLocation::width) {
-    GoTools::print("Warning: %s: board size %i is not the current size\n", fileName.c_str(), size);
+    GoTools::print("Warning: %s: board size %i is not the current size\n", fileName.c_str(), int(size));
     std::fclose(file);
     return false;
   }
-  const int keyLength = Goban::gobanKeySize(size, size);
+  const int keyLength = Goban::gobanKeySize(int(size), int(size));
   int nbCollisions = 0;
   int nbRecords = 0;
+  bool complete = true;
   while (true) {
     std::vector<unsigned> key(keyLength);
     long long word = 0;
-    int got = std::fscanf(file, "%lli", &word);
-    if (got != 1) {
-      if (got != EOF)
-        GoTools::print("Warning: %s: unreadable record, reading stops\n", fileName.c_str());
+    const int got = readInteger(file, -2147483648LL, 4294967295LL, word);
+    if (got == 0)
+      break;
+    if (got < 0) {
+      GoTools::print("Warning: %s: unreadable text where a record starts, reading stops\n", fileName.c_str());
       break;
     }
-    bool complete = true;
-    key[0] = (unsigned)word;
-    for (int i = 1; i < keyLength && complete; i++) {
-      complete = std::fscanf(file, "%lli", &word) == 1;
-      key[i] = (unsigned)word;
+    key[0] = unsigned(std::uint32_t(word));
+    bool read = true;
+    for (int i = 1; i < keyLength && read; i++) {
+      read = readInteger(file, -2147483648LL, 4294967295LL, word) == 1;
+      key[i] = unsigned(std::uint32_t(word));
     }
-    int value = 0;
-    if (complete)
-      complete = std::fscanf(file, "%i", &value) == 1;
-    if (!complete) {
+    long long value = 0;
+    if (read)
+      read = readInteger(file, -2147483648LL, 2147483647LL, value) == 1;
+    if (!read) {
+      // Record boundaries are lost from here on.
       GoTools::print("Warning: %s: record cut short, reading stops\n", fileName.c_str());
+      complete = false;
       break;
     }
     if (!Goban::isValidGobanKey(key)) {
-      GoTools::print("Warning: %s: record with a bad key, reading stops\n", fileName.c_str());
-      break;
+      GoTools::print("Warning: %s: record with a bad position key dropped\n", fileName.c_str());
+      continue;
     }
     Goban position(key);
     if (position.freeLocationCount() < size * size - 15)
@@ -304,9 +331,11 @@ bool GoPlayer::addToOpeningDatabase(const std::string& fileName, GobanKeyTable& 
     const std::vector<unsigned>& rebuilt = position.getGobanKey();
     if (table.find(rebuilt) != table.end())
       nbCollisions++;
-    table[rebuilt] = value;
+    table[rebuilt] = int(value);
   }
   std::fclose(file);
+  if (!complete)
+    return false;
   GoTools::print("Load opening database %s succeed (nbCollisions=%i/%i)\n", fileName.c_str(), nbCollisions,
                  nbRecords);
   return true;

@@ -28,6 +28,8 @@ public:
   GoPlayer();
   // Copies the history, the book and lastMoves.
   GoPlayer(const GoPlayer& other);
+  // Replaces the history, the book and lastMoves by copies of other's.
+  GoPlayer& operator=(const GoPlayer& other) = default;
   virtual ~GoPlayer() = 0;
 
   // ---- the 23 operations, in slot order ----
@@ -97,8 +99,9 @@ public:
   // A book move for goban (verbose, pessimistic), or false.
   bool chooseOpeningMove(const Goban& goban, Location& move, double* value);
   // Reads a key-and-value file (size line, then records of key words and one int) into table;
-  // false when the file cannot be opened or its size line is bad. A record cut short, or one whose
-  // key is no position of that size, ends the reading with a warning, keeping earlier records.
+  // false when the file cannot be opened, its size line is bad or not the current size, or a record
+  // is cut short (earlier records stay in table). A record whose key is no position of that size is
+  // dropped with a warning.
   static bool addToOpeningDatabase(const std::string& fileName, GobanKeyTable& table);
   // Empties table and reads the file into it; false, table untouched, when it cannot be opened.
   static bool reloadOpeningDatabase(const std::string& fileName, GobanKeyTable& table);

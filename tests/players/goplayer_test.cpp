@@ -151,6 +151,62 @@ TEST(GoPlayer, FirstMoveUsesTheCurrentSizeNotTheFirstOne)
   }
 }
 
+TEST(GoPlayer, FirstMoveOfStepOneMustBeLegal)
+{
+  // A position set up from a key keeps the move count of the board it was loaded into: no move
+  // played, yet Q16 holds a stone.
+  useSize(19);
+  FixedPlayer player;
+  Goban stones(19, 19);
+  stones.playMoveOnGoban(at("Q16"));
+  stones.playMoveOnGoban(at("D4"));
+  Goban board(19, 19);
+  ASSERT_TRUE(board.reloadByGobanKey(stones.getGobanKey(), false));
+  ASSERT_EQ(board.moveNumber(), 0);
+  ASSERT_FALSE(board.isLegal(at("Q16")));
+  Location move = -7;
+  EXPECT_FALSE(player.firstMove(0, board, move));
+  EXPECT_EQ(move, -7);
+  for (int draw = 0; draw < 10; draw++) {
+    ASSERT_TRUE(player.firstMove(3, board, move));
+    EXPECT_TRUE(move == at("D16") || move == at("Q4")) << move;
+  }
+}
+
+TEST(GoPlayer, DefaultBookIsReportedAndAMissingOneIsNormal)
+{
+  useSize(9);
+  const std::string saved = openingBookFileName;
+  const int savedMode = GoTools::getPrintMode();
+  GoTools::setPrintMode(3);
+  FixedPlayer player;
+  struct Case {
+    std::string file;
+    const char* text; // null: no such file
+    bool success;
+  };
+  const std::string dir = ::testing::TempDir();
+  const std::vector<Case> cases = {
+      {dir + "zelk_no_such_book", nullptr, false},
+      {dir + "zelk_small_book", "9\n", true},
+  };
+  for (const Case& c : cases) {
+    std::remove(c.file.c_str());
+    if (c.text)
+      std::ofstream(c.file) << c.text;
+    openingBookFileName = c.file;
+    ::testing::internal::CaptureStdout();
+    const bool success = player.loadDefaultOpeningDatabase();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(success, c.success) << c.file;
+    EXPECT_NE(out.find("tried to open " + c.file + ", success " + (c.success ? "1" : "0") + "\n"), std::string::npos)
+        << out;
+    std::remove(c.file.c_str());
+  }
+  GoTools::setPrintMode(savedMode);
+  openingBookFileName = saved;
+}
+
 TEST(GoPlayer, KeyAndValueBookFiles)
 {
   useSize(9);
@@ -173,8 +229,10 @@ TEST(GoPlayer, KeyAndValueBookFiles)
       {"0\n" + record + "7\n", false, 0},
       {"x\n", false, 0},
       {"13\n" + record + "7\n", false, 0},
-      {"9\n" + record + "7\n" + record, true, 1},       // a record cut short: kept what came before
-      {"9\n" + record + "7\n1 2 3 4 5 6\n", true, 1},   // a bad key: kept what came before
+      {"9\n" + record + "7\n" + record, false, 1},        // a record cut short: kept what came before
+      {"9\n" + record + "7\n1 2 3 4 5 6\n" + record + "8\n", true, 1}, // a bad key: dropped, the rest read
+      {"9\n" + record + "99999999999\n", false, 0},        // a value beyond an int
+      {"9\n" + record + "7\ngarbage\n", true, 1},           // text where a record starts ends the reading
   };
   for (const Case& c : cases) {
     std::ofstream(path) << c.text;

@@ -177,6 +177,39 @@ TEST_F(EvaluatorTest, DistancePriorsOn19x19)
   EXPECT_FLOAT_EQ(games(node, pattern), 15 * 0.2 * (distances[pattern] + 4));
 }
 
+TEST_F(EvaluatorTest, TacticalPointsOnBothBoards)
+{
+  useSize(9);
+  auto at = [](int r, int c) { return (r + 1) * 11 + c + 1; };
+  // Black to play at (1,0): a two-stone self-atari next to the white stone (2,0), which has two
+  // liberties; without the black stone (3,0) it has three.
+  const std::vector<std::string> ataris = {"XO.......", ".........", "O........", "X........"};
+  const std::vector<std::string> noAtari = {"XO.......", ".........", "O........", "........."};
+  // Black to play at (0,0): takes the single white stone (0,1) from a point white surrounds.
+  const std::vector<std::string> koLike = {".OX......", "OX.......", "O........"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    Location location;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"two-stone self-atari that ataris", ataris, at(1, 0), 0.9},
+      {"two-stone self-atari alone", noAtari, at(1, 0), 0.0},
+      {"ko-like capture", koLike, at(0, 0), 1.0},
+  };
+  const SimpleHeuristicScoreEvaluator evaluator(10, 1.0, 1.0, 15, 4.0, 0.2, 1.0);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::vector<std::string> rows = test.rows;
+    rows.resize(9, ".........");
+    const Goban board = boardOfDiagram(rows, false, PASSMOVE);
+    std::unique_ptr<FastBoard> fast(FastBoard::createFromGoban(board));
+    EXPECT_DOUBLE_EQ(evaluator.evaluateMoveByFastBoard(*fast, test.location, PASSMOVE, 0), test.value);
+    EXPECT_DOUBLE_EQ(evaluator.evaluateMoveByHeuristic(board, test.location), test.value);
+  }
+}
+
 TEST_F(EvaluatorTest, DistanceFactorAndPower)
 {
   const SimpleHeuristicScoreEvaluator linear(10, 1.0, 1.3, 50, 4.0, 0.2, 1.0);
