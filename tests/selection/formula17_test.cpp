@@ -224,3 +224,69 @@ TEST_F(Formula17Test, PriorWeightOfAnUnvisitedNodeIsThatOfOneVisit)
   // An empty board's centre is no pattern move: prior score 0, so 0.4 + 0.5 * 0 + 0.01.
   EXPECT_NEAR(values[1], 0.41, 1e-6);
 }
+
+TEST_F(Formula17Test, PriorWeightBelowItsLimitCountsAsZero)
+{
+  // 100 visits, coefficient 0.5, power 0.5: k = 0.05. The centre of an empty board scores 0, so a
+  // live prior term is just minInterestingMoves.
+  struct Case {
+    const char* name;
+    double limit;
+    double expected;
+  };
+  const Case cases[] = {
+      {"no limit", 0.0, 0.4 + 0.01},
+      {"limit reached exactly", 0.05, 0.4 + 0.01},
+      {"limit above the weight", 0.06, 0.4},
+  };
+  const Goban goban(9, 9);
+  FastBoard::initiateBoardForThread(goban);
+  const Location a = at(4, 4, W);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectorSettings settings;
+    settings.coefInterestingMoves = 0.5;
+    settings.minInterestingMoves = 0.01;
+    settings.limitInterestingMoveCoef = c.limit;
+    const auto s = settings.make();
+    GobanNode* node = node9(100);
+    setAmaf(node, a, 4, 10);
+    int childIndex;
+    EXPECT_EQ(s->selectOneMove17New(node, goban, childIndex, 0), a);
+    EXPECT_NEAR(scratch(*s)[a], c.expected, 1e-9);
+  }
+}
+
+TEST_F(Formula17Test, HardLocalFirstKeepsYoungNodesNearTheLastMove)
+{
+  // hardLocalFirst 16 at 4 visits on 9x9: distance at most int(sqrt(4) * 9 / sqrt(16) + 1) = 5
+  // from the last move (4,4).
+  SelectorSettings settings;
+  settings.hardLocalFirst = 16;
+  const auto s = settings.make();
+  Goban withLast(9, 9);
+  withLast.playMoveOnGoban(at(4, 4, W));
+  const Goban noLast(9, 9);
+  struct Case {
+    const char* name;
+    const Goban* goban;
+    int visits;
+    int row, column;
+    double expected;
+  };
+  const Case cases[] = {
+      {"distance 5 passes", &withLast, 4, 0, 3, 0.25},
+      {"distance 6 is excluded", &withLast, 4, 0, 2, -1},
+      {"old enough node", &withLast, 16, 0, 2, 0.25},
+      {"no last move", &noLast, 4, 0, 2, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GobanNode* node = node9(c.visits);
+    const Location loc = at(c.row, c.column, W);
+    setAmaf(node, loc, 2, 8);
+    EXPECT_DOUBLE_EQ(s->greedyValueForMoveWithoutChild(node, *c.goban, loc, c.row, c.column, 0.000625, 0, nullptr, 0,
+                                                       -1),
+                     c.expected);
+  }
+}

@@ -105,6 +105,8 @@ struct SelectorSettings {
   double minInterestingMoves = 0;
   double powInterestingMoves = 0.5;
   double coefInterestingMoves = 0;
+  double limitInterestingMoveCoef = 0;
+  int hardLocalFirst = 0;
   int equivalentSimulationsForInitialization = 15;
   ScoreEvaluator* evaluator = nullptr;
   int tenukiMode = 0;
@@ -115,8 +117,8 @@ struct SelectorSettings {
   {
     auto s = std::make_unique<MoveSelectorGlobal>(
         useDistancesByBlock, powStarCountDown, nBestSize, startCountDown, 30, 0, 4, 0, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0,
-        1.0, 4.0, 0, keepBonusNbSimulations, 10, optimizeSelectMove, bias, 0.0, 0, 0.5, interestingMoveMode,
-        minInterestingMoves, powInterestingMoves, coefInterestingMoves, 0, 0, -1,
+        1.0, 4.0, 0, keepBonusNbSimulations, 10, optimizeSelectMove, bias, limitInterestingMoveCoef, 0, 0.5,
+        interestingMoveMode, minInterestingMoves, powInterestingMoves, coefInterestingMoves, hardLocalFirst, 0, -1,
         equivalentSimulationsForInitialization, evaluator, true, 0, 1, 0.2, initializeByGrandFather,
         stopUsingGlobal, 1.0, 0.0, 1.0, 0.5, 17, 0, 1.0);
     s->tenukiMode = tenukiMode;
