@@ -878,7 +878,7 @@ public:
   void forbidShishoMoves(GobanNode* node, GoGameTree* tree) const;
   // ---- End of the search-tree section ----
 
-  // ================= Game record (declared by the GTP front end, defined in frontend/gogame_zk.cpp) =================
+  // ================= Game record (defined in players/gobansgf_zk.cpp) =================
   // Writes fileName + ".sgf": a record whose moves rebuild this position; false when it cannot be written.
   bool saveSGF(const std::string& fileName, const std::string& gameName) const;
   // ---- End of the game-record section ----
