@@ -3,6 +3,8 @@
 #include "players/scoreevaluator_zk.h"
 #include "selection_helpers.h"
 #include "tree/nodesequence_zk.h"
+#include "tree/treesettings_zk.h"
+#include "foundations/gotools_zk.h"
 
 using namespace Zelk;
 using namespace ZelkTest;
@@ -87,6 +89,40 @@ TEST_F(NodeInitTest, FastBoardHeuristicPriorsOfThePresets)
   EXPECT_FLOAT_EQ(wins(child, at(7, 1, W)), 7.501f);
   EXPECT_NE(games(child, at(7, 1, W)), games(child, at(3, 3, W))); // far and near points differ
   EXPECT_FLOAT_EQ(wins(child, PASSMOVE), 0.3f);
+}
+
+TEST_F(NodeInitTest, LadderChecksAtTheRootOnly)
+{
+  // The 13x13 and 19x19 presets: shishoCheckMode 2 zeroes the futile ladder points of the root;
+  // deeper nodes keep their priors.
+  SimpleHeuristicScoreEvaluator evaluator(10, 1.0, 1.0, 15, 4.0, 0.2, 1.0);
+  SelectorSettings settings;
+  settings.evaluator = &evaluator;
+  const auto s = settings.make();
+  const Location ladder = at(7, 1, W);
+  goban->shishoLocations.addLocation(ladder);
+  const int saved = shishoCheckMode;
+  const int savedPrintMode = GoTools::getPrintMode();
+  GoTools::setPrintMode(3);
+  ::testing::internal::CaptureStdout();
+  struct Case {
+    int mode;
+    bool atRoot;
+    float wins;
+  };
+  const Case cases[] = {{2, true, 0}, {2, false, 7.6f}, {0, true, 7.6f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shishoCheckMode " << c.mode << (c.atRoot ? " at the root" : " below it"));
+    shishoCheckMode = c.mode;
+    GobanNode* node = c.atRoot ? newNode() : newChildNode();
+    s->initiateGobanNodeUrgencyWithFastBoard(node, *goban, *board, path, nullptr);
+    EXPECT_FLOAT_EQ(wins(node, ladder), c.wins);
+    EXPECT_FLOAT_EQ(wins(node, at(6, 1, W)), 7.6f);
+  }
+  ::testing::internal::GetCapturedStdout();
+  GoTools::setPrintMode(savedPrintMode);
+  shishoCheckMode = saved;
+  goban->shishoLocations.clear();
 }
 
 TEST_F(NodeInitTest, GobanFormWithoutPath)
