@@ -124,3 +124,22 @@ TEST(CommandLine, NoArgumentPlaysAsNineteen)
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(replies(run.out).at(0), "= Q16");
 }
+
+TEST(CommandLine, DiagnosticsGoToStandardErrorUnlessSilenced)
+{
+  const TestDirectory scratch("diagnostics");
+  const std::string session = "genmove b\ngenmove w\nshowboard\nquit\n";
+  ZelkRun shown = runZelk({"--9", "--time", "0.1"}, session, scratch.path);
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.err, "");
+  ZelkRun silent = runZelk({"--9", "--time", "0.1", "--dontDisplay", "1"}, session, scratch.path);
+  ASSERT_EQ(silent.status, 0);
+  EXPECT_EQ(silent.err, "");
+  // Standard output carries the four replies and nothing else, either way.
+  for (const ZelkRun* run : {&shown, &silent}) {
+    std::vector<std::string> r = replies(run->out);
+    ASSERT_EQ(r.size(), 4u) << run->out;
+    for (const std::string& reply : r)
+      EXPECT_EQ(reply.rfind("= ", 0), 0u) << reply;
+  }
+}
