@@ -11,39 +11,45 @@
 
 namespace Zelk::GoExperiments {
 
-int playGTP(int argc, char** argv)
+GTPSettings readGTPSettings(int argc, char** argv)
 {
-  GoTools::setPrintMode(0);
-
-  double time = 20.0, komi = 7.5;
-  findDoubleOption(argc, argv, "time", time);
-  findDoubleOption(argc, argv, "komi", komi);
-  int allGameTime = 2000, pondering = 0;
-  findIntOption(argc, argv, "allGameTime", allGameTime);
+  GTPSettings s;
+  findDoubleOption(argc, argv, "time", s.time);
+  findDoubleOption(argc, argv, "komi", s.komi);
+  findIntOption(argc, argv, "allGameTime", s.allGameTime);
+  int pondering = 0;
   findIntOption(argc, argv, "pondering", pondering);
   int thinkOverOtherTime = pondering;
   findIntOption(argc, argv, "thinkOverOtherTime", thinkOverOtherTime);
+  s.thinkOverOtherTime = thinkOverOtherTime != 0;
   int nbThreads = 1;
   findIntOption(argc, argv, "nbThreads", nbThreads);
-  double timeMultiplier = nbThreads, timeDivider = 14.0, timeShift = 0.0, forgetKomiValue = -100000.0;
-  findDoubleOption(argc, argv, "timeMultiplier", timeMultiplier);
-  findDoubleOption(argc, argv, "timeDivider", timeDivider);
-  findDoubleOption(argc, argv, "timeShift", timeShift);
-  findDoubleOption(argc, argv, "forgetKomiValue", forgetKomiValue);
-  int playsAgainstHuman = 0, defaultParameterSize = 0, timeManagementMode = 0, numMoveBeginning = 0;
-  findIntOption(argc, argv, "playsAgainstHuman", playsAgainstHuman);
-  findIntOption(argc, argv, "defaultParameterSize", defaultParameterSize);
-  findIntOption(argc, argv, "timeManagementMode", timeManagementMode);
-  double maxBeginning = 0.0;
-  findDoubleOption(argc, argv, "maxBeginning", maxBeginning);
-  findIntOption(argc, argv, "numMoveBeginning", numMoveBeginning);
-  std::string kind = "InnerMCGoPlayer";
-  findStringOption(argc, argv, "player", kind);
-  if (maxBeginning < 0)
-    maxBeginning = time * 0.25;
+  s.timeMultiplier = nbThreads;
+  findDoubleOption(argc, argv, "timeMultiplier", s.timeMultiplier);
+  findDoubleOption(argc, argv, "timeDivider", s.timeDivider);
+  findDoubleOption(argc, argv, "timeShift", s.timeShift);
+  findDoubleOption(argc, argv, "forgetKomiValue", s.forgetKomiValue);
+  findIntOption(argc, argv, "playsAgainstHuman", s.playsAgainstHuman);
+  findIntOption(argc, argv, "defaultParameterSize", s.defaultParameterSize);
+  findIntOption(argc, argv, "timeManagementMode", s.timeManagementMode);
+  findDoubleOption(argc, argv, "maxBeginning", s.maxBeginning);
+  findIntOption(argc, argv, "numMoveBeginning", s.numMoveBeginning);
+  findStringOption(argc, argv, "player", s.player);
+  if (s.maxBeginning < 0)
+    s.maxBeginning = s.time * 0.25;
+  std::string saveMode = "off";
+  findStringOption(argc, argv, "saveMode", saveMode);
+  s.recordGames = saveMode == "on";
+  return s;
+}
+
+int playGTP(int argc, char** argv)
+{
+  GoTools::setPrintMode(0);
+  const GTPSettings s = readGTPSettings(argc, argv);
 
   std::string label;
-  GoPlayerFactory* factory = createPlayerFactory(argc, argv, kind, label);
+  GoPlayerFactory* factory = createPlayerFactory(argc, argv, s.player, label);
   if (!factory) // the builder has named the kind it does not know
     return 1;
   if (auto* treeSearch = dynamic_cast<InnerMCGoPlayerFactory*>(factory)) {
@@ -55,16 +61,14 @@ int playGTP(int argc, char** argv)
     }
   }
   GoPlayer* player = factory->createPlayer();
-  player->setKomi(komi);
+  player->setKomi(s.komi);
   {
-    GTPEngine engine(player, playsAgainstHuman, timeMultiplier, timeDivider, timeShift, komi, forgetKomiValue,
-                     defaultParameterSize);
-    engine.setTimeSettings(time, timeManagementMode, maxBeginning, numMoveBeginning);
-    engine.setAllGameTime(allGameTime);
-    engine.setThinkOverOtherTime(thinkOverOtherTime != 0);
-    std::string saveMode = "off";
-    findStringOption(argc, argv, "saveMode", saveMode);
-    engine.setRecordGames(saveMode == "on");
+    GTPEngine engine(player, s.playsAgainstHuman, s.timeMultiplier, s.timeDivider, s.timeShift, s.komi,
+                     s.forgetKomiValue, s.defaultParameterSize);
+    engine.setTimeSettings(s.time, s.timeManagementMode, s.maxBeginning, s.numMoveBeginning);
+    engine.setAllGameTime(s.allGameTime);
+    engine.setThinkOverOtherTime(s.thinkOverOtherTime);
+    engine.setRecordGames(s.recordGames);
     engine.run();
   } // the engine goes first: its destructor may still ask the player
   delete player;

@@ -46,6 +46,27 @@ bool initiateEnviroment(int argc, char** argv);
 void initiateWeights(int argc, char** argv);
 
 // ================= GTP set-up =================
+// The options of the GTP set-up, with their defaults in force when absent.
+struct GTPSettings
+{
+  double time = 20.0;                // seconds per move without clock pressure
+  double komi = 7.5;                 // points
+  int allGameTime = 2000;            // minutes of the whole game
+  bool thinkOverOtherTime = false;   // pondering (option thinkOverOtherTime, default: option pondering)
+  double timeMultiplier = 1.0;       // factor of every budget (default: option nbThreads)
+  double timeDivider = 14.0;         // divider of the remaining time
+  double timeShift = 0.0;            // seconds taken off every clock value
+  double forgetKomiValue = -100000.0; // above -1000 it replaces every komi received
+  int playsAgainstHuman = 0;
+  int defaultParameterSize = 0;
+  int timeManagementMode = 0;        // beginning-of-game schedule when not 0
+  double maxBeginning = 0.0;         // seconds of move 0 under the schedule (negative given: time / 4)
+  int numMoveBeginning = 0;          // moves of the schedule
+  std::string player = "InnerMCGoPlayer"; // player kind for the builder
+  bool recordGames = false;          // option saveMode exactly "on"
+};
+// Reads the GTP set-up's options.
+GTPSettings readGTPSettings(int argc, char** argv);
 // Builds the player of option "player", runs the GTP engine on standard input and output until
 // "quit", then destroys engine, player and factory. 0 after "quit"; 1 when no player can be built.
 int playGTP(int argc, char** argv);
