@@ -321,6 +321,13 @@ std::mutex& InnerMCGoPlayer::initiationMutexOf(GobanNode* node)
   return nodeInitiationMutex;
 }
 
+Location InnerMCGoPlayer::selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule)
+{
+  return treeSelector->selectOneMove(node, goban, passRule);
+}
+
+void InnerMCGoPlayer::initiateNodeValues(GobanNode* node) { treeUpdator->nodeValueInitiation(node); }
+
 Goban& InnerMCGoPlayer::getThreadGoban(const Goban& goban)
 {
   static Goban* threadGobans[ThreadsManagement::maxThreads] = {};

@@ -162,6 +162,10 @@ public:
                                  const NodeSequence& path);
   // goban's node (assertion "node"), initiated when asked.
   GobanNode* getNode(const Goban& goban, const NodeSequence& path, bool initiate, bool);
+  // Marks node as worked on while the tree lock is released (waits while another thread has it).
+  void protectNode(GobanNode* node);
+  // Removes node from the protected nodes; it must be there.
+  void unProtectedNode(GobanNode* node);
   // Starts worker t's path at rootNode on a copy of the reference fast board.
   void startSequenceForThread(const Goban& root, int t, GobanNode* rootNode);
   // Plays out and backs up one path of worker work area row.
@@ -207,6 +211,9 @@ public:
   void unlockThread(int i) { threadMutexes[i].unlock(); }
   void lockTree();
   void unlockTree();
+  // The tree selector's selectOneMove; the tree updator's nodeValueInitiation.
+  Location selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule);
+  void initiateNodeValues(GobanNode* node);
   bool isInTree(const Goban& goban) const { return playerTree.isInTheTree(goban.getGobanKey()); }
   int getNbSharedChildren() const { return playerTree.nbSharedChildren(); }
   // The working board of the calling thread (classic schemes), assigned goban.
@@ -276,6 +283,7 @@ public:
   std::atomic<bool> treeLocked;      // treeMutex held through lockTree
   std::mutex treeMutex;              // pruning and root preparation (and the descent in lock modes 1, 2)
   std::array<std::mutex, maxWorkers> threadMutexes; // worker t holds entry t for a whole simulation
+  std::mutex protectedNodesMutex;    // protectedNodes
   std::mutex nodeInitiationMutex;    // node initiation and last-node back-up outside lock mode 3
   std::mutex autoKomiMutex;          // automatic komi histogram and decision
   std::mutex unstableNodesMutex;     // unstableNodes
@@ -313,6 +321,7 @@ public:
   long long simulationsTotal;
   int nbMovesCounted;
   int rootSimulationsAtStart;        // root visits when this move's search began
+  FastSmallVector<GobanNode*, true> protectedNodes; // nodes worked on outside the tree lock
   std::vector<GobanNode*> unstableNodes; // sequences-in-tree variant (emptied each move)
   Goban rootGoban;                   // the position of the current generateOneMove
   double memoryPerNode;              // memory-limit bookkeeping: millions of bytes per node

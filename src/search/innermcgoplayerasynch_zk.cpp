@@ -271,3 +271,27 @@ GobanNode* InnerMCGoPlayer::getNode(const Goban& goban, const NodeSequence& path
 }
 
 } // namespace Zelk
+
+namespace Zelk {
+
+void InnerMCGoPlayer::protectNode(GobanNode* node)
+{
+  std::unique_lock<std::mutex> lock(protectedNodesMutex);
+  while (GoTools::find(protectedNodes, node) >= 0) {
+    lock.unlock();
+    sched_yield();
+    lock.lock();
+  }
+  protectedNodes.push_back(node);
+}
+
+void InnerMCGoPlayer::unProtectedNode(GobanNode* node)
+{
+  std::lock_guard<std::mutex> lock(protectedNodesMutex);
+  const int index = GoTools::find(protectedNodes, node);
+  ZK_ASSERT_MSG(index >= 0, "GoTools::find(protectedNodes, node)>=0");
+  protectedNodes[index] = protectedNodes.back();
+  protectedNodes.pop_back();
+}
+
+} // namespace Zelk

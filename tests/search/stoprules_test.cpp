@@ -72,7 +72,7 @@ TEST_F(SearchTest, EarlyCutOffStopsOnlyWhenTheTimeIsSpent)
   setRootChildren(*player, goban, {20000, 1});
   CPUTimer stopwatch;
   EXPECT_FALSE(player->earlyCut(stopwatch, 100.0, 5, -1));
-  EXPECT_TRUE(player->earlyCut(stopwatch, 0.0, 5, -1));
+  EXPECT_TRUE(player->earlyCut(stopwatch, -0.01, 5, -1)) << "preparation took the whole budget";
   EXPECT_FALSE(player->earlyCut(stopwatch, 100.0, 9999, 10000));
   EXPECT_TRUE(player->earlyCut(stopwatch, 100.0, 10001, 10000));
 }

@@ -31,3 +31,25 @@ TEST(StressSearch, EightWorkersSearchKeepAndPruneTheTree)
 }
 
 } // namespace ZelkTest
+
+namespace ZelkTest {
+
+// The 19x19 road: distance priors and the root's ladder checks, four workers.
+TEST(StressSearch, FourWorkersOnNineteenByNineteen)
+{
+  startUp(19);
+  presetSettings(4);
+  shishoCheckMode = 2;
+  PresetStrategies strategies(19);
+  Goban goban(19, 19);
+  goban.playMoveOnGoban(goban.indexOnArray(3, 3));
+  goban.playMoveOnGoban(goban.indexOnArray(15, 15));
+  auto player = strategies.player(goban);
+  player->setNbTotalSimulations(150);
+  const Location chosen = player->generateOneMove(goban, 0.0);
+  EXPECT_TRUE(goban.isLegal(chosen));
+  shishoCheckMode = 0;
+  useSize(9);
+}
+
+} // namespace ZelkTest
