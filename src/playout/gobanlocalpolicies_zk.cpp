@@ -28,6 +28,18 @@ Location randomPick(const FastSmallVector<int, true>& candidates)
   return candidates[GoTools::zelkRand(candidates.size())];
 }
 
+// One entry for each of the cut, second-cut and hane shapes at p, in that order.
+inline void appendShapeEntries(const LocationInformation& info, Location p,
+                               FastSmallVector<int, true>& candidates)
+{
+  if (info.isCutPattern(p))
+    candidates.push_back(p);
+  if (info.isCutPattern2(p))
+    candidates.push_back(p);
+  if (info.isHanePattern(p))
+    candidates.push_back(p);
+}
+
 } // namespace
 
 bool Goban::isOffFirstLine(Location location) const
@@ -339,12 +351,7 @@ Location Goban::randomOutOneMoveMode4() const
       continue;
     if (locationInformation.isEatingLocation(p))
       interestingMoves.push_back(p);
-    if (locationInformation.isCutPattern(p))
-      interestingMoves.push_back(p);
-    if (locationInformation.isCutPattern2(p))
-      interestingMoves.push_back(p);
-    if (locationInformation.isHanePattern(p))
-      interestingMoves.push_back(p);
+    appendShapeEntries(locationInformation, p, interestingMoves);
   }
   if (interestingMoves.size() > 0)
     return randomPick(interestingMoves);
@@ -364,12 +371,7 @@ Location Goban::randomOutOneMoveMode5() const
     const Location p = lastPlayedMove + offsets[k];
     if (gobanState[p] != EMPTY || !isNotUseless(p) || locationInformation.isOnBorder(p))
       continue;
-    if (locationInformation.isCutPattern(p))
-      interestingMoves.push_back(p);
-    if (locationInformation.isCutPattern2(p))
-      interestingMoves.push_back(p);
-    if (locationInformation.isHanePattern(p))
-      interestingMoves.push_back(p);
+    appendShapeEntries(locationInformation, p, interestingMoves);
   }
   if (interestingMoves.size() > 0)
     return randomPick(interestingMoves);
@@ -388,12 +390,7 @@ Location Goban::randomOutOneMoveMode6() const
     const Location g = m + offsets[k];
     if (g == 0 || gobanState[g] != EMPTY || !isNotUseless(g) || locationInformation.isSelfAtari(g) > 5)
       continue;
-    if (locationInformation.isCutPattern(g))
-      shapes.push_back(g);
-    if (locationInformation.isCutPattern2(g))
-      shapes.push_back(g);
-    if (locationInformation.isHanePattern(g))
-      shapes.push_back(g);
+    appendShapeEntries(locationInformation, g, shapes);
   }
   if (shapes.size() > 0)
     return randomPick(shapes);
@@ -435,12 +432,7 @@ Location Goban::randomOutOneMoveMode14Family(bool openingRangeLastResort) const
       continue;
     if (locationInformation.getAtariMoveTarget(p) != 0)
       interestingMoves.push_back(p);
-    if (locationInformation.isCutPattern(p))
-      interestingMoves.push_back(p);
-    if (locationInformation.isCutPattern2(p))
-      interestingMoves.push_back(p);
-    if (locationInformation.isHanePattern(p))
-      interestingMoves.push_back(p);
+    appendShapeEntries(locationInformation, p, interestingMoves);
   }
   if (eatingMoves.size() > 0)
     return randomPick(eatingMoves);
@@ -469,12 +461,7 @@ Location Goban::randomOutOneShapeMoveOnWholeBoard() const
       const Location p = indexOnArray(r, c);
       if (gobanState[p] != EMPTY || !isNotUseless(p))
         continue;
-      if (locationInformation.isCutPattern(p))
-        shapes.push_back(p);
-      if (locationInformation.isCutPattern2(p))
-        shapes.push_back(p);
-      if (locationInformation.isHanePattern(p))
-        shapes.push_back(p);
+      appendShapeEntries(locationInformation, p, shapes);
     }
   if (shapes.size() > 0)
     return randomPick(shapes);
