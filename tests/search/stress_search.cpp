@@ -34,12 +34,14 @@ TEST(StressSearch, EightWorkersSearchKeepAndPruneTheTree)
 
 namespace ZelkTest {
 
-// The 19x19 road: distance priors and the root's ladder checks, four workers.
+// The 19x19 road: distance priors and the root's ladder checks, four workers; each back-up also
+// precomputes the next move of the path's nodes.
 TEST(StressSearch, FourWorkersOnNineteenByNineteen)
 {
   startUp(19);
   presetSettings(4);
   shishoCheckMode = 2;
+  SearchSettings::moveSelectionByUpdate = 1;
   PresetStrategies strategies(19);
   Goban goban(19, 19);
   goban.playMoveOnGoban(goban.indexOnArray(3, 3));
@@ -49,6 +51,7 @@ TEST(StressSearch, FourWorkersOnNineteenByNineteen)
   const Location chosen = player->generateOneMove(goban, 0.0);
   EXPECT_TRUE(goban.isLegal(chosen));
   shishoCheckMode = 0;
+  SearchSettings::moveSelectionByUpdate = 0;
   useSize(9);
 }
 
