@@ -190,6 +190,11 @@ public:
   void showGobanUrgency(const Goban& root, const NodeSequence& path);
   void showGobanUrgency(const Goban& root) { showGobanUrgency(root, mainSequence); }
   void showCurrentSequence(const Goban& goban, const NodeSequence& path) const;
+  // Diagnostics with no caller in the search: the zones of a path's nodes side by side, their
+  // union (returns 0), and the unstable-node report (file "stats" and board displays).
+  void showSequenceZones(const NodeSequence& path, const std::vector<int>& pathMoves) const;
+  int unionOfSequenceZones(std::vector<int>& out, const NodeSequence& path, const std::vector<int>& pathMoves) const;
+  void showPreviousSequence(const NodeSequence& path, const Goban& board);
 
   // ===== Automatic komi =======================================================================
 

@@ -16,6 +16,7 @@
 #include "foundations/threadsmanagement_zk.h"
 #include "players/playersettings_zk.h"
 #include "players/scoreevaluator_zk.h"
+#include "playout/playoutsettings_zk.h"
 #include "search/innermcgoplayer_zk.h"
 #include "search/searchsettings_zk.h"
 #include "selection/moveselectorglobal_zk.h"
