@@ -795,6 +795,11 @@ private:
   bool isOffFirstLine(Location location) const;
   void appendLocalRuleCandidate(Location p, bool firstLineCondition) const;
   Location captureStep(LocationList*& list) const;
+  // The steps that open the last-move policies (no last move, a capture when captureFirst, the
+  // answer to an atari of the last move): sets move and returns true when one of them decides.
+  bool lastMoveOpeningStep(LocationList*& list, bool captureFirst, bool strictAnswer, Location& move) const;
+  // A useful point of eatingMoves, else of interestingMoves, else policy 0's eating-preferred move.
+  Location eatingThenInterestingDraw(LocationList*& list) const;
   Location policyOneThroughDispatcher() const;
   Location randomOutOneMoveMode21Family(LocationList*& list, int variant) const;
   Location randomOutOneMoveMode37Family(LocationList*& list, int shapes) const;

@@ -21,21 +21,9 @@ const char* const centreStaleFreeMessage =
 // Policies 7 and 17 (policy 17 skips the capture-only attempt).
 Location Goban::randomOutOneMoveMode7Family(LocationList*& list, bool captureFirst) const
 {
-  list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPrefered(list);
-  if (captureFirst) {
-    const Location c = captureStep(list);
-    if (c != 0)
-      return c;
-  }
-  const Location s = locationInformation.getSavingMoveAfterLastMoveAtari();
-  if (s != 0 && isInRangeLocation(s)) {
-    if (isLegal(s) && locationInformation.isSelfAtari(s) == 0 &&
-        (!locationInformation.isOnBorder(s) || locationInformation.isConnectionMove(s)))
-      return s;
-    return randomOutOneNotUselessMoveEatingPrefered(list);
-  }
+  Location opening = 0;
+  if (lastMoveOpeningStep(list, captureFirst, true, opening))
+    return opening;
   emptyScratch(interestingMoves);
   emptyScratch(eatingMoves);
   for (int dr = -1; dr <= 1; dr++)
@@ -57,13 +45,7 @@ Location Goban::randomOutOneMoveMode7Family(LocationList*& list, bool captureFir
           interestingMoves.push_back(p);
       }
     }
-  Location m = uniformUsefulDraw(eatingMoves);
-  if (m != 0)
-    return m;
-  m = uniformUsefulDraw(interestingMoves);
-  if (m != 0)
-    return m;
-  return randomOutOneNotUselessMoveEatingPrefered(list);
+  return eatingThenInterestingDraw(list);
 }
 
 Location Goban::randomOutOneMoveMode7Fast(LocationList*& list) const
@@ -78,18 +60,9 @@ Location Goban::randomOutOneNotUselessMove17(LocationList*& list) const
 
 Location Goban::randomOutOneMoveMode20Fast(LocationList*& list) const
 {
-  list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPrefered(list);
-  const Location c = captureStep(list);
-  if (c != 0)
-    return c;
-  const Location s = locationInformation.getSavingMoveAfterLastMoveAtari();
-  if (s != 0 && isInRangeLocation(s)) {
-    if (isLegal(s) && locationInformation.isReasonableMove(s))
-      return s;
-    return randomOutOneNotUselessMoveEatingPrefered(list);
-  }
+  Location opening = 0;
+  if (lastMoveOpeningStep(list, true, false, opening))
+    return opening;
   emptyScratch(interestingMoves);
   emptyScratch(eatingMoves);
   for (int k = 0; k < 8; k++) {
@@ -106,13 +79,7 @@ Location Goban::randomOutOneMoveMode20Fast(LocationList*& list) const
         locationInformation.isCutPattern2(p) || locationInformation.isEdgePattern(p))
       interestingMoves.push_back(p);
   }
-  Location m = uniformUsefulDraw(eatingMoves);
-  if (m != 0)
-    return m;
-  m = uniformUsefulDraw(interestingMoves);
-  if (m != 0)
-    return m;
-  return randomOutOneNotUselessMoveEatingPrefered(list);
+  return eatingThenInterestingDraw(list);
 }
 
 Location Goban::randomOutOneMoveMode21FastFast(LocationList*& list) const

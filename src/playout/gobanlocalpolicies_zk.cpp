@@ -76,6 +76,42 @@ Location Goban::captureStep(LocationList*& list) const
   return c;
 }
 
+bool Goban::lastMoveOpeningStep(LocationList*& list, bool captureFirst, bool strictAnswer,
+                                Location& move) const
+{
+  list = nullptr;
+  if (lastPlayedMove == 0) {
+    move = randomOutOneNotUselessMoveEatingPrefered(list);
+    return true;
+  }
+  if (captureFirst) {
+    move = captureStep(list);
+    if (move != 0)
+      return true;
+  }
+  const Location s = locationInformation.getSavingMoveAfterLastMoveAtari();
+  if (s == 0 || !isInRangeLocation(s))
+    return false;
+  const bool answers =
+      isLegal(s) && (strictAnswer ? locationInformation.isSelfAtari(s) == 0 &&
+                                        (!locationInformation.isOnBorder(s) ||
+                                         locationInformation.isConnectionMove(s))
+                                  : locationInformation.isReasonableMove(s));
+  move = answers ? s : randomOutOneNotUselessMoveEatingPrefered(list);
+  return true;
+}
+
+Location Goban::eatingThenInterestingDraw(LocationList*& list) const
+{
+  Location m = uniformUsefulDraw(eatingMoves);
+  if (m != 0)
+    return m;
+  m = uniformUsefulDraw(interestingMoves);
+  if (m != 0)
+    return m;
+  return randomOutOneNotUselessMoveEatingPrefered(list);
+}
+
 // Policy 1's move through the dispatcher; its list is dropped.
 Location Goban::policyOneThroughDispatcher() const
 {
@@ -202,33 +238,17 @@ Location Goban::randomOutOneMoveFromRandomRow(LocationList*& list) const
 
 Location Goban::randomOutOneNotUselessMove16(LocationList*& list) const
 {
-  list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPrefered(list);
-  const Location c = captureStep(list);
-  if (c != 0)
-    return c;
-  const Location s = locationInformation.getSavingMoveAfterLastMoveAtari();
-  if (s != 0 && isInRangeLocation(s) && isLegal(s) && locationInformation.isSelfAtari(s) == 0 &&
-      (!locationInformation.isOnBorder(s) || locationInformation.isConnectionMove(s)))
-    return s;
+  Location opening = 0;
+  if (lastMoveOpeningStep(list, true, true, opening))
+    return opening;
   return randomOutOneNotUselessMoveEatingPrefered(list);
 }
 
 Location Goban::randomOutOneMoveMode37Family(LocationList*& list, int shapes) const
 {
-  list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPrefered(list);
-  const Location c = captureStep(list);
-  if (c != 0)
-    return c;
-  const Location s = locationInformation.getSavingMoveAfterLastMoveAtari();
-  if (s != 0 && isInRangeLocation(s)) {
-    if (isLegal(s) && locationInformation.isReasonableMove(s))
-      return s;
-    return randomOutOneNotUselessMoveEatingPrefered(list);
-  }
+  Location opening = 0;
+  if (lastMoveOpeningStep(list, true, false, opening))
+    return opening;
   emptyScratch(interestingMoves);
   emptyScratch(eatingMoves);
   for (int k = 0; k < 8; k++) {
@@ -250,13 +270,7 @@ Location Goban::randomOutOneMoveMode37Family(LocationList*& list, int shapes) co
     if ((shapes & edge) && locationInformation.isEdgePattern(p))
       interestingMoves.push_back(p);
   }
-  Location m = uniformUsefulDraw(eatingMoves);
-  if (m != 0)
-    return m;
-  m = uniformUsefulDraw(interestingMoves);
-  if (m != 0)
-    return m;
-  return randomOutOneNotUselessMoveEatingPrefered(list);
+  return eatingThenInterestingDraw(list);
 }
 
 Location Goban::randomOutOneMoveMode37Fast(LocationList*& list) const

@@ -173,19 +173,9 @@ constexpr FastShapes fastShapes[6] = {
 // Policies 30 to 35 (index 0..5) and 36 (index 6).
 Location Goban::randomOutOneMoveMode30Family(LocationList*& list, int index) const
 {
-  list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPrefered(list);
-  const Location c = captureStep(list);
-  if (c != 0)
-    return c;
-  const Location s = locationInformation.getSavingMoveAfterLastMoveAtari();
-  if (s != 0 && isInRangeLocation(s)) {
-    if (isLegal(s) && locationInformation.isSelfAtari(s) == 0 &&
-        (!locationInformation.isOnBorder(s) || locationInformation.isConnectionMove(s)))
-      return s;
-    return randomOutOneNotUselessMoveEatingPrefered(list);
-  }
+  Location opening = 0;
+  if (lastMoveOpeningStep(list, true, true, opening))
+    return opening;
   ZK_ASSERT(lastPlayedMove != 0);
   emptyScratch(interestingMoves);
   emptyScratch(eatingMoves);
@@ -229,13 +219,7 @@ Location Goban::randomOutOneMoveMode30Family(LocationList*& list, int index) con
           interestingMoves.push_back(p);
     }
   }
-  Location m = uniformUsefulDraw(eatingMoves);
-  if (m != 0)
-    return m;
-  m = uniformUsefulDraw(interestingMoves);
-  if (m != 0)
-    return m;
-  return randomOutOneNotUselessMoveEatingPrefered(list);
+  return eatingThenInterestingDraw(list);
 }
 
 Location Goban::randomOutOneMoveMode30Fast(LocationList*& list) const { return randomOutOneMoveMode30Family(list, 0); }
