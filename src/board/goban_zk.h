@@ -616,6 +616,11 @@ private:
   void reportStaleFreeLocation(Location p, const char* message) const;
   void reportDrawCap() const;
   Location drawCandidate(int i, LocationList*& list, const char* staleMessage) const;
+  // Sets list to freeLocation (a stale entry reported with staleMessage) or to the opponent's
+  // self-kill list when capture point p is in it; false when p is in neither.
+  bool listOfCapturePoint(Location p, LocationList*& list, const char* staleMessage) const;
+  // Drawn point p passes the basic test and the uselessness test (useful, or useless only as -4).
+  bool passesDrawTests(Location p, LocationList*& list) const;
   bool hasOwnOrthogonalStone(Location p) const;
   void setAsideRefusedPoint(Location m, LocationList* selfKill, LocationList* eating,
                             FastSmallVector<int, true>& removedFree,

@@ -71,6 +71,31 @@ Location Goban::drawCandidate(int i, LocationList*& list, const char* staleMessa
   return (*selfKill)[i - free.size()];
 }
 
+bool Goban::listOfCapturePoint(Location p, LocationList*& list, const char* staleMessage) const
+{
+  LongLocationList& free = playoutLists().freeLocation;
+  if (free.isLocationIn(p)) {
+    list = &free;
+    if (gobanState[p] != 0)
+      reportStaleFreeLocation(p, staleMessage);
+    return true;
+  }
+  LocationList* selfKill = opponentSelfKillList();
+  if (selfKill->isLocationIn(p)) {
+    list = selfKill;
+    return true;
+  }
+  return false;
+}
+
+bool Goban::passesDrawTests(Location p, LocationList*& list) const
+{
+  if (basicTest(p, list) != 0)
+    return false;
+  const int useless = uselessnessTest(p, list);
+  return useless == 0 || useless == -4;
+}
+
 Location Goban::randomOutOneNotUselessMove(LocationList*& list) const
 {
   LongLocationList& free = playoutLists().freeLocation;
@@ -148,27 +173,19 @@ Location Goban::randomOutOneNotUselessMoveEatingPrefered(LocationList*& list) co
         eating->deleteLocation(p);
         continue;
       }
-      if (free.isLocationIn(p)) {
-        list = &free;
-        if (gobanState[p] != 0)
-          reportStaleFreeLocation(p, staleFreeMessage1);
-      } else if (selfKill->isLocationIn(p)) {
-        list = selfKill;
-      } else if (isOutsideStrange) {
+      if (!listOfCapturePoint(p, list, staleFreeMessage1)) {
+        if (!isOutsideStrange) {
+          textModeShowPosition(p);
+          textModeShowGoban(p, false, nullptr, false);
+          textModeShowLocationLists(gobanLists);
+          ZK_ASSERT_MSG(false, "capture point outside every candidate list");
+        }
         list = eating;
-      } else {
-        textModeShowPosition(p);
-        textModeShowGoban(p, false, nullptr, false);
-        textModeShowLocationLists(gobanLists);
-        ZK_ASSERT_MSG(false, "capture point outside every candidate list");
       }
     } else {
       p = drawCandidate(GoTools::zelkRand(n), list, staleFreeMessage1);
     }
-    if (basicTest(p, list) != 0)
-      continue;
-    const int useless = uselessnessTest(p, list);
-    if (useless == 0 || useless == -4)
+    if (passesDrawTests(p, list))
       return p;
   }
 }
@@ -196,22 +213,12 @@ Location Goban::randomOutOneNotUselessMoveEatingPreferedProba(LocationList*& lis
         eating->deleteLocation(p);
         continue;
       }
-      if (free.isLocationIn(p)) {
-        list = &free;
-        if (gobanState[p] != 0)
-          reportStaleFreeLocation(p, staleFreeMessage2);
-      } else if (selfKill->isLocationIn(p)) {
-        list = selfKill;
-      } else {
+      if (!listOfCapturePoint(p, list, staleFreeMessage2))
         list = eating;
-      }
     } else {
       p = drawCandidate(GoTools::zelkRand(n), list, staleFreeMessage2);
     }
-    if (basicTest(p, list) != 0)
-      continue;
-    const int useless = uselessnessTest(p, list);
-    if (useless == 0 || useless == -4)
+    if (passesDrawTests(p, list))
       return p;
   }
 }
@@ -235,28 +242,21 @@ Location Goban::randomOutMoveEatingOnly(LocationList*& list) const
       eating->deleteLocation(p);
       continue;
     }
-    if (free.isLocationIn(p)) {
-      list = &free;
-      if (gobanState[p] != 0)
-        reportStaleFreeLocation(p, staleFreeMessage1);
-    } else if (selfKill->isLocationIn(p)) {
-      list = selfKill;
-    } else if (isOutsideStrange) {
-      ZK_ASSERT(playoutLists().eyeLocation.isLocationIn(p));
-      playoutLists().eyeLocation.deleteLocation(p);
-      free.addLocation(p);
-      list = &free;
-    } else {
-      textModeShowGoban(0, false, nullptr, false);
-      textModeShowPosition(p);
-      textModeShowLocationLists(gobanLists);
-      GoTools::print("BUG!!! eating move is not in freeLocation neither in selfKillLocation.\n");
-      list = eating;
+    if (!listOfCapturePoint(p, list, staleFreeMessage1)) {
+      if (isOutsideStrange) {
+        ZK_ASSERT(playoutLists().eyeLocation.isLocationIn(p));
+        playoutLists().eyeLocation.deleteLocation(p);
+        free.addLocation(p);
+        list = &free;
+      } else {
+        textModeShowGoban(0, false, nullptr, false);
+        textModeShowPosition(p);
+        textModeShowLocationLists(gobanLists);
+        GoTools::print("BUG!!! eating move is not in freeLocation neither in selfKillLocation.\n");
+        list = eating;
+      }
     }
-    if (basicTest(p, list) != 0)
-      continue;
-    const int useless = uselessnessTest(p, list);
-    if (useless == 0 || useless == -4)
+    if (passesDrawTests(p, list))
       return p;
   }
 }
