@@ -9,6 +9,24 @@
 
 namespace Zelk {
 
+namespace {
+
+// The points at least margin lines in from the edge that pass keep, in board order.
+template <class Keep>
+std::vector<Location> pointsWhere(const Goban& goban, int margin, Keep keep)
+{
+  std::vector<Location> moves;
+  for (int r = margin; r < goban.heightOfGoban - margin; r++)
+    for (int c = margin; c < goban.widthOfGoban - margin; c++) {
+      const Location p = goban.indexOnArray(r, c);
+      if (keep(p))
+        moves.push_back(p);
+    }
+  return moves;
+}
+
+} // namespace
+
 // ---- Forwards ----
 
 bool Goban::isYoseOnSide(const Location& location, int side) const
@@ -370,26 +388,12 @@ void Goban::showStrings() const { const_cast<StringInformation&>(stringInformati
 
 std::vector<Location> Goban::getNotUselessMoves() const
 {
-  std::vector<Location> moves;
-  for (int r = 0; r < heightOfGoban; r++)
-    for (int c = 0; c < widthOfGoban; c++) {
-      Location p = indexOnArray(r, c);
-      if (isNotUseless(p))
-        moves.push_back(p);
-    }
-  return moves;
+  return pointsWhere(*this, 0, [&](Location p) { return isNotUseless(p); });
 }
 
 std::vector<Location> Goban::getLegalMoves() const
 {
-  std::vector<Location> moves;
-  for (int r = 0; r < heightOfGoban; r++)
-    for (int c = 0; c < widthOfGoban; c++) {
-      Location p = indexOnArray(r, c);
-      if (isLegal(p))
-        moves.push_back(p);
-    }
-  return moves;
+  return pointsWhere(*this, 0, [&](Location p) { return isLegal(p); });
 }
 
 std::vector<Location> Goban::getFreeLocations() const
@@ -437,62 +441,41 @@ std::vector<Location> Goban::getYoseOnSideMoves() const
 
 std::vector<Location> Goban::getCutPatternMoves() const
 {
-  std::vector<Location> moves;
-  for (int r = 0; r < heightOfGoban; r++)
-    for (int c = 0; c < widthOfGoban; c++) {
-      Location p = indexOnArray(r, c);
-      if (isNotUseless(p) && locationInformation.isSelfAtari(p) == 0 && locationInformation.isCutPattern(p))
-        moves.push_back(p);
-    }
-  return moves;
+  return pointsWhere(*this, 0, [&](Location p) {
+    return isNotUseless(p) &&
+           locationInformation.isSelfAtari(p) == 0 &&
+           locationInformation.isCutPattern(p);
+  });
 }
 
 std::vector<Location> Goban::getCutPattern2Moves() const
 {
-  std::vector<Location> moves;
-  for (int r = 0; r < heightOfGoban; r++)
-    for (int c = 0; c < widthOfGoban; c++) {
-      Location p = indexOnArray(r, c);
-      if (isNotUseless(p) && locationInformation.isSelfAtari(p) == 0 && locationInformation.isCutPattern2(p))
-        moves.push_back(p);
-    }
-  return moves;
+  return pointsWhere(*this, 0, [&](Location p) {
+    return isNotUseless(p) &&
+           locationInformation.isSelfAtari(p) == 0 &&
+           locationInformation.isCutPattern2(p);
+  });
 }
 
 std::vector<Location> Goban::getHanePatternMoves() const
 {
-  std::vector<Location> moves;
-  for (int r = 1; r <= heightOfGoban - 2; r++)
-    for (int c = 1; c <= widthOfGoban - 2; c++) {
-      Location p = indexOnArray(r, c);
-      if (isNotUseless(p) && locationInformation.isHanePattern(p))
-        moves.push_back(p);
-    }
-  return moves;
+  return pointsWhere(*this, 1, [&](Location p) {
+    return isNotUseless(p) && locationInformation.isHanePattern(p);
+  });
 }
 
 std::vector<Location> Goban::getEdgePatternMoves() const
 {
-  std::vector<Location> moves;
-  for (int r = 1; r <= heightOfGoban - 2; r++)
-    for (int c = 1; c <= widthOfGoban - 2; c++) {
-      Location p = indexOnArray(r, c);
-      if (isNotUseless(p) && locationInformation.isSelfAtari(p) == 0 && locationInformation.isEdgePattern(p))
-        moves.push_back(p);
-    }
-  return moves;
+  return pointsWhere(*this, 1, [&](Location p) {
+    return isNotUseless(p) &&
+           locationInformation.isSelfAtari(p) == 0 &&
+           locationInformation.isEdgePattern(p);
+  });
 }
 
 std::vector<Location> Goban::getSelfAtariMoves() const
 {
-  std::vector<Location> moves;
-  for (int r = 0; r < heightOfGoban; r++)
-    for (int c = 0; c < widthOfGoban; c++) {
-      Location p = indexOnArray(r, c);
-      if (locationInformation.isSelfAtari(p) != 0)
-        moves.push_back(p);
-    }
-  return moves;
+  return pointsWhere(*this, 0, [&](Location p) { return locationInformation.isSelfAtari(p) != 0; });
 }
 
 FastSmallVector<int, true> Goban::getSavingMovesOfLastMoveAtari() const
