@@ -488,7 +488,9 @@ void CFGString::iterateOneTerritory(const Goban* goban, Location location, int t
     territoryAdjacentStrNbs[terriNb].addLocation(stringNumber[p]);
     int& owner = territoryOwnerColor[terriNb];
     if (owner != 0 && owner != v) {
-      ZK_ASSERT((owner == 1 && v == 2) || (owner == 2 && v == 1));
+      ZK_ASSERT_MSG((owner == 1 && v == 2) || (owner == 2 && v == 1),
+                    "(territoryOwnerColor[terriNb] == 1 && goban->gobanState[location] == 2) || "
+                    "(territoryOwnerColor[terriNb] == 2 && goban->gobanState[location] == 1)");
       owner = 0;
     } else if (owner == 0 && territoryAdjacentStrNbs[terriNb].size() == 1) {
       owner = v;
