@@ -56,3 +56,57 @@ TEST(StressSearch, FourWorkersOnNineteenByNineteen)
 }
 
 } // namespace ZelkTest
+
+#include <chrono>
+#include <thread>
+
+namespace ZelkTest {
+
+// A worker backs up into the last node of its path while another worker initiates that node
+// (which replaces the node's value array): the back-up waits for the initiation and its result
+// lands in the new array.
+TEST(StressSearch, BackUpIntoANodeUnderInitiationWaitsAndIsKept)
+{
+  startUp(9);
+  presetSettings(1);
+  PresetStrategies strategies(9);
+  Goban goban(9, 9);
+  auto player = strategies.player(goban);
+  GobanNode* root = player->getTree().rootNode();
+  Goban next(goban);
+  const Location move = next.indexOnArray(4, 4);
+  next.playMoveOnGoban(move);
+  GobanNode* node = nullptr;
+  ASSERT_TRUE(player->getTree().connectToTree(root, next.getGobanKey(), move, -1, node, true));
+  ASSERT_FALSE(node->isInitiated());
+  NodeSequence path;
+  path.push_back(root, -1, 0);
+  path.push_back(node, -1, 0);
+  std::vector<int> moves = {0, move};
+  const double whiteWins = player->effectiveKomi() - 10;
+
+  NodeRetireList::setSearching(true);
+  node->mutex().lock(); // the initiation under way
+  std::thread worker([&] {
+    {
+      std::lock_guard<std::mutex> lock(ThreadsManagement::threadsMutex);
+      ThreadsManagement::addThread();
+    }
+    player->updateTreeWithScore(whiteWins, goban, path, moves, 1);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(node->numberOfSimulation(), 0) << "the back-up waits for the initiation";
+  node->growValueArray(3 + 11 * 11);
+  node->mutex().unlock();
+  worker.join();
+  ThreadsManagement::reset();
+  NodeRetireList::setSearching(false);
+  NodeRetireList::releaseRetired();
+
+  EXPECT_EQ(node->numberOfSimulation(), 1);
+  EXPECT_EQ(node->valueAt(1), 1.0f) << "white, to play at the node, won";
+  EXPECT_EQ(root->numberOfSimulation(), 1);
+  EXPECT_EQ(root->valueAt(1), 0.0f);
+}
+
+} // namespace ZelkTest
