@@ -119,6 +119,20 @@ namespace {
 
 char columnLetter(int c) { return char('A' + c + (c >= 8 ? 1 : 0)); }
 
+// The letters of n columns, each with pad spaces on either side.
+void printColumnLetters(int n, int pad)
+{
+  for (int c = 0; c < n; c++)
+    GoTools::print("%*s%c%*s", pad, "", columnLetter(c), pad, "");
+}
+
+// n copies of piece: the rule of a frame.
+void printRule(int n, const char* piece)
+{
+  for (int c = 0; c < n; c++)
+    GoTools::print("%s", piece);
+}
+
 } // namespace
 
 void GobanUrgency::textModeShowUrgency() const
@@ -126,11 +140,9 @@ void GobanUrgency::textModeShowUrgency() const
   const int W = GobanNode::width;
   const int H = GobanNode::height;
   GoTools::print("\n      ");
-  for (int c = 0; c < W; c++)
-    GoTools::print("    %c    ", columnLetter(c));
+  printColumnLetters(W, 4);
   GoTools::print("\n    +");
-  for (int c = 0; c < W; c++)
-    GoTools::print("---------");
+  printRule(W, "---------");
   GoTools::print("+");
   for (int r = 0; r < H; r++) {
     GoTools::print("\n%2i  |", H - r);
@@ -139,8 +151,7 @@ void GobanUrgency::textModeShowUrgency() const
   }
   GoTools::print("   PASSMOVE urgency: %7.4f", size_ > 0 ? urgency[0] : 0.0f);
   GoTools::print("\n    +");
-  for (int c = 0; c < W; c++)
-    GoTools::print("---------");
+  printRule(W, "---------");
   GoTools::print("+\n");
 }
 
@@ -200,19 +211,19 @@ void GobanUrgency::textModeShowUrgencyWithGoban(const Goban& goban) const
   };
   GoTools::print("\n");
   if (h <= 9) {
+    // The board and the urgencies side by side, under one rule.
+    auto sideBySideRule = [&]() {
+      GoTools::print("\n     +");
+      printRule(w, "---");
+      GoTools::print("+     +");
+      printRule(W, "---------");
+      GoTools::print("+");
+    };
     GoTools::print("      ");
-    for (int c = 0; c < w; c++)
-      GoTools::print(" %c ", columnLetter(c));
+    printColumnLetters(w, 1);
     GoTools::print("       ");
-    for (int c = 0; c < W; c++)
-      GoTools::print("    %c    ", columnLetter(c));
-    GoTools::print("\n     +");
-    for (int c = 0; c < w; c++)
-      GoTools::print("---");
-    GoTools::print("+     +");
-    for (int c = 0; c < W; c++)
-      GoTools::print("---------");
-    GoTools::print("+");
+    printColumnLetters(W, 4);
+    sideBySideRule();
     for (int k = 0; k < h; k++) {
       GoTools::print("\n%2d   |", h - k);
       boardCells(k);
@@ -222,21 +233,14 @@ void GobanUrgency::textModeShowUrgencyWithGoban(const Goban& goban) const
       GoTools::print("|");
       sidePanel(k);
     }
-    GoTools::print("\n     +");
-    for (int c = 0; c < w; c++)
-      GoTools::print("---");
-    GoTools::print("+     +");
-    for (int c = 0; c < W; c++)
-      GoTools::print("---------");
-    GoTools::print("+\n");
+    sideBySideRule();
+    GoTools::print("\n");
     return;
   }
   GoTools::print("      ");
-  for (int c = 0; c < w; c++)
-    GoTools::print(" %c ", columnLetter(c));
+  printColumnLetters(w, 1);
   GoTools::print("\n     +");
-  for (int c = 0; c < w; c++)
-    GoTools::print("---");
+  printRule(w, "---");
   GoTools::print("+");
   for (int k = 0; k < h; k++) {
     GoTools::print("\n%2d   |", h - k);
@@ -245,14 +249,11 @@ void GobanUrgency::textModeShowUrgencyWithGoban(const Goban& goban) const
     sidePanel(k);
   }
   GoTools::print("\n     +");
-  for (int c = 0; c < w; c++)
-    GoTools::print("---");
+  printRule(w, "---");
   GoTools::print("+\n     ");
-  for (int c = 0; c < W; c++)
-    GoTools::print("   %c   ", columnLetter(c));
+  printColumnLetters(W, 3);
   GoTools::print("\n     +");
-  for (int c = 0; c < W; c++)
-    GoTools::print("-------");
+  printRule(W, "-------");
   GoTools::print("+\n");
   for (int k = 0; k < H; k++) {
     GoTools::print("     |");
@@ -261,8 +262,7 @@ void GobanUrgency::textModeShowUrgencyWithGoban(const Goban& goban) const
     GoTools::print("|\n");
   }
   GoTools::print("     +");
-  for (int c = 0; c < W; c++)
-    GoTools::print("-------");
+  printRule(W, "-------");
   GoTools::print("+\n");
 }
 
