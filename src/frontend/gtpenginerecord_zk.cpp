@@ -44,6 +44,9 @@ void GTPEngine::saveGame()
   // Only a game that the engine's player resigned is kept; the record knows whether it did.
   if (gameSaver->getResignedColor() == EMPTY)
     return;
+  // A game played without clear_board has no date text yet: date it now.
+  if (dateText.empty())
+    dateText = makeDateText();
   // A second game saved under the same date text gets a numbered name.
   std::string base = "GTPGame_" + dateText;
   std::string name = base;

@@ -493,5 +493,33 @@ TEST(GTPSession, ResignedGamesAreSavedAsSgf)
   EXPECT_EQ(records[0].size(), std::string("GTPGame_Mon_Dec__7_09:05:03_2026_.sgf").size());
 }
 
+TEST(GTPSession, AGameWithoutClearBoardIsSavedUnderADate)
+{
+  EngineOptions options;
+  options.recordGames = true;
+  options.resignAlways = true;
+  testing_gtp::WorkDir dir;
+  {
+    EngineProcess engine(options, dir);
+    runSession(engine, {
+                           {"play b E5", "= \n\n"},
+                           {"genmove w", "= resign\n\n"},
+                           {"quit", "= \n\n"},
+                       });
+    EXPECT_EQ(engine.finish(), 0);
+  }
+  std::vector<std::string> records;
+  DIR* directory = opendir(dir.path.c_str());
+  ASSERT_NE(directory, nullptr);
+  while (struct dirent* entry = readdir(directory)) {
+    std::string name = entry->d_name;
+    if (name.rfind("GTPGame_", 0) == 0)
+      records.push_back(name);
+  }
+  closedir(directory);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].size(), std::string("GTPGame_Mon_Dec__7_09:05:03_2026_.sgf").size()) << records[0];
+}
+
 } // namespace
 } // namespace Zelk
