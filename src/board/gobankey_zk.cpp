@@ -18,6 +18,30 @@ inline std::uint32_t digitOf(StoneColor state)
   return (state == BLACK || state == WHITE) ? (std::uint32_t)state : 0u;
 }
 
+// Calls visit(k, digit) for the points k = 0 .. points - 1 of a key, in row order, with each
+// point's digit (0 empty, 1 black, 2 white).
+template <class Visit>
+void forEachKeyDigit(const std::vector<std::uint32_t>& key, int points, Visit visit)
+{
+  std::uint32_t word = 0;
+  int wordIndex = 0, digits = 20;
+  for (int k = 0; k < points; k++) {
+    int digit;
+    if (k == 0) {
+      digit = key[0] >> 20;
+    } else {
+      if (digits == 20) {
+        word = key[++wordIndex];
+        digits = 0;
+      }
+      digit = word % 3;
+      word /= 3;
+      digits++;
+    }
+    visit(k, digit);
+  }
+}
+
 // Why a key describes no position of the current geometry; null when it does.
 const char* keyProblem(const std::vector<std::uint32_t>& key)
 {
@@ -46,23 +70,8 @@ const char* keyProblem(const std::vector<std::uint32_t>& key)
   // Decode onto a bordered array.
   int w2 = width + 2;
   std::vector<int> state((height + 2) * w2, BORDER);
-  std::uint32_t word = 0;
-  int wordIndex = 0, digits = 20;
-  for (int k = 0; k < points; k++) {
-    int digit;
-    if (k == 0) {
-      digit = key[0] >> 20;
-    } else {
-      if (digits == 20) {
-        word = key[++wordIndex];
-        digits = 0;
-      }
-      digit = word % 3;
-      word /= 3;
-      digits++;
-    }
-    state[(k / width + 1) * w2 + k % width + 1] = digit;
-  }
+  forEachKeyDigit(key, points,
+                  [&](int k, int digit) { state[(k / width + 1) * w2 + k % width + 1] = digit; });
   int ko = (key[0] >> 10) & 0x1ff;
   if (ko != 0) {
     int r = ko / w2 - 1, c = ko % w2 - 1;
@@ -357,36 +366,16 @@ void Goban::loadFromValidKey(const std::vector<std::uint32_t>& key)
 {
   koLocation = (key[0] >> 10) & 0x1ff;
   playerColor = (key[0] & (1u << 19)) ? WHITE : BLACK;
-  std::uint32_t word = 0;
-  int wordIndex = 0, digits = 20;
-  for (int i = 0; i < heightOfGoban; i++)
-    for (int j = 0; j < widthOfGoban; j++) {
-      int k = i * widthOfGoban + j;
-      int digit;
-      if (k == 0) {
-        digit = key[0] >> 20;
-      } else {
-        if (digits == 20) {
-          word = key[++wordIndex];
-          digits = 0;
-        }
-        digit = word % 3;
-        word /= 3;
-        digits++;
-      }
-      Location location = indexOnArray(i, j);
-      if (k > 0) {
-        if (i == 0)
-          ZK_ASSERT(gobanLists.freeLocation.isLocationIn(indexOnArray(0,j)));
-        else
-          ZK_ASSERT(gobanLists.freeLocation.isLocationIn(indexOnArray(i,j)));
-      }
-      gobanState[location] = digit;
-      if (digit != EMPTY) {
-        gobanLists.freeLocation.deleteLocation(location);
-        nbPlayedMoves++;
-      }
+  forEachKeyDigit(key, heightOfGoban * widthOfGoban, [&](int k, int digit) {
+    const Location location = indexOnArray(k / widthOfGoban, k % widthOfGoban);
+    if (k > 0)
+      ZK_ASSERT(gobanLists.freeLocation.isLocationIn(location));
+    gobanState[location] = digit;
+    if (digit != EMPTY) {
+      gobanLists.freeLocation.deleteLocation(location);
+      nbPlayedMoves++;
     }
+  });
   if (isStringInformationOn)
     stringInformation.calculateAllFromGobanState();
   if (isCFGOn)
@@ -419,31 +408,15 @@ bool Goban::reloadByGobanKey(const std::vector<std::uint32_t>& key, bool onlyRan
   koLocation = (key[0] >> 10) & 0x1ff;
   playerColor = (key[0] & (1u << 19)) ? WHITE : BLACK;
   ZK_ASSERT(key.size()>1);
-  std::uint32_t word = 0;
-  int wordIndex = 0, digits = 20;
-  for (int i = 0; i < heightOfGoban; i++)
-    for (int j = 0; j < widthOfGoban; j++) {
-      int k = i * widthOfGoban + j;
-      int digit;
-      if (k == 0) {
-        digit = key[0] >> 20;
-      } else {
-        if (digits == 20) {
-          word = key[++wordIndex];
-          digits = 0;
-        }
-        digit = word % 3;
-        word /= 3;
-        digits++;
-      }
-      Location location = indexOnArray(i, j);
-      bool inRange = isInRangeLocation(location);
-      if (onlyRange && !inRange)
-        continue;
-      gobanState[location] = digit;
-      if (digit == EMPTY && inRange)
-        gobanLists.freeLocation.addLocation(location);
-    }
+  forEachKeyDigit(key, heightOfGoban * widthOfGoban, [&](int k, int digit) {
+    const Location location = indexOnArray(k / widthOfGoban, k % widthOfGoban);
+    const bool inRange = isInRangeLocation(location);
+    if (onlyRange && !inRange)
+      return;
+    gobanState[location] = digit;
+    if (digit == EMPTY && inRange)
+      gobanLists.freeLocation.addLocation(location);
+  });
   if (isStringInformationOn) {
     stringInformation.clear();
     stringInformation.calculateAllFromGobanState();
