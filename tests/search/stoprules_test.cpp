@@ -107,6 +107,25 @@ TEST_F(SearchTest, EarlyCutInASearchEndsItBeforeItsBudget)
   EXPECT_EQ(player->nbMovesCounted, 1);
 }
 
+// Black's eight stones on the fifth line are in atari; the only move that saves them captures the
+// white stone at the right end (J6). The search sees that quickly and stops well before its budget.
+TEST_F(SearchTest, EarlyCutFiresOnAPositionWithOneOverwhelmingMove)
+{
+  PlayerSettings::earlyCut = 1000;
+  SearchSettings::earlyCutRatioFirstMove = 0.8;
+  SearchSettings::earlyCutRatioVSSecondMove = 10;
+  const Goban goban = boardOfDiagram({".........", "XXXXXXXXX", ".........", "OOOOOOOO.", "XXXXXXXXO",
+                                      ".OOOOOOOX", ".........", "XXXXXXXXX", "........."},
+                                     true);
+  PresetStrategies strategies(9);
+  auto player = strategies.player(goban);
+  player->setNbTotalSimulations(20000);
+  const Location move = player->generateOneMove(goban, 0.0);
+  EXPECT_EQ(move, goban.indexOnArray(3, 8));
+  EXPECT_GE(player->stopSimulationNumber, 1000);
+  EXPECT_LE(player->stopSimulationNumber, 10001) << "stopped at half the budget or earlier";
+}
+
 TEST_F(SearchTest, MaxTreeSizeAcceptsFourMillionAndNoMore)
 {
   InnerMCGoPlayer::setMaxTreeSize(4000000);
