@@ -108,6 +108,23 @@ TEST(RandomRow, WithoutCandidatesPlaysPolicyZero)
   }
 }
 
+// Policy 22 refuses the random-row move itself on a board that reports fewer than three rows:
+// where that move would come, it plays policy 0's move.
+TEST(RandomRow, PolicyTwentyTwoOnTwoRowsPlaysPolicyZeroInstead)
+{
+  Goban empty = PlayoutFixture::emptyBoard(5);
+  empty.heightOfGoban = 2;
+  for (int seed = 1; seed <= 5; seed++) {
+    Goban copy(empty), other(empty);
+    GoTools::srand(seed);
+    LocationList* list = nullptr;
+    const Location m = copy.randomOutOneMoveMode22Fast(list);
+    GoTools::srand(seed);
+    LocationList* list0 = nullptr;
+    EXPECT_EQ(m, other.randomOutOneNotUselessMove(list0)) << "seed " << seed;
+  }
+}
+
 // Policy 7 takes a capture anywhere first; policy 17 answers the atari next to the last move.
 TEST(CapturePolicies, SevenCapturesSeventeenSaves)
 {
