@@ -12,24 +12,9 @@ namespace {
 
 using PlayoutFixture::at;
 using PlayoutFixture::fromDiagram;
+using PlayoutFixture::loneStoneInAtari;
 
-// Black's last move (5,4) ataris the lone white stone (4,4); its only saving move is the
-// extension to (4,5). Points are (row, column) of the diagram, row 0 at the top.
-Goban loneStoneInAtari()
-{
-  Goban g = fromDiagram({". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . X . . . .",
-                         ". . . X O . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . ."});
-  PlayoutFixture::playAs(g, BLACK, at(g, 5, 4));
-  return g;
-}
-
+// Points are (row, column) of the diagram, row 0 at the top.
 // A three-stone white string whose last liberty but one was just filled by black.
 Goban threeStonesInAtari()
 {

@@ -67,4 +67,21 @@ inline Goban emptyBoard(int size)
   return goban;
 }
 
+// Black's last move (5,4) ataris the lone white stone (4,4); its only saving move, the escape,
+// is the extension to (4,5).
+inline Goban loneStoneInAtari()
+{
+  Goban g = fromDiagram({". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . . X . . . .",
+                         ". . . X O . . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . ."});
+  playAs(g, BLACK, at(g, 5, 4));
+  return g;
+}
+
 } // namespace Zelk::PlayoutFixture

@@ -12,22 +12,7 @@ namespace {
 
 using PlayoutFixture::at;
 using PlayoutFixture::fromDiagram;
-
-// Black's last move (5,4) ataris the white stone (4,4); its escape point is (4,5).
-Goban loneStoneInAtari()
-{
-  Goban g = fromDiagram({". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . X . . . .",
-                         ". . . X O . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . ."});
-  PlayoutFixture::playAs(g, BLACK, at(g, 5, 4));
-  return g;
-}
+using PlayoutFixture::loneStoneInAtari;
 
 TEST(PolicySettings, EscapeNextToThePointsOutsideTheRangeIsNotPlayedWhenLadderLikeMovesAreForced)
 {
