@@ -642,6 +642,11 @@ private:
                              FastSmallVector<int, true>& candidates) const;
   Location uniformUsefulDraw(FastSmallVector<int, true>& candidates) const;
   int atariSavingStep(bool rangeTest, Location& move) const;
+  // The start of the answers to the last move: no last move or an atari that cannot be saved
+  // give the self-atari-avoiding fallback, a saved atari its move (with its list when
+  // reportsList). Sets move and returns true when one of them decides.
+  bool lastMoveAtariOpening(LocationList*& list, int threshold, bool rangeTest, bool reportsList,
+                            Location& move) const;
   Location answerLastMove(const struct LastMoveAnswerVariant& variant, LocationList*& list,
                           int threshold) const;
   Location firstMatchAnswer(bool withCapture, int shapes, bool reportsList, LocationList*& list,

@@ -99,20 +99,28 @@ int Goban::atariSavingStep(bool rangeTest, Location& move) const
   return 2;
 }
 
-Location Goban::answerLastMove(const LastMoveAnswerVariant& v, LocationList*& list, int threshold) const
+bool Goban::lastMoveAtariOpening(LocationList*& list, int threshold, bool rangeTest,
+                                 bool reportsList, Location& move) const
 {
   list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
-  Location move = 0;
-  const int saving = atariSavingStep(v.savingRange, move);
+  const int saving = lastPlayedMove == 0 ? 2 : atariSavingStep(rangeTest, move);
   if (saving == 1) {
-    if (v.reportsList)
+    if (reportsList)
       list = getLocationListIncludingThisLocation(move);
-    return move;
+    return true;
   }
-  if (saving == 2)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
+  if (saving == 2) {
+    move = randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
+    return true;
+  }
+  return false;
+}
+
+Location Goban::answerLastMove(const LastMoveAnswerVariant& v, LocationList*& list, int threshold) const
+{
+  Location move = 0;
+  if (lastMoveAtariOpening(list, threshold, v.savingRange, v.reportsList, move))
+    return move;
   emptyScratch(interestingMoves);
   const int nbNeighbours = v.orthogonalOnly ? 4 : 8;
   for (int k = 0; k < nbNeighbours; k++) {
@@ -136,18 +144,9 @@ Location Goban::answerLastMove(const LastMoveAnswerVariant& v, LocationList*& li
 Location Goban::firstMatchAnswer(bool withCapture, int shapes, bool reportsList,
                                  LocationList*& list, int threshold) const
 {
-  list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
   Location move = 0;
-  const int saving = atariSavingStep(false, move);
-  if (saving == 1) {
-    if (reportsList)
-      list = getLocationListIncludingThisLocation(move);
+  if (lastMoveAtariOpening(list, threshold, false, reportsList, move))
     return move;
-  }
-  if (saving == 2)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
   const auto& order = GoTools::randomPermutation();
   for (int k = 0; k < 8; k++) {
     Location p = lastPlayedMove + direction(order[k]);
@@ -225,15 +224,9 @@ Location Goban::randomOutOneMoveMode1044(LocationList*& list, int threshold) con
 
 Location Goban::randomOutOneMoveMode4428(LocationList*& list, int threshold) const
 {
-  list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
   Location move = 0;
-  const int saving = atariSavingStep(false, move);
-  if (saving == 1)
+  if (lastMoveAtariOpening(list, threshold, false, false, move))
     return move;
-  if (saving == 2)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
   emptyScratch(interestingMoves);
   emptyScratch(farInterestingMoves);
   for (int k = 0; k < 8; k++) {

@@ -79,18 +79,9 @@ bool Goban::isInterestingMoveForMode444(Location p) const
 
 Location Goban::randomOutOneMoveMode44Family(LocationList*& list, int threshold, int variant) const
 {
-  list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
   Location move = 0;
-  const int saving = atariSavingStep(variant == mode44, move);
-  if (saving == 1) {
-    if (variant == mode44)
-      list = getLocationListIncludingThisLocation(move);
+  if (lastMoveAtariOpening(list, threshold, variant == mode44, variant == mode44, move))
     return move;
-  }
-  if (saving == 2)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
   ZK_ASSERT(lastPlayedMove != 0);
   emptyScratch(interestingMoves);
   emptyScratch(farInterestingMoves);
