@@ -242,7 +242,7 @@ public:
   bool absorbStringIfEnclosedMode0(LocationList& strings, StringNumber s, Bitmap& zone, Bitmap& ring);
   // Expands b n times, XORs it with other and appends the Locations of the result.
   void getRingLocations(Bitmap& b, const Bitmap& other, const int& n, std::vector<Location>& out) const;
-  // Clears the points of the two outer lines and columns whose value is 0.
+  // Clears from b the first-line points whose value (indexed by Location) is 0.
   void clearEmptyEdgePoints(const std::vector<int>& values, Bitmap& b) const;
 
   // ================= Board partition =================

@@ -559,7 +559,7 @@ void CFG::clearEmptyEdgePoints(const std::vector<int>& values, Bitmap& b) const
   const int h = goban->heightOfGoban, w = goban->widthOfGoban;
   for (int x = 0; x < h; x++)
     for (int y = 0; y < w; y++) {
-      const bool edge = x < 2 || x >= h - 2 || y < 2 || y >= w - 2;
+      const bool edge = x == 0 || x == h - 1 || y == 0 || y == w - 1;
       if (edge && values[goban->indexOnArray(x, y)] == 0)
         GobanBitmap::setBitValue(b, x, y, false);
     }

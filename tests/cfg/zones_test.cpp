@@ -299,5 +299,43 @@ TEST(CfgPartition, LongStringsStayOutAndShortOnesAreTaken)
   EXPECT_TRUE(lone.cfg->isExtendableBorder(zones[0], zones[0], 8, 8, 7));
 }
 
+
+// ---- Small helpers of the zone code ----
+
+TEST(CfgZoneHelpers, EdgePointsRingsAndStringTests)
+{
+  CfgModeScope mode(1);
+  Goban goban = fromDiagram({"X......", "O......", ".......", "...XXXX", ".......", ".......", "......."});
+  CFG& graph = *goban.cfg;
+
+  // Only first-line points valued 0 leave the bitmap: A1 and D1 go, B2 and D4 (valued 0 too) stay.
+  std::vector<int> values(goban.gobanState.size(), 1);
+  for (const char* v : {"A1", "D1", "B2", "D4"})
+    values[at(v)] = 0;
+  Bitmap zone = rectangle(0, 6, 0, 6);
+  graph.clearEmptyEdgePoints(values, zone);
+  EXPECT_EQ(GobanBitmap::getSize(zone), 47);
+  EXPECT_FALSE(GobanBitmap::getBitValue(zone, at("A1")));
+  EXPECT_FALSE(GobanBitmap::getBitValue(zone, at("D1")));
+  EXPECT_TRUE(GobanBitmap::getBitValue(zone, at("B2")));
+  EXPECT_TRUE(GobanBitmap::getBitValue(zone, at("D4")));
+
+  Bitmap seed = bitmapOf({"C3"});
+  std::vector<Location> ring;
+  graph.getRingLocations(seed, bitmapOf({"C3"}), 1, ring);
+  EXPECT_EQ(ring, (std::vector<Location>{at("C4"), at("B3"), at("D3"), at("C2")}));
+
+  // A7 (one liberty) touches A6 (two): interesting. A6 touches a weaker string: not. The lone
+  // 4-stone string D4-G4 touches nothing: not interesting, and it has no opponent neighbour.
+  const CFGString& t = strings(goban);
+  const StringNumber a7 = t.getStringNumber(at("A7")), a6 = t.getStringNumber(at("A6")),
+                     wall = t.getStringNumber(at("D4"));
+  EXPECT_TRUE(graph.isStringInterestingForBlockMode3(a7));
+  EXPECT_FALSE(graph.isStringInterestingForBlockMode3(a6));
+  EXPECT_FALSE(graph.isStringInterestingForBlockMode3(wall));
+  EXPECT_FALSE(graph.hasNoAdjacentEnemyString(a7));
+  EXPECT_TRUE(graph.hasNoAdjacentEnemyString(wall));
+}
+
 } // namespace
 } // namespace Zelk
