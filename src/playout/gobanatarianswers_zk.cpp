@@ -4,6 +4,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
@@ -188,16 +189,14 @@ Location Goban::patternMoveAroundLastMove(LocationList*& list, int threshold,
     if (isInterestingMoveBy3x3Pattern(p, true))
       interestingMoves.push_back(p);
   }
-  while (interestingMoves.size() > 0) {
-    const int i = interestingMoves.size() == 1 ? 0 : GoTools::zelkRand(interestingMoves.size());
-    Location p = interestingMoves[i];
-    if (isNotUseless(p) && isSelfAtari(p) == 0 &&
-        (!selfAtariRuleOnCandidates || !avoidThisSelfAtariInSimulations(p, 1))) {
-      list = getLocationListIncludingThisLocation(p);
-      return p;
-    }
-    interestingMoves[i] = interestingMoves[interestingMoves.size() - 1];
-    interestingMoves.pop_back();
+  auto keep = [&](Location p) {
+    return isNotUseless(p) && isSelfAtari(p) == 0 &&
+           (!selfAtariRuleOnCandidates || !avoidThisSelfAtariInSimulations(p, 1));
+  };
+  Location drawn = 0;
+  if (drawAcceptedCandidate(interestingMoves, keep, drawn)) {
+    list = getLocationListIncludingThisLocation(drawn);
+    return drawn;
   }
   if (bigEatsFallback)
     return randomOutOneNotUselessAvoidingSelfAtariBigEatsPrefered(list, threshold);
@@ -269,15 +268,10 @@ Location Goban::randomOutOneMoveMode2015440(LocationList*& list, int threshold) 
       interestingMoves.push_back(p);
     }
   }
-  while (interestingMoves.size() > 0) {
-    const int i = interestingMoves.size() == 1 ? 0 : GoTools::zelkRand(interestingMoves.size());
-    const Location p = interestingMoves[i];
-    if (isNotUseless(p)) {
-      list = getLocationListIncludingThisLocation(p);
-      return p;
-    }
-    interestingMoves[i] = interestingMoves[interestingMoves.size() - 1];
-    interestingMoves.pop_back();
+  Location drawn = 0;
+  if (drawAcceptedCandidate(interestingMoves, [&](Location p) { return isNotUseless(p); }, drawn)) {
+    list = getLocationListIncludingThisLocation(drawn);
+    return drawn;
   }
   return randomOutOneNotUselessAvoidingSelfAtari(list, threshold);
 }

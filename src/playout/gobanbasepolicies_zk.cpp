@@ -3,6 +3,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
@@ -263,17 +264,10 @@ Location Goban::randomOutMoveEatingOnly(LocationList*& list) const
 
 bool Goban::randomOutOneMoveFromList(Location& move, FastSmallVector<int, true>& candidates) const
 {
-  while (candidates.size() > 0) {
-    const int i = candidates.size() == 1 ? 0 : GoTools::zelkRand(candidates.size());
-    Location p = candidates[i];
-    if (isNotUseless(p) && (p == 0 || locationInformation.isSelfAtari(p) == 0)) {
-      move = p;
-      return true;
-    }
-    candidates[i] = candidates[candidates.size() - 1];
-    candidates.pop_back();
-  }
-  return false;
+  auto keep = [&](Location p) {
+    return isNotUseless(p) && (p == 0 || locationInformation.isSelfAtari(p) == 0);
+  };
+  return drawAcceptedCandidate(candidates, keep, move);
 }
 
 Location Goban::randomEmptyNeighbourOfLastMove() const

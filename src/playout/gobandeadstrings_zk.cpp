@@ -6,6 +6,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
@@ -63,15 +64,11 @@ Location Goban::randomOutOneMoveMode2015441(LocationList*& list, int threshold) 
     if (getAtariMoveTarget(p) != 0)
       interestingMoves.push_back(p);
   }
-  while (interestingMoves.size() > 0) {
-    const int i = interestingMoves.size() == 1 ? 0 : GoTools::zelkRand(interestingMoves.size());
-    Location p = interestingMoves[i];
-    if (isNotUseless(p) && isSelfAtari(p) == 0) {
-      list = getLocationListIncludingThisLocation(p);
-      return p;
-    }
-    interestingMoves[i] = interestingMoves[interestingMoves.size() - 1];
-    interestingMoves.pop_back();
+  auto keep = [&](Location p) { return isNotUseless(p) && isSelfAtari(p) == 0; };
+  Location drawn = 0;
+  if (drawAcceptedCandidate(interestingMoves, keep, drawn)) {
+    list = getLocationListIncludingThisLocation(drawn);
+    return drawn;
   }
   return randomOutOneNotUselessAvoidingSelfAtari(list, threshold);
 }
@@ -164,15 +161,9 @@ Location Goban::randomOutNonRandomPartOf2015441(bool checkLiberties) const
     if (isInterestingMoveBy3x3Pattern(p, checkLiberties))
       interestingMoves.push_back(p);
   }
-  while (interestingMoves.size() > 0) {
-    const int i = interestingMoves.size() == 1 ? 0 : GoTools::zelkRand(interestingMoves.size());
-    Location p = interestingMoves[i];
-    if (isNotUseless(p) && isSelfAtari(p) == 0)
-      return p;
-    interestingMoves[i] = interestingMoves[interestingMoves.size() - 1];
-    interestingMoves.pop_back();
-  }
-  return 0;
+  auto keep = [&](Location p) { return isNotUseless(p) && isSelfAtari(p) == 0; };
+  Location drawn = 0;
+  return drawAcceptedCandidate(interestingMoves, keep, drawn) ? drawn : 0;
 }
 
 // +1 when p counts for black by the eye rule, -1 for white, 0 otherwise.

@@ -3,6 +3,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
@@ -62,15 +63,8 @@ void Goban::appendAnswerCandidate(Location p, bool atari, bool capture, bool yos
 
 Location Goban::uniformUsefulDraw(FastSmallVector<int, true>& candidates) const
 {
-  while (candidates.size() > 0) {
-    const int i = candidates.size() == 1 ? 0 : GoTools::zelkRand(candidates.size());
-    const Location p = candidates[i];
-    if (isNotUseless(p))
-      return p;
-    candidates[i] = candidates[candidates.size() - 1];
-    candidates.pop_back();
-  }
-  return 0;
+  Location move = 0;
+  return drawAcceptedCandidate(candidates, [&](Location p) { return isNotUseless(p); }, move) ? move : 0;
 }
 
 int Goban::atariSavingStep(bool rangeTest, Location& move) const

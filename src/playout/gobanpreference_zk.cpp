@@ -3,6 +3,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
@@ -39,15 +40,11 @@ Location Goban::randomOutOneMoveMode200Common(int variant, LocationList*& list, 
     if (isInterestingMoveBy3x3Pattern(p, true))
       interestingMoves.push_back(p);
   }
-  while (interestingMoves.size() > 0) {
-    const int i = interestingMoves.size() == 1 ? 0 : GoTools::zelkRand(interestingMoves.size());
-    const Location p = interestingMoves[i];
-    if (isNotUseless(p) && isSelfAtari(p) == 0) {
-      list = getLocationListIncludingThisLocation(p);
-      return p;
-    }
-    interestingMoves[i] = interestingMoves[interestingMoves.size() - 1];
-    interestingMoves.pop_back();
+  auto keep = [&](Location p) { return isNotUseless(p) && isSelfAtari(p) == 0; };
+  Location drawn = 0;
+  if (drawAcceptedCandidate(interestingMoves, keep, drawn)) {
+    list = getLocationListIncludingThisLocation(drawn);
+    return drawn;
   }
   return randomOutOneNotUselessAvoidingSelfAtariMovePreference(variant, list, threshold);
 }

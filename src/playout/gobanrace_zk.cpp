@@ -5,6 +5,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
@@ -141,18 +142,13 @@ bool Goban::hasWeakStringWithoutSharedLiberty(StoneColor color, FastSmallVector<
 
 bool Goban::chooseRaceMove(Location& move, FastSmallVector<int, true>& candidates) const
 {
-  while (candidates.size() > 0) {
-    const int i = candidates.size() == 1 ? 0 : GoTools::zelkRand(candidates.size());
-    const Location m = candidates[i];
-    const Location t = getLongestAdjacentString(m, playerColor);
-    if (isNotUseless(m) && t != 0 && isSharedLibertyAtari(m, t)) {
-      move = m;
-      return true;
-    }
-    candidates[i] = candidates[candidates.size() - 1];
-    candidates.pop_back();
-  }
-  return false;
+  return drawAcceptedCandidate(
+      candidates,
+      [&](Location m) {
+        const Location t = getLongestAdjacentString(m, playerColor);
+        return isNotUseless(m) && t != 0 && isSharedLibertyAtari(m, t);
+      },
+      move);
 }
 
 int Goban::saveLastMoveRaceFL(Location& move) const

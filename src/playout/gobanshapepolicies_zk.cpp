@@ -3,6 +3,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
@@ -231,17 +232,8 @@ enum AtariAnswer { answered, noAtari, notSaved };
 
 bool Goban::randomOutOneMoveFromRememberedMoves(Location& move, FastSmallVector<int, true>& remembered) const
 {
-  while (remembered.size() > 0) {
-    const int i = remembered.size() == 1 ? 0 : GoTools::zelkRand(remembered.size());
-    const Location p = remembered[i];
-    if (isNotUseless(p) && isInterestingMoveForMode444(p)) {
-      move = p;
-      return true;
-    }
-    remembered[i] = remembered[remembered.size() - 1];
-    remembered.pop_back();
-  }
-  return false;
+  return drawAcceptedCandidate(
+      remembered, [&](Location p) { return isNotUseless(p) && isInterestingMoveForMode444(p); }, move);
 }
 
 namespace {
@@ -362,15 +354,11 @@ Location Goban::randomOutOneMoveMode51(LocationList*& list, int threshold) const
       farInterestingMoves.push_back(p);
   }
   if (farInterestingMoves.size() > 10) {
-    while (farInterestingMoves.size() > 0) {
-      const int i = farInterestingMoves.size() == 1 ? 0 : GoTools::zelkRand(farInterestingMoves.size());
-      const Location p = farInterestingMoves[i];
-      if (isNotUseless(p) && locationInformation.isSelfAtari(p) < threshold) {
-        list = getLocationListIncludingThisLocation(p);
-        return p;
-      }
-      farInterestingMoves[i] = farInterestingMoves[farInterestingMoves.size() - 1];
-      farInterestingMoves.pop_back();
+    auto keep = [&](Location p) { return isNotUseless(p) && locationInformation.isSelfAtari(p) < threshold; };
+    Location drawn = 0;
+    if (drawAcceptedCandidate(farInterestingMoves, keep, drawn)) {
+      list = getLocationListIncludingThisLocation(drawn);
+      return drawn;
     }
   }
   return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
