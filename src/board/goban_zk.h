@@ -635,6 +635,10 @@ private:
   void sortStringsInAtariBySize(FastSmallVector<int, true>& stones) const;
   int findSavingMoveForLastMoveAtari(Location& move, bool dumpOnIllegalCapture) const;
   Location unrestrictedSavingMove() const;
+  // The saving move for the own strings listed in underAtariStringsFirstPosition, largest string
+  // first: a capture that saves it, else its liberty when legal and reasonable; with rangeTest
+  // only points of the simulation range. 0 when none.
+  Location savingMoveOfStringsInAtari(bool rangeTest) const;
   Location patternMoveAroundLastMove(LocationList*& list, int threshold,
                                      bool selfAtariRuleOnCandidates, bool bigEatsFallback) const;
   bool matchesShape(Location p, int shapes) const;

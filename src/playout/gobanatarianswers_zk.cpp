@@ -80,9 +80,7 @@ int Goban::saveLastMoveAtariSize(Location& move) const
   return i >= 0 ? stringLengthAt(underAtariStringsFirstPosition[i]) : 0;
 }
 
-// The saving move for the own strings listed in underAtariStringsFirstPosition, without range
-// test: a capture that saves a string, else its liberty when legal and reasonable; 0 when none.
-Location Goban::unrestrictedSavingMove() const
+Location Goban::savingMoveOfStringsInAtari(bool rangeTest) const
 {
   sortStringsInAtariBySize(underAtariStringsFirstPosition);
   for (int i = 0; i < underAtariStringsFirstPosition.size(); i++) {
@@ -90,14 +88,19 @@ Location Goban::unrestrictedSavingMove() const
     Location savingMove = 0;
     if (locationInformation.getEatingMoveToSaveString(stone, savingMove)) {
       ZK_ASSERT(isLegal(savingMove));
-      return savingMove;
+      if (!rangeTest || isInRangeLocation(savingMove))
+        return savingMove;
     }
-    Location liberty = stringInformation.getOneLibertyOfString(stone);
-    if (isLegal(liberty) && locationInformation.isReasonableMove(liberty))
+    const Location liberty = stringInformation.getOneLibertyOfString(stone);
+    if ((!rangeTest || isInRangeLocation(liberty)) && isLegal(liberty) &&
+        locationInformation.isReasonableMove(liberty))
       return liberty;
   }
   return 0;
 }
+
+// The saving move for the listed strings, without range test.
+Location Goban::unrestrictedSavingMove() const { return savingMoveOfStringsInAtari(false); }
 
 Location Goban::saveStringOnAtari() const
 {
@@ -234,23 +237,10 @@ Location Goban::randomOutOneMoveMode2015440(LocationList*& list, int threshold) 
     return randomOutOneNotUselessAvoidingSelfAtari(list, threshold);
   emptyScratch(underAtariStringsFirstPosition);
   if (locationInformation.isLastMoveAtari(underAtariStringsFirstPosition)) {
-    sortStringsInAtariBySize(underAtariStringsFirstPosition);
-    for (int i = 0; i < underAtariStringsFirstPosition.size(); i++) {
-      const Location stone = underAtariStringsFirstPosition[i];
-      Location savingMove = 0;
-      if (locationInformation.getEatingMoveToSaveString(stone, savingMove)) {
-        ZK_ASSERT(isLegal(savingMove));
-        if (isInRangeLocation(savingMove)) {
-          list = getLocationListIncludingThisLocation(savingMove);
-          return savingMove;
-        }
-      }
-      Location liberty = stringInformation.getOneLibertyOfString(stone);
-      if (isInRangeLocation(liberty) && isLegal(liberty) &&
-          locationInformation.isReasonableMove(liberty)) {
-        list = getLocationListIncludingThisLocation(liberty);
-        return liberty;
-      }
+    const Location saving = savingMoveOfStringsInAtari(true);
+    if (saving != 0) {
+      list = getLocationListIncludingThisLocation(saving);
+      return saving;
     }
     return randomOutOneNotUselessAvoidingSelfAtari(list, threshold);
   }

@@ -72,25 +72,11 @@ int Goban::atariSavingStep(bool rangeTest, Location& move) const
   emptyScratch(underAtariStringsFirstPosition);
   if (!locationInformation.isLastMoveAtari(underAtariStringsFirstPosition))
     return 0;
-  sortStringsInAtariBySize(underAtariStringsFirstPosition);
-  for (int i = 0; i < underAtariStringsFirstPosition.size(); i++) {
-    const Location stone = underAtariStringsFirstPosition[i];
-    Location savingMove = 0;
-    if (locationInformation.getEatingMoveToSaveString(stone, savingMove)) {
-      ZK_ASSERT(isLegal(savingMove));
-      if (!rangeTest || isInRangeLocation(savingMove)) {
-        move = savingMove;
-        return 1;
-      }
-    }
-    Location lib = stringInformation.getOneLibertyOfString(stone);
-    if ((!rangeTest || isInRangeLocation(lib)) && isLegal(lib) &&
-        locationInformation.isReasonableMove(lib)) {
-      move = lib;
-      return 1;
-    }
-  }
-  return 2;
+  const Location saving = savingMoveOfStringsInAtari(rangeTest);
+  if (saving == 0)
+    return 2;
+  move = saving;
+  return 1;
 }
 
 bool Goban::lastMoveAtariOpening(LocationList*& list, int threshold, bool rangeTest,

@@ -127,18 +127,9 @@ Location Goban::randomOutOneMoveMode21Family(LocationList*& list, int variant) c
   if (variant == longestStringFirst) {
     emptyScratch(underAtariStringsFirstPosition);
     if (locationInformation.isLastMoveAtari(underAtariStringsFirstPosition)) {
-      sortStringsInAtariBySize(underAtariStringsFirstPosition);
-      for (int i = 0; i < underAtariStringsFirstPosition.size(); i++) {
-        const Location stone = underAtariStringsFirstPosition[i];
-        Location savingMove = 0;
-        if (locationInformation.getEatingMoveToSaveString(stone, savingMove)) {
-          ZK_ASSERT(isLegal(savingMove));
-          return savingMove;
-        }
-        Location liberty = stringInformation.getOneLibertyOfString(stone);
-        if (isLegal(liberty) && locationInformation.isReasonableMove(liberty))
-          return liberty;
-      }
+      const Location saving = unrestrictedSavingMove();
+      if (saving != 0)
+        return saving;
       return randomOutOneNotUselessMoveEatingPrefered(list);
     }
   } else {

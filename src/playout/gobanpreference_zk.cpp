@@ -15,22 +15,10 @@ Location Goban::randomOutOneMoveMode200Common(int variant, LocationList*& list, 
     return randomOutOneNotUselessAvoidingSelfAtariMovePreference(variant, list, threshold);
   emptyScratch(underAtariStringsFirstPosition);
   if (locationInformation.isLastMoveAtari(underAtariStringsFirstPosition)) {
-    sortStringsInAtariBySize(underAtariStringsFirstPosition);
-    for (int i = 0; i < underAtariStringsFirstPosition.size(); i++) {
-      const Location stone = underAtariStringsFirstPosition[i];
-      Location savingMove = 0;
-      if (locationInformation.getEatingMoveToSaveString(stone, savingMove)) {
-        ZK_ASSERT(isLegal(savingMove));
-        if (isInRangeLocation(savingMove)) {
-          list = getLocationListIncludingThisLocation(savingMove);
-          return savingMove;
-        }
-      }
-      Location liberty = stringInformation.getOneLibertyOfString(stone);
-      if (isInRangeLocation(liberty) && isLegal(liberty) && locationInformation.isReasonableMove(liberty)) {
-        list = getLocationListIncludingThisLocation(liberty);
-        return liberty;
-      }
+    const Location saving = savingMoveOfStringsInAtari(true);
+    if (saving != 0) {
+      list = getLocationListIncludingThisLocation(saving);
+      return saving;
     }
     return randomOutOneNotUselessAvoidingSelfAtariMovePreference(variant, list, threshold);
   }
