@@ -641,6 +641,9 @@ private:
   Location savingMoveOfStringsInAtari(bool rangeTest) const;
   Location patternMoveAroundLastMove(LocationList*& list, int threshold,
                                      bool selfAtariRuleOnCandidates, bool bigEatsFallback) const;
+  // A random useful 3x3-pattern point next to the last move that is no self-atari (and, with
+  // selfAtariRule, not refused by the playout self-atari rule at threshold 1); 0 when none.
+  Location patternPointNextToLastMove(bool checkLiberties, bool selfAtariRule) const;
   bool matchesShape(Location p, int shapes) const;
   void appendAnswerCandidate(Location p, bool atari, bool capture, bool yoseOnFirstLine, int shapes,
                              FastSmallVector<int, true>& candidates) const;

@@ -179,6 +179,22 @@ Location Goban::coreOfRandomMode44_7(LocationList*& list, int threshold) const
   return -10;
 }
 
+Location Goban::patternPointNextToLastMove(bool checkLiberties, bool selfAtariRule) const
+{
+  emptyScratch(interestingMoves);
+  for (int k = 0; k < 8; k++) {
+    const Location p = lastPlayedMove + direction(k);
+    if (isInterestingMoveBy3x3Pattern(p, checkLiberties))
+      interestingMoves.push_back(p);
+  }
+  auto keep = [&](Location p) {
+    return isNotUseless(p) && isSelfAtari(p) == 0 &&
+           (!selfAtariRule || !avoidThisSelfAtariInSimulations(p, 1));
+  };
+  Location drawn = 0;
+  return drawAcceptedCandidate(interestingMoves, keep, drawn) ? drawn : 0;
+}
+
 // Steps 2 to 4 of the 2015445 family: the 3x3 pattern moves around the last move, else the
 // fallback. selfAtariRuleOnCandidates adds the refusal of avoidThisSelfAtariInSimulations with
 // threshold 1; bigEatsFallback selects the capture-preferring fallback.
@@ -186,18 +202,8 @@ Location Goban::patternMoveAroundLastMove(LocationList*& list, int threshold,
                                           bool selfAtariRuleOnCandidates, bool bigEatsFallback) const
 {
   ZK_ASSERT(lastPlayedMove != 0);
-  emptyScratch(interestingMoves);
-  for (int k = 0; k < 8; k++) {
-    const Location p = lastPlayedMove + direction(k);
-    if (isInterestingMoveBy3x3Pattern(p, true))
-      interestingMoves.push_back(p);
-  }
-  auto keep = [&](Location p) {
-    return isNotUseless(p) && isSelfAtari(p) == 0 &&
-           (!selfAtariRuleOnCandidates || !avoidThisSelfAtariInSimulations(p, 1));
-  };
-  Location drawn = 0;
-  if (drawAcceptedCandidate(interestingMoves, keep, drawn)) {
+  const Location drawn = patternPointNextToLastMove(true, selfAtariRuleOnCandidates);
+  if (drawn != 0) {
     list = getLocationListIncludingThisLocation(drawn);
     return drawn;
   }

@@ -155,15 +155,7 @@ Location Goban::randomOutNonRandomPartOf2015441(bool checkLiberties) const
   emptyScratch(underAtariStringsFirstPosition);
   if (locationInformation.isLastMoveAtari(underAtariStringsFirstPosition))
     return unrestrictedSavingMove();
-  emptyScratch(interestingMoves);
-  for (int k = 0; k < 8; k++) {
-    const Location p = lastPlayedMove + direction(k);
-    if (isInterestingMoveBy3x3Pattern(p, checkLiberties))
-      interestingMoves.push_back(p);
-  }
-  auto keep = [&](Location p) { return isNotUseless(p) && isSelfAtari(p) == 0; };
-  Location drawn = 0;
-  return drawAcceptedCandidate(interestingMoves, keep, drawn) ? drawn : 0;
+  return patternPointNextToLastMove(checkLiberties, false);
 }
 
 // +1 when p counts for black by the eye rule, -1 for white, 0 otherwise.

@@ -3,7 +3,6 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
-#include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
@@ -22,15 +21,8 @@ Location Goban::randomOutOneMoveMode200Common(int variant, LocationList*& list, 
     }
     return randomOutOneNotUselessAvoidingSelfAtariMovePreference(variant, list, threshold);
   }
-  emptyScratch(interestingMoves);
-  for (int k = 0; k < 8; k++) {
-    const Location p = lastPlayedMove + direction(k);
-    if (isInterestingMoveBy3x3Pattern(p, true))
-      interestingMoves.push_back(p);
-  }
-  auto keep = [&](Location p) { return isNotUseless(p) && isSelfAtari(p) == 0; };
-  Location drawn = 0;
-  if (drawAcceptedCandidate(interestingMoves, keep, drawn)) {
+  const Location drawn = patternPointNextToLastMove(true, false);
+  if (drawn != 0) {
     list = getLocationListIncludingThisLocation(drawn);
     return drawn;
   }
