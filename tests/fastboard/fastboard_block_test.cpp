@@ -59,17 +59,9 @@ TEST_F(Block, CornerStoneThenNeighbourMakesOneString)
 TEST_F(Block, KoCaptureAndImmediateRetake)
 {
   FastBoard board;
-  setUp(board,
-        {".XO......",
-         "X.XO.....",
-         ".XO......",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         "........."},
-        false);
+  setUp(board, padded9({".XO......",
+                        "X.XO.....",
+                        ".XO......"}), false);
   const Location eye = at(1, 1), stone = at(1, 2);
   // White at the eye captures the black stone at (1,2): a ko.
   ASSERT_EQ(board.play(eye), 0);
@@ -94,17 +86,8 @@ TEST_F(Block, KoCaptureAndImmediateRetake)
 TEST_F(Block, EyeFillWithoutCaptureIsRefusedUnchanged)
 {
   FastBoard board;
-  setUp(board,
-        {".X.......",
-         "X........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         "........."},
-        false);
+  setUp(board, padded9({".X.......",
+                        "X........"}), false);
   FastBoard before = board;
   EXPECT_EQ(board.play(at(0, 0)), 2);
   EXPECT_TRUE(samePosition(board, before));
@@ -116,17 +99,8 @@ TEST_F(Block, SuicideOutsideAnEyeIsRefused)
 {
   FastBoard board;
   // White at (0,1) would join the white stone (0,0) in atari and have no liberty.
-  setUp(board,
-        {"O.X......",
-         "XX.......",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         "........."},
-        false);
+  setUp(board, padded9({"O.X......",
+                        "XX......."}), false);
   EXPECT_EQ(board.play(at(0, 1)), 2);
   // Black there captures.
   board.isBlackTurn = 1;
@@ -139,17 +113,8 @@ TEST_F(Block, SuicideOutsideAnEyeIsRefused)
 TEST_F(Block, CapturingTwoStonesSetsNoKo)
 {
   FastBoard board;
-  setUp(board,
-        {".OOX.....",
-         "XXX......",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         "........."},
-        true);
+  setUp(board, padded9({".OOX.....",
+                        "XXX......"}), true);
   ASSERT_EQ(board.play(at(0, 0)), 0);
   EXPECT_EQ(board.color[at(0, 1)], FB_EMPTY);
   EXPECT_EQ(board.color[at(0, 2)], FB_EMPTY);
@@ -162,17 +127,9 @@ TEST_F(Block, StringTouchingTwiceLosesOneLibertyAndMergesOnce)
 {
   FastBoard board;
   // The black string wraps around (1,1): it touches it on the W and N sides.
-  setUp(board,
-        {".XX......",
-         "X........",
-         "X........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         "........."},
-        true);
+  setUp(board, padded9({".XX......",
+                        "X........",
+                        "X........"}), true);
   // Two strings first: (0,1)-(0,2) and (1,0)-(2,0); (1,1) joins both.
   ASSERT_EQ(board.play(at(1, 1)), 0);
   const int id = board.stringId[at(1, 1)];
@@ -182,17 +139,8 @@ TEST_F(Block, StringTouchingTwiceLosesOneLibertyAndMergesOnce)
   EXPECT_TRUE(board.verify());
   // One string touching the new stone on three sides loses the point once and gains (2,1).
   FastBoard ring;
-  setUp(ring,
-        {"XXX......",
-         "X.X......",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         "........."},
-        true);
+  setUp(ring, padded9({"XXX......",
+                       "X.X......"}), true);
   ASSERT_EQ(ring.liberty(at(0, 0)), 5);
   ASSERT_EQ(ring.play(at(1, 1)), 0);
   EXPECT_EQ(ring.liberty(at(0, 0)), 5);
@@ -204,17 +152,10 @@ TEST_F(Block, CaptureGivesOneLibertyPerRemovedStone)
 {
   FastBoard board;
   // White (1,1)-(1,2) in atari at (1,3); black (0,1)-(0,2) touches both removed stones.
-  setUp(board,
-        {"XXX......",
-         "XOOX.....",
-         "XOO.X....",
-         "XXXX.....",
-         ".........",
-         ".........",
-         ".........",
-         ".........",
-         "........."},
-        true);
+  setUp(board, padded9({"XXX......",
+                        "XOOX.....",
+                        "XOO.X....",
+                        "XXXX....."}), true);
   ASSERT_EQ(board.liberty(at(1, 1)), 1);
   ASSERT_EQ(board.play(at(2, 3)), 0);
   EXPECT_EQ(board.color[at(1, 1)], FB_EMPTY);
