@@ -819,7 +819,7 @@ private:
   Location eatingThenInterestingDraw(LocationList*& list) const;
   Location policyOneThroughDispatcher() const;
   Location randomOutOneMoveMode21Family(LocationList*& list, int variant) const;
-  Location randomOutOneMoveMode37Family(LocationList*& list, int shapes) const;
+  Location randomOutOneMoveMode37Family(LocationList*& list, int shapes, bool strictAnswer = false) const;
   Location randomOutOneMoveMode14Family(bool openingRangeLastResort) const;
   Location randomOutOneMoveMode7Family(LocationList*& list, bool captureFirst) const;
   Location randomOutOneMoveMode30Family(LocationList*& list, int index) const;

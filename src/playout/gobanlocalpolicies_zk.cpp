@@ -235,10 +235,12 @@ Location Goban::randomOutOneNotUselessMove16(LocationList*& list) const
   return randomOutOneNotUselessMoveEatingPrefered(list);
 }
 
-Location Goban::randomOutOneMoveMode37Family(LocationList*& list, int shapes) const
+// Policies 36 to 41: strictAnswer takes the atari answer of policy 36 (no self-atari, off the
+// edge or connecting) instead of any reasonable one.
+Location Goban::randomOutOneMoveMode37Family(LocationList*& list, int shapes, bool strictAnswer) const
 {
   Location opening = 0;
-  if (lastMoveOpeningStep(list, true, false, opening))
+  if (lastMoveOpeningStep(list, true, strictAnswer, opening))
     return opening;
   emptyScratch(interestingMoves);
   emptyScratch(eatingMoves);

@@ -165,6 +165,8 @@ constexpr FastShapes fastShapes[6] = {
 // Policies 30 to 35 (index 0..5) and 36 (index 6).
 Location Goban::randomOutOneMoveMode30Family(LocationList*& list, int index) const
 {
+  if (index == 6)
+    return randomOutOneMoveMode37Family(list, hane | cut | edge, true);
   Location opening = 0;
   if (lastMoveOpeningStep(list, true, true, opening))
     return opening;
@@ -177,40 +179,23 @@ Location Goban::randomOutOneMoveMode30Family(LocationList*& list, int index) con
            (shape == cut2 && locationInformation.isCutPattern2(p)) ||
            (shape == edge && locationInformation.isEdgePattern(p));
   };
-  if (index < 6) {
-    const FastShapes& shapes = fastShapes[index];
-    for (int dr = -1; dr <= 1; dr++)
-      for (int dc = -1; dc <= 1; dc++) {
-        const Location p = lastPlayedMove + dr * (widthOfGoban + 2) + dc;
-        if (gobanState[p] != EMPTY || !isInRangeLocation(p) || !isOffFirstLine(p) ||
-            locationInformation.isSelfAtari(p) != 0)
-          continue;
-        if (locationInformation.isEatingLocation(p))
-          eatingMoves.push_back(p);
-        if (locationInformation.getAtariMoveTarget(p) != 0)
-          interestingMoves.push_back(p);
-        const bool first = shapeHolds(p, shapes.first);
-        if (first)
-          interestingMoves.push_back(p);
-        if (shapes.second != 0 && (shapes.both || !first) && shapeHolds(p, shapes.second))
-          interestingMoves.push_back(p);
-      }
-  } else {
-    for (int k = 0; k < 8; k++) {
-      const Location p = lastPlayedMove + direction(k);
-      if (gobanState[p] != EMPTY)
+  const FastShapes& shapes = fastShapes[index];
+  for (int dr = -1; dr <= 1; dr++)
+    for (int dc = -1; dc <= 1; dc++) {
+      const Location p = lastPlayedMove + dr * (widthOfGoban + 2) + dc;
+      if (gobanState[p] != EMPTY || !isInRangeLocation(p) || !isOffFirstLine(p) ||
+          locationInformation.isSelfAtari(p) != 0)
         continue;
+      if (locationInformation.isEatingLocation(p))
+        eatingMoves.push_back(p);
       if (locationInformation.getAtariMoveTarget(p) != 0)
         interestingMoves.push_back(p);
-      if (locationInformation.isEatingLocation(p) && locationInformation.isReasonableMove(p))
-        eatingMoves.push_back(p);
-      if (locationInformation.isOnBorder(p) || locationInformation.isSelfAtari(p) != 0)
-        continue;
-      for (int shape : {hane, cut, edge})
-        if (shapeHolds(p, shape))
-          interestingMoves.push_back(p);
+      const bool first = shapeHolds(p, shapes.first);
+      if (first)
+        interestingMoves.push_back(p);
+      if (shapes.second != 0 && (shapes.both || !first) && shapeHolds(p, shapes.second))
+        interestingMoves.push_back(p);
     }
-  }
   return eatingThenInterestingDraw(list);
 }
 
