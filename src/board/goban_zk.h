@@ -172,6 +172,9 @@ public:
   void calculateGobanKey() const;
   // Incremental update after a move (stone placed, captures removed, ko and side set).
   void updateGobanKey(Location move);
+  // After the move: the incremental update when the key was current before it (keyWasCurrent),
+  // else the full computation; only marks the key stale when keys are not maintained.
+  void updateGobanKeyAfterMove(Location move, bool keyWasCurrent);
   // Adds the digit of the point's current state (the digit must have been 0).
   void updateGobanKeyAtLocation(Location location);
   // Makes the point's digit equal to its current state.

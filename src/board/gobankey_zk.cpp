@@ -190,6 +190,20 @@ void Goban::calculateGobanKey() const
   gobanKeyUpdated = true;
 }
 
+void Goban::updateGobanKeyAfterMove(Location move, bool keyWasCurrent)
+{
+  if (!isGobanKeyMaintained) {
+    gobanKeyUpdated = false;
+    return;
+  }
+  // A key left stale (cleared board, stones set by hand) cannot be updated incrementally.
+  if (keyWasCurrent)
+    updateGobanKey(move);
+  else
+    calculateGobanKey();
+  gobanKeyUpdated = true;
+}
+
 void Goban::addToGobanKey(Location location, std::vector<std::uint32_t>& key, StoneColor color) const
 {
   int k = row(location) * widthOfGoban + column(location);

@@ -147,16 +147,7 @@ bool Goban::innerPlayMoveOnGoban(Location location, LocationList* list)
     ZK_ASSERT(isKoCorrect());
   }
   locationInformation.reset();
-  if (isGobanKeyMaintained) {
-    // A key left stale (cleared board, stones set by hand) cannot be updated incrementally.
-    if (keyWasCurrent)
-      updateGobanKey(location);
-    else
-      calculateGobanKey();
-    gobanKeyUpdated = true;
-  } else {
-    gobanKeyUpdated = false;
-  }
+  updateGobanKeyAfterMove(location, keyWasCurrent);
   if (openingRangeMode > 0 && gobanLists.openingRangeLocation.size() > 0)
     openingRangeLocationUpdate(location);
   return true;

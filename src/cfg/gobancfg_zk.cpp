@@ -188,15 +188,7 @@ bool Goban::innerPlayMoveOnGobanMix(Location location, LocationList* list)
     locationInformation.reset();
   if (isCFGOn)
     cfg->resetCache();
-  if (isGobanKeyMaintained) {
-    if (keyWasCurrent)
-      updateGobanKey(location);
-    else
-      calculateGobanKey();
-    gobanKeyUpdated = true;
-  } else {
-    gobanKeyUpdated = false;
-  }
+  updateGobanKeyAfterMove(location, keyWasCurrent);
   lastLastLastPlayedMove = lastLastPlayedMove;
   lastLastPlayedMove = lastPlayedMove;
   lastPlayedMove = location;
@@ -230,15 +222,7 @@ bool Goban::innerPlayMoveOnGobanCFG(Location location, LocationList* list)
     eyeLocationUpdateAfterPlayMoveOnGoban(location);
   changePlayer();
   cfg->resetCache();
-  if (isGobanKeyMaintained) {
-    if (keyWasCurrent)
-      updateGobanKey(location);
-    else
-      calculateGobanKey();
-    gobanKeyUpdated = true;
-  } else {
-    gobanKeyUpdated = false;
-  }
+  updateGobanKeyAfterMove(location, keyWasCurrent);
   lastLastLastPlayedMove = lastLastPlayedMove;
   lastLastPlayedMove = lastPlayedMove;
   lastPlayedMove = location;
