@@ -633,6 +633,9 @@ private:
                             const FastSmallVector<int, true>& removedFree,
                             const FastSmallVector<int, true>& removedEating,
                             const FastSmallVector<int, true>& removedSelfKill) const;
+  // Policy 0's draw (policy 1's when eatingPrefered) with the points that the self-atari rule
+  // refuses at threshold set aside until a point passes; the lists are restored before returning.
+  Location drawAvoidingSelfAtari(bool eatingPrefered, LocationList*& list, int threshold) const;
   int stringLengthAt(Location stone) const;
   int stringLibertiesAt(Location stone) const;
   void sortStringsInAtariBySize(FastSmallVector<int, true>& stones) const;

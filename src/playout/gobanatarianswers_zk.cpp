@@ -333,12 +333,8 @@ Location Goban::randomOutOneNotUselessAvoidingSelfAtariBigEatsPrefered(LocationL
     }
     r = randomOutOneNotUselessMoveEatingPrefered(list);
   }
-  for (int i = 0; i < bigEatsRemovedFree.size(); i++)
-    free.addLocation(bigEatsRemovedFree[i]);
-  for (int i = 0; i < bigEatsRemovedEating.size(); i++)
-    eating->addLocation(bigEatsRemovedEating[i]);
-  for (int i = 0; i < bigEatsRemovedSelfKill.size(); i++)
-    opponentSelfKillLocation->addLocation(bigEatsRemovedSelfKill[i]);
+  restoreRefusedPoints(opponentSelfKillLocation, eating, bigEatsRemovedFree, bigEatsRemovedEating,
+                       bigEatsRemovedSelfKill);
   return r;
 }
 

@@ -177,22 +177,30 @@ void Goban::restoreRefusedPoints(LocationList* selfKill, LocationList* eating,
     selfKill->addLocation(removedSelfKill[i]);
 }
 
-Location Goban::randomOutOneNotUselessAvoidingSelfAtari(LocationList*& list, int threshold) const
+Location Goban::drawAvoidingSelfAtari(bool eatingPrefered, LocationList*& list, int threshold) const
 {
   LocationList* selfKill = opponentSelfKillList();
   LocationList* eating = sideEatingList();
-  Location m = randomOutOneNotUselessMove(list);
+  auto draw = [&]() {
+    return eatingPrefered ? randomOutOneNotUselessMoveEatingPrefered(list) : randomOutOneNotUselessMove(list);
+  };
+  Location m = draw();
   emptyScratch(removedFreeLocations);
   emptyScratch(removedEatingLocations);
   emptyScratch(removedSelfKillLocations);
   while (m != 0 && avoidThisSelfAtariInSimulations(m, threshold)) {
     setAsideRefusedPoint(m, selfKill, eating, removedFreeLocations, removedEatingLocations,
                          removedSelfKillLocations);
-    m = randomOutOneNotUselessMove(list);
+    m = draw();
   }
   restoreRefusedPoints(selfKill, eating, removedFreeLocations, removedEatingLocations,
                        removedSelfKillLocations);
   return m;
+}
+
+Location Goban::randomOutOneNotUselessAvoidingSelfAtari(LocationList*& list, int threshold) const
+{
+  return drawAvoidingSelfAtari(false, list, threshold);
 }
 
 Location Goban::randomOutOneNotUselessAvoidingSelfAtariSuicide(LocationList*& list, int threshold) const
@@ -203,20 +211,7 @@ Location Goban::randomOutOneNotUselessAvoidingSelfAtariSuicide(LocationList*& li
 Location Goban::randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(LocationList*& list,
                                                                           int threshold) const
 {
-  LocationList* selfKill = opponentSelfKillList();
-  LocationList* eating = sideEatingList();
-  Location m = randomOutOneNotUselessMoveEatingPrefered(list);
-  emptyScratch(removedFreeLocations);
-  emptyScratch(removedEatingLocations);
-  emptyScratch(removedSelfKillLocations);
-  while (m != 0 && avoidThisSelfAtariInSimulations(m, threshold)) {
-    setAsideRefusedPoint(m, selfKill, eating, removedFreeLocations, removedEatingLocations,
-                         removedSelfKillLocations);
-    m = randomOutOneNotUselessMoveEatingPrefered(list);
-  }
-  restoreRefusedPoints(selfKill, eating, removedFreeLocations, removedEatingLocations,
-                       removedSelfKillLocations);
-  return m;
+  return drawAvoidingSelfAtari(true, list, threshold);
 }
 
 } // namespace Zelk
