@@ -78,16 +78,7 @@ TEST(AtariAnswers, LargerStringIsSavedFirst)
 // (3,4) is itself in atari, and capturing it at (3,5) saves the pair.
 TEST(AtariAnswers, CaptureThatSavesIsPreferred)
 {
-  Goban g = fromDiagram({". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . O . . . .",
-                         ". . . O X . . . .",
-                         ". . . X O . . . .",
-                         ". . . X O X . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . ."});
-  PlayoutFixture::playAs(g, BLACK, at(g, 4, 5));
+  Goban g = PlayoutFixture::pairSavedByCapture();
   EXPECT_EQ(g.saveStringOnAtari(), at(g, 3, 5));
   Goban copy(g);
   EXPECT_EQ(copy.randomOutOneMove(2015445), at(g, 3, 5));

@@ -84,4 +84,21 @@ inline Goban loneStoneInAtari()
   return g;
 }
 
+// The white pair (4,4),(5,4) is in atari after black's last move (4,5); the black stone (3,4)
+// is itself in atari, and capturing it at (3,5) saves the pair.
+inline Goban pairSavedByCapture()
+{
+  Goban g = fromDiagram({". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . . O . . . .",
+                         ". . . O X . . . .",
+                         ". . . X O . . . .",
+                         ". . . X O X . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . .",
+                         ". . . . . . . . ."});
+  playAs(g, BLACK, at(g, 4, 5));
+  return g;
+}
+
 } // namespace Zelk::PlayoutFixture

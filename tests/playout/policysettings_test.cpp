@@ -61,16 +61,7 @@ TEST(PolicySettings, PolicyFiftyAtarisTheLastMoveWhenForced)
 // that capture by a uniform move with probability death^(2 * powProbabilityOfStringSurvival).
 TEST(PolicySettings, DeathTableReplacesCapturesOfDoomedStrings)
 {
-  Goban g = fromDiagram({". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . O . . . .",
-                         ". . . O X . . . .",
-                         ". . . X O . . . .",
-                         ". . . X O X . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . .",
-                         ". . . . . . . . ."});
-  PlayoutFixture::playAs(g, BLACK, at(g, 4, 5));
+  Goban g = PlayoutFixture::pairSavedByCapture();
   const Location capture = at(g, 3, 5);
   const int doomed = g.stringInformation.stringNumber[at(g, 3, 4)];
   for (double death : {0.0, 1.0}) {
