@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../board/playfixture.h"
 #include "board/goban_zk.h"
 #include "cfg/cfg_zk.h"
 #include "foundations/gotools_zk.h"
@@ -22,32 +23,15 @@ struct CfgModeScope {
   int saved;
 };
 
-inline void useSize(int height, int width)
-{
-  Goban goban(height, width);
-  GobanLocation::resize(goban);
-  GobanBitmap::initiate(goban);
-}
-
-inline Location at(const std::string& vertex) { return GobanLocation::changeToLocation(vertex.c_str()); }
+using playtest::at;
+using playtest::useSize;
 
 // A board from rows of text, top row first: 'X' black, 'O' white, anything else empty; strings (and the
 // graph) rebuilt from the stones. cfgMode must already be set.
 inline Goban fromDiagram(const std::vector<std::string>& rows, StoneColor toPlay = BLACK)
 {
-  const int height = (int)rows.size(), width = (int)rows[0].size();
-  useSize(height, width);
-  Goban goban(height, width);
-  for (int r = 0; r < height; r++)
-    for (int c = 0; c < width; c++) {
-      char ch = rows[r][c];
-      if (ch == 'X' || ch == 'O')
-        goban.setStone(goban.indexOnArray(r, c), ch == 'X' ? BLACK : WHITE, false);
-    }
-  goban.recalculateGobanAfterForcedChangement();
-  goban.playerColor = toPlay;
+  Goban goban = playtest::fromDiagram(rows, toPlay);
   goban.resetCFGCache();
-  goban.calculateGobanKey();
   return goban;
 }
 
