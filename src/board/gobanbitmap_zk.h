@@ -52,6 +52,20 @@ public:
   static int getSize(const Bitmap& bitmap);
   // Appends the Location of every point, row by row from the top, left to right.
   static void getLocations(const Bitmap& bitmap, std::vector<Location>& locations);
+  // Calls f(location) for every point of the set, in the same order.
+  template <class F>
+  static void forEachLocation(const Bitmap& bitmap, F f)
+  {
+    const int w = GobanLocation::width + 2;
+    for (int x = 0; x < (int)bitmap.size(); x++) {
+      const int row = bitmap[x];
+      if (row == 0)
+        continue;
+      for (int y = 0; y < GobanLocation::width; y++)
+        if (row & (1 << y))
+          f((x + 1) * w + y + 1);
+    }
+  }
   // Bounding rectangle; an empty set gives (-1, 0, width, 0).
   static void getRectangle(const Bitmap& bitmap, int& topLine, int& bottomLine, int& leftColumn, int& rightColumn);
   // Whether bitmap1 lies inside bitmap2, point by point or by bounding rectangle.

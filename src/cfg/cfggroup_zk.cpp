@@ -11,25 +11,6 @@ namespace Zelk {
 int CFGGroup::distance1 = 2;
 int CFGGroup::distance2 = 1;
 
-namespace {
-
-// Calls f(location) for every point of the bitmap, row by row from the top, left to right.
-template <class F>
-void forEachPoint(const Bitmap& bitmap, F f)
-{
-  const int w = GobanLocation::width + 2;
-  for (int x = 0; x < (int)bitmap.size(); x++) {
-    const int row = bitmap[x];
-    if (row == 0)
-      continue;
-    for (int y = 0; y < GobanLocation::width; y++)
-      if (row & (1 << y))
-        f((x + 1) * w + y + 1);
-  }
-}
-
-} // namespace
-
 CFGGroup::CFGGroup() : maxGroupNumber(0), upToDate(false) {}
 
 void CFGGroup::setDistance(int d1, int d2)
@@ -109,7 +90,7 @@ void CFGGroup::calculateOneGroupFromCFGString(const GobanState& state, const CFG
       ring = zone;
       GobanBitmap::expand(zone);
       GobanBitmap::logicalXOR(ring, zone);
-      forEachPoint(ring, [&](Location p) {
+      GobanBitmap::forEachLocation(ring, [&](Location p) {
         if (state[p] == groupColor && groupNumber[p] == 0) {
           ZK_ASSERT(stringCFG.stringNumber[p]);
           addStringToGroup(stringCFG, stringCFG.stringNumber[p], g);
@@ -126,7 +107,7 @@ void CFGGroup::calculateOneGroupFromCFGString(const GobanState& state, const CFG
     ring = zone;
     GobanBitmap::expand(zone);
     GobanBitmap::logicalXOR(ring, zone);
-    forEachPoint(ring, [&](Location p) {
+    GobanBitmap::forEachLocation(ring, [&](Location p) {
       if (state[p] == enemy) {
         GobanBitmap::setBitValue(zone, p, false);
         adjacentEnemyStrNbs[g].addLocation(stringCFG.stringNumber[p]);

@@ -11,21 +11,6 @@ namespace Zelk {
 
 namespace {
 
-// Calls f(location) for every point of the bitmap, row by row from the top, left to right.
-template <class F>
-void forEachPoint(const Bitmap& bitmap, F f)
-{
-  const int w = GobanLocation::width + 2;
-  for (int x = 0; x < (int)bitmap.size(); x++) {
-    const int row = bitmap[x];
-    if (row == 0)
-      continue;
-    for (int y = 0; y < GobanLocation::width; y++)
-      if (row & (1 << y))
-        f((x + 1) * w + y + 1);
-  }
-}
-
 // The points one expansion adds to b.
 Bitmap ringOf(const Bitmap& b)
 {
@@ -189,7 +174,7 @@ int CFG::getGroupBlock(const Location& location, const int& zoneDistance1, const
     free = 0;
     for (int step = 0; step < zoneDistance1; step++) {
       Bitmap ring = ringOf(reached);
-      forEachPoint(ring, [&](Location p) {
+      GobanBitmap::forEachLocation(ring, [&](Location p) {
         const GroupNumber gn = groupCFG.groupNumber[p];
         if (gn != 0 && !listHas(groups, gn))
           GobanBitmap::setBitValue(ring, p, false);
@@ -229,7 +214,7 @@ int growBlock(CFG& graph, LocationList& candidates, const int& zoneDistance1, co
     for (int step = 0; step < zoneDistance1; step++) {
       Bitmap ring = ringOf(freeArea);
       GobanBitmap::logicalOR(freeArea, ring);
-      forEachPoint(ring, [&](Location p) {
+      GobanBitmap::forEachLocation(ring, [&](Location p) {
         if (isStone(state[p])) {
           GobanBitmap::setBitValue(freeArea, p, false);
         } else {
@@ -246,7 +231,7 @@ int growBlock(CFG& graph, LocationList& candidates, const int& zoneDistance1, co
     for (int step = 0; step < zoneDistance2; step++) {
       Bitmap ring = ringOf(near);
       GobanBitmap::logicalOR(near, ring);
-      forEachPoint(ring, [&](Location p) {
+      GobanBitmap::forEachLocation(ring, [&](Location p) {
         if (isStone(state[p])) {
           GobanBitmap::setBitValue(near, p, false);
           candidates.addLocation(t.stringNumber[p]);
@@ -286,7 +271,7 @@ int CFG::getBlockMode4(const int& zoneDistance1, const int& zoneDistance2, Bitma
                        int blockFreeLocationSize, LocationList* blockStrNbs, LocationList* blockFreeLocations)
 {
   LocationList candidates;
-  forEachPoint(zoneBitmap, [&](Location p) {
+  GobanBitmap::forEachLocation(zoneBitmap, [&](Location p) {
     if (isStone(goban->gobanState[p]) && stringCFG.stringNumber[p] != 0)
       candidates.addLocation(stringCFG.stringNumber[p]);
   });
@@ -377,7 +362,7 @@ void CFG::absorbEnclosedStrings(Bitmap& zone, Bitmap& ring, LocationList& ringFr
     ring = ringOf(zone);
     ringFreePoints.clear();
     LocationList strings;
-    forEachPoint(ring, [&](Location p) {
+    GobanBitmap::forEachLocation(ring, [&](Location p) {
       if (isStone(goban->gobanState[p]))
         strings.addLocation(stringCFG.stringNumber[p]);
       else
@@ -397,7 +382,7 @@ void CFG::adjustZoneForRangeSimulationMode0(Bitmap& zoneBitmap, Bitmap& gobanRan
     ZK_ASSERT(GobanBitmap::isEqual(zoneBitmap,gobanRangeBitmap));
     gobanRangeBitmap = ringOf(zoneBitmap);
     LocationList strings;
-    forEachPoint(gobanRangeBitmap, [&](Location p) {
+    GobanBitmap::forEachLocation(gobanRangeBitmap, [&](Location p) {
       if (isStone(goban->gobanState[p]))
         strings.addLocation(stringCFG.stringNumber[p]);
     });
@@ -601,7 +586,7 @@ void CFG::growZoneFromSeed(Location seed, Bitmap& zone, int steps)
     GobanBitmap::inversion(inZone);
     GobanBitmap::logicalAND(front, inZone);
     std::vector<Location> emptyPoints;
-    forEachPoint(front, [&](Location p) {
+    GobanBitmap::forEachLocation(front, [&](Location p) {
       if (isStone(state[p])) {
         const StringNumber u = stringCFG.stringNumber[p];
         if (!isStringTakenByZone(u, zone, m))
