@@ -53,6 +53,11 @@ bool initiateEnviroment(int argc, char** argv)
   GoTools::srand(33);
   GoTools::setFastRand(fastRand);
 
+  // The search player's settings: threads, tree limits (limitTreeSize above 4,000,000 refused
+  // with a message, before dontDisplay can silence it), scheme, first move, the classic schemes'
+  // switches, resignation threshold (0.8 by default against humans).
+  SearchSettings::readOptions(argc, argv);
+
   // Board engine: blockMode and zoneMode need the common-fate graph.
   int graphMode = intOption(argc, argv, "cfgMode", 0);
   const int blockMode = intOption(argc, argv, "blockMode", 0);
@@ -94,6 +99,15 @@ bool initiateEnviroment(int argc, char** argv)
   // Playout policies (moveChangedMode, powProbabilityOfStringSurvival, epsilonGreedy, koUseMode,
   // avoidSelfAtariMode, shishoLikeMoveForced, successThresholdForNonInterestingMoves, ...).
   PlayoutSettings::readOptions(argc, argv);
+  PlayoutSettings::use25BlocksForGP = intOption(argc, argv, "use25BlocksForGP", 1);
+  PlayoutSettings::useLibertiesForGP = flagOption(argc, argv, "useLibertiesForGP", 1);
+  PlayoutSettings::useLastLastMove = flagOption(argc, argv, "useLastLastMove", 0);
+  PlayoutSettings::useDistanceInGPPatterns = flagOption(argc, argv, "useDistanceInGPPatterns", 0);
+  PlayoutSettings::successThresholdForInterestingMoves =
+      doubleOption(argc, argv, "successThresholdForInterestingMoves", 0.7);
+  PlayoutSettings::retryForNonInterestingMoves = intOption(argc, argv, "retryForNonInterestingMoves", 0);
+  PlayoutSettings::useGlobalPatterns = intOption(argc, argv, "useGlobalPatterns", 0);
+  PlayerSettings::zoneModeStopNumber = intOption(argc, argv, "zoneModeStopNumber", 500);
   updateCloseLiberties = intOption(argc, argv, "updateCloseLiberties", 0);
 
   // Fast board and the weights of its policies.
@@ -101,9 +115,6 @@ bool initiateEnviroment(int argc, char** argv)
   FastBoard::initiate(argc, argv);
   initiateWeights(argc, argv);
 
-  // The search player's settings: threads, tree limits (limitTreeSize above 4,000,000 refused
-  // with a message), scheme, first move, resignation threshold (0.8 by default against humans).
-  SearchSettings::readOptions(argc, argv);
   SearchSettings::clampSettings();
   GoTools::initMemoryUsed();
 

@@ -12,6 +12,8 @@ struct PlayerSettings {
   static inline int securityThreads = 0;
   // root visits after which the early-stop tests of a search apply; 0 or less: never
   static inline int earlyCut = 0;
+  // move number below which the zone score evaluator scores by zones
+  static inline int zoneModeStopNumber = 500;
 };
 
 } // namespace Zelk

@@ -51,6 +51,14 @@ struct PlayoutSettings
   static inline std::vector<double> probabilitiesOfinterestingMovesStatic;
   // weights of the weighted-pattern policy 3015445, 20 entries
   static inline std::vector<int> allPatternWeights;
+  // Settings of the learned move filters and pattern statistics, stored for them.
+  static inline int use25BlocksForGP = 1;            // feature set number fed to the learned filters
+  static inline bool useLibertiesForGP = true;       // the filters' features include liberties
+  static inline bool useLastLastMove = false;        // candidates also around the move before the last
+  static inline bool useDistanceInGPPatterns = false; // distance condition on the filters' candidates
+  static inline double successThresholdForInterestingMoves = 0.7; // success rate (0..1) of interesting moves
+  static inline int retryForNonInterestingMoves = 0; // retries of a move that is not interesting
+  static inline int useGlobalPatterns = 0;           // 0, 1 or 2: counting and look-up of the pattern statistics
   // ---- end of the start-up section ----
 
   // String death table: for each StringNumber of the root position of the last analysis, the

@@ -9,47 +9,64 @@ namespace Zelk {
 
 void SearchSettings::readOptions(int argc, char** argv)
 {
-  using GoExperiments::findDoubleOption;
-  using GoExperiments::findIntOption;
-  findIntOption(argc, argv, "nbThreads", nbThreads);
-  findIntOption(argc, argv, "useNewTrainOneGame", useNewTrainOneGame);
-  findIntOption(argc, argv, "useFastBoard", useFastBoard);
-  findIntOption(argc, argv, "useLibEgoTest", useLibEgoTest);
-  findIntOption(argc, argv, "innerMCGoPlayerStaticV1", innerMCGoPlayerStaticV1);
-  findIntOption(argc, argv, "innerMCGoPlayerStaticV2", innerMCGoPlayerStaticV2);
-  findIntOption(argc, argv, "moveSelectionByUpdate", moveSelectionByUpdate);
-  findIntOption(argc, argv, "exitTreeNbSimulations", exitTreeNbSimulations);
-  findIntOption(argc, argv, "useSequencesInTree", useSequencesInTree);
-  findIntOption(argc, argv, "stackSizePerThread", stackSizePerThread);
-  findIntOption(argc, argv, "commonStack", commonStack);
-  findIntOption(argc, argv, "imitateOnlyAsWhite", imitateOnlyAsWhite);
-  findIntOption(argc, argv, "firstMoveFixed", firstMoveFixed);
-  findIntOption(argc, argv, "nbMovesRandomAtOpening", nbMovesRandomAtOpening);
-  findIntOption(argc, argv, "movesEndWithGnugo", movesEndWithGnugo);
-  findIntOption(argc, argv, "minNumberOfSimulationsOfResign", minNumberOfSimulationsOfResign);
-  findIntOption(argc, argv, "reAllowMovesOutsideBitmapAtRoot", reAllowMovesOutsideBitmapAtRoot);
-  findIntOption(argc, argv, "openingTestMode", openingTestMode);
-  findDoubleOption(argc, argv, "openingTestThreshold", openingTestThreshold);
-  findIntOption(argc, argv, "accelerateMode", accelerateMode);
-  findDoubleOption(argc, argv, "earlyCutRatioFirstMove", earlyCutRatioFirstMove);
-  findDoubleOption(argc, argv, "earlyCutRatioVSSecondMove", earlyCutRatioVSSecondMove);
-  int treeSize = limitTreeSize;
-  if (findIntOption(argc, argv, "limitTreeSize", treeSize)) {
-    if (treeSize > 4000000)
-      GoTools::print("Tree Size too big. Failed.\n");
-    else
-      limitTreeSize = treeSize;
-  }
-  findIntOption(argc, argv, "collectorLimitTreeSize", collectorLimitTreeSize);
-  findDoubleOption(argc, argv, "limitMemoryUsed", limitMemoryUsed);
+  // Each setting gets its default first, so that the step writes it on every run.
+  const auto readInt = [&](const char* name, int& setting, int value) {
+    GoExperiments::findIntOption(argc, argv, name, value);
+    setting = value;
+  };
+  const auto readFlag = [&](const char* name, bool& setting, int value) {
+    GoExperiments::findIntOption(argc, argv, name, value);
+    setting = value != 0;
+  };
+  const auto readDouble = [&](const char* name, double& setting, double value) {
+    GoExperiments::findDoubleOption(argc, argv, name, value);
+    setting = value;
+  };
+  readInt("nbThreads", nbThreads, 1);
+  readInt("useNewTrainOneGame", useNewTrainOneGame, 0);
+  readInt("useFastBoard", useFastBoard, 0);
+  readInt("useLibEgoTest", useLibEgoTest, 0);
+  readInt("innerMCGoPlayerStaticV1", innerMCGoPlayerStaticV1, 0);
+  readInt("innerMCGoPlayerStaticV2", innerMCGoPlayerStaticV2, 0);
+  readInt("moveSelectionByUpdate", moveSelectionByUpdate, 0);
+  readInt("exitTreeNbSimulations", exitTreeNbSimulations, 0);
+  readInt("useSequencesInTree", useSequencesInTree, 0);
+  readInt("stackSizePerThread", stackSizePerThread, 50);
+  readInt("commonStack", commonStack, 0);
+  readInt("imitateOnlyAsWhite", imitateOnlyAsWhite, 0);
+  readInt("firstMoveFixed", firstMoveFixed, 0);
+  readInt("nbMovesRandomAtOpening", nbMovesRandomAtOpening, 0);
+  readInt("movesEndWithGnugo", movesEndWithGnugo, 10000);
+  readInt("minNumberOfSimulationsOfResign", minNumberOfSimulationsOfResign, 10000);
+  readInt("reAllowMovesOutsideBitmapAtRoot", reAllowMovesOutsideBitmapAtRoot, 0);
+  readInt("openingTestMode", openingTestMode, 0);
+  readDouble("openingTestThreshold", openingTestThreshold, 0.1);
+  readInt("accelerateMode", accelerateMode, 0);
+  readFlag("earlyStop", earlyStop, 0);
+  readInt("stopDifference", stopDifference, 30);
+  readInt("allowDoublePassInTree", allowDoublePassInTree, 0);
+  readFlag("fillRangeFirstMode", fillRangeFirstMode, 0);
+  readFlag("allAllMovesAtFirst", allAllMovesAtFirst, 0);
+  readInt("stopAMAFOnBigCaptures", stopAMAFOnBigCaptures, -1);
+  readInt("unlockChooseMove", unlockChooseMove, 0);
+  readInt("usesSuperKoInTree", usesSuperKoInTree, 1);
+  readFlag("useLockSafer", useLockSafer, 0);
+  readDouble("earlyCutRatioFirstMove", earlyCutRatioFirstMove, 0.3);
+  readDouble("earlyCutRatioVSSecondMove", earlyCutRatioVSSecondMove, 2.0);
+  int treeSize = 400000;
+  GoExperiments::findIntOption(argc, argv, "limitTreeSize", treeSize);
+  if (treeSize > 4000000)
+    GoTools::print("Tree Size too big. Failed.\n"); // the limit in force stays
+  else
+    limitTreeSize = treeSize;
+  readInt("collectorLimitTreeSize", collectorLimitTreeSize, -1);
+  readDouble("limitMemoryUsed", limitMemoryUsed, 500.0);
 
   int playsAgainstHuman = 0;
-  findIntOption(argc, argv, "playsAgainstHuman", playsAgainstHuman);
-  double resign = playsAgainstHuman == 1 ? 0.8 : 0.99;
-  findDoubleOption(argc, argv, "resignThreshold", resign);
-  PlayerSettings::resignThreshold = resign;
-  findIntOption(argc, argv, "securityThreads", PlayerSettings::securityThreads);
-  findIntOption(argc, argv, "earlyCut", PlayerSettings::earlyCut);
+  GoExperiments::findIntOption(argc, argv, "playsAgainstHuman", playsAgainstHuman);
+  readDouble("resignThreshold", PlayerSettings::resignThreshold, playsAgainstHuman == 1 ? 0.8 : 0.99);
+  readInt("securityThreads", PlayerSettings::securityThreads, 0);
+  readInt("earlyCut", PlayerSettings::earlyCut, 0);
 }
 
 void SearchSettings::clampSettings()

@@ -37,6 +37,18 @@ struct SearchSettings
   static inline double openingTestThreshold = 0.1;
   static inline int accelerateMode = 0;         // classic loop only
 
+  // --- synchronous simulation (classic schemes, stored for them) ----------------------------
+  static inline bool earlyStop = false;          // a simulation stops once the captured-stone
+                                                 // difference exceeds stopDifference
+  static inline int stopDifference = 30;         // captured stones
+  static inline int allowDoublePassInTree = 0;   // pass handling inside the tree
+  static inline bool fillRangeFirstMode = false; // off 9x9: the playout first fills the simulation range
+  static inline bool allAllMovesAtFirst = false; // every move of a simulation counts for all-moves-as-first
+  static inline int stopAMAFOnBigCaptures = -1;  // > 0: all-moves-as-first stops after bigger captures (stones)
+  static inline int unlockChooseMove = 0;        // the descent releases the tree lock while choosing
+  static inline int usesSuperKoInTree = 1;       // tree moves that repeat a position are refused
+  static inline bool useLockSafer = false;       // stored only; nothing reads it
+
   // --- stop rules and tree limits -----------------------------------------------------------
   static inline double earlyCutRatioFirstMove = 0.3;    // share of root child visits of the best child
   static inline double earlyCutRatioVSSecondMove = 2.0; // best over second-best child visits
@@ -55,7 +67,8 @@ struct SearchSettings
   static inline std::atomic<bool> openingTestGameDecided{false};
 
   // Reads the settings above (and resignThreshold, securityThreads, earlyCut of PlayerSettings)
-  // from the option pairs; an absent or unparsable pair keeps the current value. Main thread.
+  // from the option pairs; an absent or unparsable pair gives the setting its default, except
+  // limitTreeSize, which keeps its current value when the option is refused. Main thread.
   static void readOptions(int argc, char** argv);
 
   // Corrects the values the search cannot use as they are, printing one line for each on

@@ -48,6 +48,11 @@ std::vector<int> draws()
 
 TEST(StartupSettings, WithoutOptionsEachSettingHasItsReadersDefault)
 {
+  // A run with other values first: the step writes every setting, whatever it held before.
+  settle({"--nbThreads", "4", "--limitTreeSize", "1000000", "--limitMemoryUsed", "-1", "--useFastBoard", "3",
+          "--earlyStop", "1", "--stopDifference", "5", "--usesSuperKoInTree", "0", "--stopAMAFOnBigCaptures", "7",
+          "--use25BlocksForGP", "2", "--useLibertiesForGP", "0", "--useGlobalPatterns", "2",
+          "--successThresholdForInterestingMoves", "0.9", "--zoneModeStopNumber", "80", "--securityThreads", "30"});
   settle({});
   EXPECT_EQ(SearchSettings::nbThreads, 1);
   EXPECT_EQ(SearchSettings::limitTreeSize, 400000);
@@ -65,6 +70,26 @@ TEST(StartupSettings, WithoutOptionsEachSettingHasItsReadersDefault)
   EXPECT_EQ(PlayoutSettings::allPatternWeights,
             (std::vector<int>{6000, 1000, 5000, 10000, 10, 20, 100, 100, 20, 150, 100, 50, 20, 30, 10, 50, 10,
                               -100, -200, 70}));
+  EXPECT_EQ(PlayerSettings::securityThreads, 0);
+  EXPECT_EQ(PlayerSettings::zoneModeStopNumber, 500);
+
+  // Settings stored for the classic schemes and the learned filters, which read them.
+  EXPECT_FALSE(SearchSettings::earlyStop);
+  EXPECT_EQ(SearchSettings::stopDifference, 30);
+  EXPECT_EQ(SearchSettings::allowDoublePassInTree, 0);
+  EXPECT_FALSE(SearchSettings::fillRangeFirstMode);
+  EXPECT_FALSE(SearchSettings::allAllMovesAtFirst);
+  EXPECT_EQ(SearchSettings::stopAMAFOnBigCaptures, -1);
+  EXPECT_EQ(SearchSettings::unlockChooseMove, 0);
+  EXPECT_EQ(SearchSettings::usesSuperKoInTree, 1);
+  EXPECT_FALSE(SearchSettings::useLockSafer);
+  EXPECT_EQ(PlayoutSettings::use25BlocksForGP, 1);
+  EXPECT_TRUE(PlayoutSettings::useLibertiesForGP);
+  EXPECT_FALSE(PlayoutSettings::useLastLastMove);
+  EXPECT_FALSE(PlayoutSettings::useDistanceInGPPatterns);
+  EXPECT_DOUBLE_EQ(PlayoutSettings::successThresholdForInterestingMoves, 0.7);
+  EXPECT_EQ(PlayoutSettings::retryForNonInterestingMoves, 0);
+  EXPECT_EQ(PlayoutSettings::useGlobalPatterns, 0);
 }
 
 TEST(StartupSettings, OptionsReachTheirReceivers)
@@ -80,6 +105,29 @@ TEST(StartupSettings, OptionsReachTheirReceivers)
   EXPECT_DOUBLE_EQ(PlayerSettings::resignThreshold, 0.8); // the default against humans
   EXPECT_DOUBLE_EQ(PlayoutSettings::epsilonGreedy, 0.25);
   EXPECT_EQ(SearchSettings::nbThreads, 3);
+
+  settle({"--earlyStop", "2", "--stopDifference", "12", "--allowDoublePassInTree", "1", "--fillRangeFirstMode", "1",
+          "--allAllMovesAtFirst", "1", "--stopAMAFOnBigCaptures", "4", "--unlockChooseMove", "1",
+          "--usesSuperKoInTree", "0", "--useLockSafer", "1", "--use25BlocksForGP", "3", "--useLibertiesForGP", "0",
+          "--useLastLastMove", "1", "--useDistanceInGPPatterns", "1", "--successThresholdForInterestingMoves", "0.6",
+          "--retryForNonInterestingMoves", "2", "--useGlobalPatterns", "1", "--zoneModeStopNumber", "120"});
+  EXPECT_TRUE(SearchSettings::earlyStop); // a flag: any value other than 0
+  EXPECT_EQ(SearchSettings::stopDifference, 12);
+  EXPECT_EQ(SearchSettings::allowDoublePassInTree, 1);
+  EXPECT_TRUE(SearchSettings::fillRangeFirstMode);
+  EXPECT_TRUE(SearchSettings::allAllMovesAtFirst);
+  EXPECT_EQ(SearchSettings::stopAMAFOnBigCaptures, 4);
+  EXPECT_EQ(SearchSettings::unlockChooseMove, 1);
+  EXPECT_EQ(SearchSettings::usesSuperKoInTree, 0);
+  EXPECT_TRUE(SearchSettings::useLockSafer);
+  EXPECT_EQ(PlayoutSettings::use25BlocksForGP, 3);
+  EXPECT_FALSE(PlayoutSettings::useLibertiesForGP);
+  EXPECT_TRUE(PlayoutSettings::useLastLastMove);
+  EXPECT_TRUE(PlayoutSettings::useDistanceInGPPatterns);
+  EXPECT_DOUBLE_EQ(PlayoutSettings::successThresholdForInterestingMoves, 0.6);
+  EXPECT_EQ(PlayoutSettings::retryForNonInterestingMoves, 2);
+  EXPECT_EQ(PlayoutSettings::useGlobalPatterns, 1);
+  EXPECT_EQ(PlayerSettings::zoneModeStopNumber, 120);
 
   settle({"--playsAgainstHuman", "1", "--resignThreshold", "0.5", "--dontDisplay", "1"});
   EXPECT_DOUBLE_EQ(PlayerSettings::resignThreshold, 0.5);
@@ -144,4 +192,11 @@ TEST(StartupSettings, TooLargeTreeLimitKeepsTheLimitInForce)
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(SearchSettings::limitTreeSize, 300000);
   EXPECT_NE(printed.find("Tree Size too big. Failed.\n"), std::string::npos);
+
+  // The refusal comes before dontDisplay is read, so it is shown all the same.
+  ::testing::internal::CaptureStderr();
+  settle({"--limitTreeSize", "4000001", "--dontDisplay", "1"});
+  const std::string silenced = ::testing::internal::GetCapturedStderr();
+  GoTools::setDontDisplay(false);
+  EXPECT_NE(silenced.find("Tree Size too big. Failed.\n"), std::string::npos);
 }
