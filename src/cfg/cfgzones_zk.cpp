@@ -317,42 +317,40 @@ void CFG::adjustZoneForRangeSimulation(const Location&, const int& zoneDistance1
   }
 }
 
-bool CFG::absorbStringIfEnclosed(LocationList& strings, StringNumber s, Bitmap& zone, Bitmap& ring)
+namespace {
+
+// Absorbs string s into zone (its stones and liberties; its neighbours queued in strings) when none
+// of its liberties lies outside zone and, when ringEncloses, ring; otherwise adds it to ring.
+bool absorbWhenEnclosed(const CFGString& t, LocationList& strings, StringNumber s, Bitmap& zone, Bitmap& ring,
+                        bool ringEncloses)
 {
-  const LocationList& libs = stringCFG.liberties[s];
+  const LocationList& libs = t.liberties[s];
   int outside = 0;
   for (int i = 0; i < libs.size(); i++)
-    if (!GobanBitmap::getBitValue(ring, libs[i]) && !GobanBitmap::getBitValue(zone, libs[i]))
+    if ((!ringEncloses || !GobanBitmap::getBitValue(ring, libs[i])) && !GobanBitmap::getBitValue(zone, libs[i]))
       outside++;
   if (libs.size() > 0 && outside > 0) {
-    stringCFG.addStonesToBitmap(s, ring);
-    stringCFG.addLibertiesToBitmap(s, ring);
+    t.addStonesToBitmap(s, ring);
+    t.addLibertiesToBitmap(s, ring);
     return false;
   }
-  stringCFG.addStonesToBitmap(s, zone);
-  stringCFG.addLibertiesToBitmap(s, zone);
-  for (int i = 0; i < stringCFG.adjacentStrNbs[s].size(); i++)
-    strings.addLocation(stringCFG.adjacentStrNbs[s][i]);
+  t.addStonesToBitmap(s, zone);
+  t.addLibertiesToBitmap(s, zone);
+  for (int i = 0; i < t.adjacentStrNbs[s].size(); i++)
+    strings.addLocation(t.adjacentStrNbs[s][i]);
   return true;
+}
+
+} // namespace
+
+bool CFG::absorbStringIfEnclosed(LocationList& strings, StringNumber s, Bitmap& zone, Bitmap& ring)
+{
+  return absorbWhenEnclosed(stringCFG, strings, s, zone, ring, true);
 }
 
 bool CFG::absorbStringIfEnclosedMode0(LocationList& strings, StringNumber s, Bitmap& zone, Bitmap& ring)
 {
-  const LocationList& libs = stringCFG.liberties[s];
-  int outside = 0;
-  for (int i = 0; i < libs.size(); i++)
-    if (!GobanBitmap::getBitValue(zone, libs[i]))
-      outside++;
-  if (libs.size() > 0 && outside > 0) {
-    stringCFG.addStonesToBitmap(s, ring);
-    stringCFG.addLibertiesToBitmap(s, ring);
-    return false;
-  }
-  stringCFG.addStonesToBitmap(s, zone);
-  stringCFG.addLibertiesToBitmap(s, zone);
-  for (int i = 0; i < stringCFG.adjacentStrNbs[s].size(); i++)
-    strings.addLocation(stringCFG.adjacentStrNbs[s][i]);
-  return true;
+  return absorbWhenEnclosed(stringCFG, strings, s, zone, ring, false);
 }
 
 void CFG::absorbEnclosedStrings(Bitmap& zone, Bitmap& ring, LocationList& ringFreePoints)
