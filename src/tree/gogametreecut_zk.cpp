@@ -23,14 +23,15 @@ void mark(GobanNodeTable& newHash, GobanNode* node)
   newHash.emplace(node->gobanKey(), node);
 }
 
-} // namespace
-
-bool GoGameTree::iterateMarkNodeForCut(GobanNode* node, GobanNodeTable& newHash)
+// Marks node and, depth first, every descendant not yet marked, the children of node from
+// firstChild on; false as soon as a node to mark is one that stop refuses.
+template <class Stop>
+bool markSubtree(GobanNode* node, int firstChild, GobanNodeTable& newHash, Stop stop)
 {
-  if (node == root)
+  if (stop(node))
     return false;
   mark(newHash, node);
-  std::vector<std::pair<GobanNode*, int>> stack{{node, 0}};
+  std::vector<std::pair<GobanNode*, int>> stack{{node, firstChild}};
   while (!stack.empty()) {
     auto& [current, next] = stack.back();
     if (next >= current->childNode().size()) {
@@ -40,7 +41,7 @@ bool GoGameTree::iterateMarkNodeForCut(GobanNode* node, GobanNodeTable& newHash)
     GobanNode* child = current->childNode()[next++];
     if (isMarked(newHash, child))
       continue;
-    if (child == root)
+    if (stop(child))
       return false;
     mark(newHash, child);
     stack.emplace_back(child, 0);
@@ -48,28 +49,18 @@ bool GoGameTree::iterateMarkNodeForCut(GobanNode* node, GobanNodeTable& newHash)
   return true;
 }
 
+} // namespace
+
+bool GoGameTree::iterateMarkNodeForCut(GobanNode* node, GobanNodeTable& newHash)
+{
+  return markSubtree(node, 0, newHash, [&](GobanNode* n) { return n == root; });
+}
+
 bool GoGameTree::iterateMarkNode(GobanNode* node, GobanNodeTable& newHash, bool stopAtShared, bool skipFirst,
                                  int firstChild)
 {
-  if (stopAtShared && node->nbFathers() > 1)
-    return false;
-  mark(newHash, node);
-  std::vector<std::pair<GobanNode*, int>> stack{{node, skipFirst ? firstChild : 0}};
-  while (!stack.empty()) {
-    auto& [current, next] = stack.back();
-    if (next >= current->childNode().size()) {
-      stack.pop_back();
-      continue;
-    }
-    GobanNode* child = current->childNode()[next++];
-    if (isMarked(newHash, child))
-      continue;
-    if (stopAtShared && child->nbFathers() > 1)
-      return false;
-    mark(newHash, child);
-    stack.emplace_back(child, 0);
-  }
-  return true;
+  return markSubtree(node, skipFirst ? firstChild : 0, newHash,
+                     [&](GobanNode* n) { return stopAtShared && n->nbFathers() > 1; });
 }
 
 void GoGameTree::unlinkAndFreeMarked(GobanNodeTable& newHash)
