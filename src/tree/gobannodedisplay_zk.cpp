@@ -75,33 +75,36 @@ void GobanNode::showFathers() const
     fatherAt(i)->showGoban(0);
 }
 
+namespace {
+
+// Shows value(l) at every point l of the node's board as an urgency table (other cells 0).
+template <class Value>
+void showPointValues(Value value)
+{
+  GobanUrgency table(GobanNode::height, GobanNode::width, 0.0);
+  for (int i = 0; i < table.size(); i++)
+    table[i] = 0;
+  for (int row = 0; row < GobanNode::height; row++)
+    for (int column = 0; column < GobanNode::width; column++) {
+      const int l = GobanUrgency::indexOnArray(row, column);
+      table[l] = (float)value(l);
+    }
+  table.textModeShowUrgency();
+}
+
+} // namespace
+
 void GobanNode::showStatsRow(int r)
 {
   ZK_ASSERT(r >= 0 && r < stats.getNbStats());
-  GobanUrgency table(height, width, 0.0);
-  for (int i = 0; i < table.size(); i++)
-    table[i] = 0;
-  for (int row = 0; row < height; row++)
-    for (int column = 0; column < width; column++) {
-      const int l = GobanUrgency::indexOnArray(row, column);
-      table[l] = (float)(stats.at(r, l) / (stats.at(r, 0) + 1e-10));
-    }
-  table.textModeShowUrgency();
+  showPointValues([&](int l) { return stats.at(r, l) / (stats.at(r, 0) + 1e-10); });
 }
 
 void GobanNode::showStatsRatio(int a, int b)
 {
   ZK_ASSERT(a >= 0 && a < stats.getNbStats());
   ZK_ASSERT(b >= 0 && b < stats.getNbStats());
-  GobanUrgency table(height, width, 0.0);
-  for (int i = 0; i < table.size(); i++)
-    table[i] = 0;
-  for (int row = 0; row < height; row++)
-    for (int column = 0; column < width; column++) {
-      const int l = GobanUrgency::indexOnArray(row, column);
-      table[l] = (float)(stats.at(a, l) / (stats.at(b, l) + 1e-10));
-    }
-  table.textModeShowUrgency();
+  showPointValues([&](int l) { return stats.at(a, l) / (stats.at(b, l) + 1e-10); });
 }
 
 } // namespace Zelk
