@@ -7,19 +7,12 @@
 #include "foundations/gotools_zk.h"
 #include "tree/gogametree_zk.h"
 #include "tree/treesettings_zk.h"
+#include "tree_helpers.h"
 
 using namespace Zelk;
+using ZelkTest::board;
 
 namespace {
-
-// An empty n x n board with the program-wide geometry sized to it (as the start-up does).
-Goban board(int n)
-{
-  Goban goban(n, n);
-  GobanLocation::resize(goban);
-  GobanBitmap::initiate(goban);
-  return goban;
-}
 
 // A node of the position with its arrays, every urgency cell at -1 (written by nobody yet).
 GobanNode* nodeFor(const Goban& goban)

@@ -9,18 +9,12 @@
 #include "board/goban_zk.h"
 #include "tree/gogametree_zk.h"
 #include "tree/kbestcollector_zk.h"
+#include "tree_helpers.h"
 
 using namespace Zelk;
+using ZelkTest::board;
 
 namespace {
-
-Goban board(int n)
-{
-  Goban goban(n, n);
-  GobanLocation::resize(goban);
-  GobanBitmap::initiate(goban);
-  return goban;
-}
 
 std::string readFile(const char* name)
 {

@@ -1,8 +1,9 @@
-// Helpers of the tree tests: synthetic position keys and initiated nodes.
+// Helpers of the tree tests: synthetic position keys, initiated nodes and empty boards.
 #pragma once
 
 #include <vector>
 
+#include "board/goban_zk.h"
 #include "tree/gobannode_zk.h"
 
 namespace ZelkTest {
@@ -24,6 +25,15 @@ inline void initiate(Zelk::GobanNode* node)
   node->nodeUrgency().resetAllUrgencies(Zelk::GobanUrgency::getDefaultUrgency());
   node->growValueArray(3 + (Zelk::GobanNode::height + 2) * (Zelk::GobanNode::width + 2));
   node->setInitiated(true);
+}
+
+// An empty n x n board with the program-wide geometry sized to it (as the start-up does).
+inline Zelk::Goban board(int n)
+{
+  Zelk::Goban goban(n, n);
+  Zelk::GobanLocation::resize(goban);
+  Zelk::GobanBitmap::initiate(goban);
+  return goban;
 }
 
 } // namespace ZelkTest
