@@ -15,29 +15,14 @@
 #include "board/gobanlocation_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/openingdatabase_zk.h"
+#include "players_fixture.h"
 
 using namespace Zelk;
 
 namespace {
 
-typedef std::vector<std::uint32_t> Key;
-
-// The key of a diagram: 'X' black, 'O' white, anything else empty; rows from the top.
-Key keyOfDiagram(const std::vector<std::string>& rows, bool whiteToPlay)
-{
-  const int h = int(rows.size()), w = int(rows[0].size());
-  Key key(Goban::gobanKeySize(h, w), 0);
-  key[0] = h + 32 * w + (whiteToPlay ? 1u << 19 : 0);
-  for (int k = 0; k < h * w; k++) {
-    const char ch = rows[k / w][k % w];
-    const std::uint32_t digit = ch == 'X' ? 1 : ch == 'O' ? 2 : 0;
-    if (k == 0)
-      key[0] += digit << 20;
-    else
-      key[1 + (k - 1) / 20] += digit * Goban::power(3, (k - 1) % 20);
-  }
-  return key;
-}
+using PlayersFixture::Key;
+using PlayersFixture::keyOfDiagram;
 
 Goban boardOfDiagram(const std::vector<std::string>& rows, bool whiteToPlay = false)
 {

@@ -16,6 +16,7 @@
 #include "foundations/threadsmanagement_zk.h"
 #include "players/scoreevaluator_zk.h"
 #include "tree/gobannode_zk.h"
+#include "players_fixture.h"
 
 using namespace Zelk;
 
@@ -49,10 +50,7 @@ std::vector<float> priorsOf(GobanNode* node)
 
 TEST(PriorsStress, WorkersInitialiseTheirNodesAtOnce)
 {
-  if (ThreadsManagement::nbThreads.load() == 0)
-    ThreadsManagement::reset();
-  if (FastBoard::selfAtariLists == nullptr)
-    FastBoard::initiateScratchLists();
+  PlayersFixture::registerMainThreadAndScratchLists();
   Goban board(9, 9);
   GobanLocation::resize(board);
   GobanBitmap::initiate(board);
