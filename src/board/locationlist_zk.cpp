@@ -115,6 +115,19 @@ void LongLocationList::showIndex() const
 
 // ---- StringRelatedLocationList ----
 
+namespace {
+
+// Position of location in list; -1 when absent.
+int positionIn(const FastSmallVector<int, true>& list, Location location)
+{
+  for (int i = 0; i < list.currentSize; i++)
+    if (list.data[i] == location)
+      return i;
+  return -1;
+}
+
+} // namespace
+
 StringRelatedLocationList::StringRelatedLocationList() {}
 
 StringRelatedLocationList::~StringRelatedLocationList() {}
@@ -122,15 +135,15 @@ StringRelatedLocationList::~StringRelatedLocationList() {}
 void StringRelatedLocationList::addLocation(Location location, Location related)
 {
   ZK_ASSERT(location>=0);
-  for (int i = 0; i < locationList.currentSize; i++)
-    if (locationList.data[i] == location) {
-      FastSmallVector<int, true>& element = stringsList.data[i];
-      for (int j = 0; j < element.currentSize; j++)
-        if (element.data[j] == related)
-          return;
-      element.push_back(related);
-      return;
-    }
+  const int i = positionIn(locationList, location);
+  if (i >= 0) {
+    FastSmallVector<int, true>& element = stringsList.data[i];
+    for (int j = 0; j < element.currentSize; j++)
+      if (element.data[j] == related)
+        return;
+    element.push_back(related);
+    return;
+  }
   locationList.push_back(location);
   FastSmallVector<int, true> one;
   one.push_back(related);
@@ -139,12 +152,7 @@ void StringRelatedLocationList::addLocation(Location location, Location related)
 
 void StringRelatedLocationList::deleteLocation(Location location)
 {
-  int index = -1;
-  for (int i = 0; i < locationList.currentSize; i++)
-    if (locationList.data[i] == location) {
-      index = i;
-      break;
-    }
+  const int index = positionIn(locationList, location);
   ZK_ASSERT(index>=0);
   ZK_ASSERT(locationList.size()==(int)stringsList.size());
   int last = locationList.currentSize - 1;
@@ -164,12 +172,7 @@ void StringRelatedLocationList::clear()
 
 FastSmallVector<int, true>& StringRelatedLocationList::getRelatedLocations(Location location)
 {
-  int index = -1;
-  for (int i = 0; i < locationList.currentSize; i++)
-    if (locationList.data[i] == location) {
-      index = i;
-      break;
-    }
+  const int index = positionIn(locationList, location);
   ZK_ASSERT(index>=0);
   return stringsList.data[index];
 }
