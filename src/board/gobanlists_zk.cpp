@@ -17,6 +17,23 @@ LocationList& selfKillListOf(GobanLocationLists& lists, StoneColor color)
   return lists.whiteSelfKillLocation;
 }
 
+// Calls f(stone) for the first of stones in each distinct string (string number not 0) that
+// has a single liberty.
+template <class F>
+inline void forEachStringInAtari(const FastSmallVector<int, true>& stones, const StringInformation& strings, F f)
+{
+  const int* number = strings.stringNumber.data;
+  for (int i = 0; i < stones.size(); i++) {
+    const StringNumber s = number[stones[i]];
+    bool handled = false;
+    for (int j = 0; j < i; j++)
+      if (number[stones[j]] == s)
+        handled = true;
+    if (!handled && s != 0 && strings.stringLiberty[s] == 1)
+      f(stones[i]);
+  }
+}
+
 } // namespace
 
 LocationList* Goban::getLocationListIncludingThisLocation(Location location) const
@@ -152,18 +169,9 @@ void Goban::oneLibertyLocationUpdate(Location stone)
 
 void Goban::oneLibertyLocationUpdateAfterPlayMoveOnGoban(Location location)
 {
-  const FastSmallVector<int, true>& enemies = locationInformation.enemyAdjacentStrings;
-  const int* number = stringInformation.stringNumber.data;
-  for (int i = 0; i < enemies.size(); i++) {
-    StringNumber s = number[enemies[i]];
-    bool handled = false;
-    for (int j = 0; j < i; j++)
-      if (number[enemies[j]] == s)
-        handled = true;
-    if (!handled && s != 0 && stringInformation.stringLiberty[s] == 1)
-      oneLibertyLocationUpdate(enemies[i]);
-  }
-  if (stringInformation.stringLiberty[number[location]] == 1)
+  forEachStringInAtari(locationInformation.enemyAdjacentStrings, stringInformation,
+                       [&](Location stone) { oneLibertyLocationUpdate(stone); });
+  if (stringInformation.stringLiberty[stringInformation.stringNumber[location]] == 1)
     oneLibertyLocationUpdate(location);
 }
 
@@ -178,19 +186,11 @@ void Goban::eatingLocationUpdateAfterPlayMoveOnGoban(Location location)
     if (gobanLists.rangeLocation.contains(l))
       other.addLocation(l);
   }
-  const FastSmallVector<int, true>& enemies = locationInformation.enemyAdjacentStrings;
-  for (int i = 0; i < enemies.size(); i++) {
-    StringNumber s = number[enemies[i]];
-    bool handled = false;
-    for (int j = 0; j < i; j++)
-      if (number[enemies[j]] == s)
-        handled = true;
-    if (handled || s == 0 || liberty[s] != 1)
-      continue;
-    Location l = stringInformation.getOneLibertyOfString(enemies[i]);
+  forEachStringInAtari(locationInformation.enemyAdjacentStrings, stringInformation, [&](Location stone) {
+    const Location l = stringInformation.getOneLibertyOfString(stone);
     if (gobanLists.rangeLocation.contains(l))
       own.addLocation(l);
-  }
+  });
 }
 
 bool Goban::eyeLocationUpdateAfterPlayMoveOnGoban(Location location)
