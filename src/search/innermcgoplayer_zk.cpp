@@ -152,7 +152,11 @@ InnerMCGoPlayer::~InnerMCGoPlayer()
 
 GoPlayer* InnerMCGoPlayer::clone() const
 {
-  InnerMCGoPlayer* copy = new InnerMCGoPlayer(rootGoban, treeSelector, playSelector, treeUpdator, komi);
+  // The copy's tree starts from an empty board of the size the tree is built for: rootGoban is a
+  // 9x9 placeholder until the first move is generated, and a node of another size would resize
+  // the tree nodes of every player.
+  InnerMCGoPlayer* copy =
+      new InnerMCGoPlayer(Goban(boardSize, boardSize), treeSelector, playSelector, treeUpdator, komi);
   static_cast<GoPlayer&>(*copy) = static_cast<const GoPlayer&>(*this);
   copy->scoreEvaluator = scoreEvaluator;
   copy->ownsScoreEvaluator = false;

@@ -398,6 +398,25 @@ TEST_F(SearchTest, CloneHasItsOwnStrategiesAndTheSameSettings)
   EXPECT_EQ(clone->getName(), "Zelk");
 }
 
+TEST_F(SearchTest, CloneOfAPlayerThatHasNotPlayedKeepsTheBoardSize)
+{
+  // A 19x19 player before its first move: the copy's tree is 19x19 too, and the node size of
+  // every tree stays that of the board in use.
+  startUp(19);
+  PresetStrategies strategies(19);
+  Goban goban(19, 19);
+  auto player = strategies.player(goban);
+  std::unique_ptr<GoPlayer> copy(player->clone());
+  auto* clone = dynamic_cast<InnerMCGoPlayer*>(copy.get());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->boardSize, 19);
+  EXPECT_EQ(GobanNode::height, 19);
+  EXPECT_EQ(clone->getTree().rootNode()->gobanKey()[0] & 31, 19u);
+  clone->setNbTotalSimulations(300);
+  const Location move = clone->generateOneMove(goban, 0.0);
+  EXPECT_TRUE(goban.isLegal(move));
+}
+
 TEST_F(SearchTest, NullUpdatorGetsTheDefaultBackUp)
 {
   PresetStrategies strategies(9);
