@@ -4,17 +4,13 @@
 #include <vector>
 
 #include "board/goban_zk.h"
+#include "playfixture.h"
 
 namespace Zelk {
 namespace testing_board {
 
-// Sizes the program-wide geometry and bitmap statics for a height x width board.
-inline void useSize(int height, int width)
-{
-  Goban goban(height, width);
-  GobanLocation::resize(goban);
-  GobanBitmap::initiate(goban);
-}
+using playtest::at;
+using playtest::useSize;
 
 // A board from rows of text, top row first: 'X' black, 'O' white, anything else empty. The string
 // table and the location lists are rebuilt from the stones; toPlay is the side to move.
@@ -37,12 +33,6 @@ inline Goban fromDiagram(const std::vector<std::string>& rows, StoneColor toPlay
   goban.rebuildLocationLists();
   goban.gobanKeyUpdated = false;
   return goban;
-}
-
-// Location of a vertex text on the current geometry.
-inline Location at(const char* vertex)
-{
-  return GobanLocation::changeToLocation(vertex);
 }
 
 } // namespace testing_board
