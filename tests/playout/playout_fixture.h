@@ -16,6 +16,9 @@ namespace Zelk::PlayoutFixture {
 
 inline Location at(const Goban& goban, int row, int column) { return goban.indexOnArray(row, column); }
 
+// The Location of (row, column) on a size x size board, before that board is built.
+inline Location point(int size, int row, int column) { return (row + 1) * (size + 2) + column + 1; }
+
 // Plays move for color, passing first when the other side is to play.
 inline void playAs(Goban& goban, StoneColor color, Location move)
 {
@@ -65,6 +68,20 @@ inline Goban emptyBoard(int size)
   Goban goban(size, size);
   GobanLocation::resize(goban);
   return goban;
+}
+
+// 7x7: white's last move D4 (3,3) has two liberties, E4 (3,4) and D3 (4,3), both ataris next to
+// it; D3 also touches black C3 (4,2).
+inline Goban whiteLastMoveWithTwoLiberties()
+{
+  return fromDiagram({". . . . . . .",
+                      ". . . . . . .",
+                      ". . . X . . .",
+                      ". . X . . . .",
+                      ". . X . . . .",
+                      ". . . . . . .",
+                      ". . . . . . ."},
+                     BLACK, point(7, 3, 3), WHITE);
 }
 
 // Black's last move (5,4) ataris the lone white stone (4,4); its only saving move, the escape,

@@ -17,9 +17,7 @@ namespace {
 
 using PlayoutFixture::at;
 using PlayoutFixture::fromDiagram;
-
-// The Location of (row, column) on a size x size board.
-Location point(int size, int row, int column) { return (row + 1) * (size + 2) + column + 1; }
+using PlayoutFixture::point;
 
 // ---- Liberty race ----
 
@@ -125,17 +123,7 @@ TEST(LibertyRace, WithoutARacePolicy2015448PlaysAsPolicy2015445)
 // White's last move D4 has two liberties, E4 and D3; both are ataris next to the last move.
 // D3 also touches black C3 and forms the corner shape opponent-side, own-side, own diagonal
 // (weight 9), so the default weights prefer it; without that weight E4 scores more.
-Goban weightedPosition()
-{
-  return fromDiagram({". . . . . . .",
-                      ". . . . . . .",
-                      ". . . X . . .",
-                      ". . X . . . .",
-                      ". . X . . . .",
-                      ". . . . . . .",
-                      ". . . . . . ."},
-                     BLACK, point(7, 3, 3), WHITE);
-}
+Goban weightedPosition() { return PlayoutFixture::whiteLastMoveWithTwoLiberties(); }
 
 TEST(WeightedPattern, TheWeightsChooseBetweenTwoAtaris)
 {

@@ -158,14 +158,7 @@ TEST(CapturePolicies, SevenCapturesSeventeenSaves)
 // no candidate survives and the fallback plays; at 1 the move is a point next to the last move.
 TEST(ShapePolicies, PolicyTwentyNineSelfAtariThreshold)
 {
-  const Goban position = fromDiagram({". . . . . . .",
-                                      ". . . . . . .",
-                                      ". . . X . . .",
-                                      ". . X . . . .",
-                                      ". . X . . . .",
-                                      ". . . . . . .",
-                                      ". . . . . . ."},
-                                     BLACK, PlayoutFixture::at(PlayoutFixture::emptyBoard(7), 3, 3), WHITE);
+  const Goban position = PlayoutFixture::whiteLastMoveWithTwoLiberties();
   for (int seed = 1; seed <= 8; seed++) {
     Goban a(position), b(position), c(position);
     LocationList* la = nullptr;
