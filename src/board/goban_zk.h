@@ -728,6 +728,8 @@ public:
   // Appends to interestingMoves the entries of the interesting-point rule for the points
   // lastPlayedMove + direction(d), firstDirection <= d < endDirection. Needs a last move.
   void getInterestingMovesNearLastMove(int firstDirection, int endDirection) const;
+  // A useful point drawn from those entries alone (interestingMoves emptied first); 0 when none.
+  Location drawNearLastMove(int firstDirection, int endDirection) const;
   // The interesting-point rule for one point: it would get at least one entry.
   bool isInterestingMoveForMode444(Location location) const;
   Location randomOutOneMoveMode30Fast(LocationList*& list) const;

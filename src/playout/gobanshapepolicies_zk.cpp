@@ -66,6 +66,13 @@ void Goban::getInterestingMovesNearLastMove(int firstDirection, int endDirection
   }
 }
 
+Location Goban::drawNearLastMove(int firstDirection, int endDirection) const
+{
+  emptyScratch(interestingMoves);
+  getInterestingMovesNearLastMove(firstDirection, endDirection);
+  return uniformUsefulDraw(interestingMoves);
+}
+
 bool Goban::isInterestingMoveForMode444(Location p) const
 {
   if (gobanState[p] != EMPTY || !isInRangeLocation(p) || locationInformation.isSelfAtari(p) != 0)
@@ -255,9 +262,7 @@ Location Goban::randomOutOneMoveMode43(LocationList*& list, int threshold) const
   Location move = 0;
   if (atariAnswerAndLadderAttack(*this, move, false) == answered)
     return move;
-  emptyScratch(interestingMoves);
-  getInterestingMovesNearLastMove(0, 8);
-  const Location m = uniformUsefulDraw(interestingMoves);
+  const Location m = drawNearLastMove(0, 8);
   if (m != 0)
     return m;
   return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
@@ -274,14 +279,9 @@ Location Goban::randomOutOneMoveMode42(LocationList*& list, int threshold) const
     return move;
   if (answer == notSaved)
     return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
-  emptyScratch(interestingMoves);
-  getInterestingMovesNearLastMove(0, 8);
-  Location m = uniformUsefulDraw(interestingMoves);
-  if (m != 0)
-    return m;
-  emptyScratch(interestingMoves);
-  getInterestingMovesNearLastMove(8, 20);
-  m = uniformUsefulDraw(interestingMoves);
+  Location m = drawNearLastMove(0, 8);
+  if (m == 0)
+    m = drawNearLastMove(8, 20);
   if (m != 0)
     return m;
   return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
@@ -321,9 +321,7 @@ Location Goban::randomOutOneMoveMode51(LocationList*& list, int threshold) const
   if (answer == answered)
     return move;
   if (answer == noAtari) {
-    emptyScratch(interestingMoves);
-    getInterestingMovesNearLastMove(0, 8);
-    const Location m = uniformUsefulDraw(interestingMoves);
+    const Location m = drawNearLastMove(0, 8);
     if (m != 0)
       return m;
   }
