@@ -111,6 +111,7 @@ TEST_F(SearchTest, PathDiagnostics)
   FILE* file = std::fopen("stats", "r");
   ASSERT_NE(file, nullptr);
   std::fclose(file);
+  std::remove("stats");
 }
 
 TEST_F(SearchTest, DeadStringAnalysisFillsTheStringTable)
