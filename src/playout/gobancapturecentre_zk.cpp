@@ -3,8 +3,11 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "playout/shapetests_zk.h"
 
 namespace Zelk {
+
+using namespace ShapeTests;
 
 namespace {
 
@@ -60,26 +63,7 @@ Location Goban::randomOutOneNotUselessMove17(LocationList*& list) const
 
 Location Goban::randomOutOneMoveMode20Fast(LocationList*& list) const
 {
-  Location opening = 0;
-  if (lastMoveOpeningStep(list, true, false, opening))
-    return opening;
-  emptyScratch(interestingMoves);
-  emptyScratch(eatingMoves);
-  for (int k = 0; k < 8; k++) {
-    const Location p = lastPlayedMove + direction(k);
-    if (gobanState[p] != EMPTY)
-      continue;
-    if (locationInformation.getAtariMoveTarget(p) != 0)
-      interestingMoves.push_back(p);
-    if (locationInformation.isEatingLocation(p) && locationInformation.isReasonableMove(p))
-      eatingMoves.push_back(p);
-    if (locationInformation.isOnBorder(p) || locationInformation.isSelfAtari(p) != 0)
-      continue;
-    if (locationInformation.isHanePattern(p) || locationInformation.isCutPattern(p) ||
-        locationInformation.isCutPattern2(p) || locationInformation.isEdgePattern(p))
-      interestingMoves.push_back(p);
-  }
-  return eatingThenInterestingDraw(list);
+  return randomOutOneMoveMode37Family(list, oneEntry | hane | cut | cut2 | edge);
 }
 
 Location Goban::randomOutOneMoveMode21FastFast(LocationList*& list) const

@@ -5,13 +5,12 @@
 #include "foundations/gotools_zk.h"
 #include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
+#include "playout/shapetests_zk.h"
 
 namespace Zelk {
 
-namespace {
 // Shape tests of one variant, tried in the order hane, cut, cut2; at most one append.
-enum ShapeTest { hane = 1, cut = 2, cut2 = 4 };
-} // namespace
+using namespace ShapeTests;
 
 // One row of the answer table: how a policy gathers its candidates around the last move.
 struct LastMoveAnswerVariant

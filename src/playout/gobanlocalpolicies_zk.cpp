@@ -4,12 +4,13 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "playout/shapetests_zk.h"
 
 namespace Zelk {
 
 namespace {
 
-enum Shape { hane = 1, cut = 2, cut2 = 4, edge = 8 };
+using namespace ShapeTests;
 
 enum Mode21Variant { eightNeighbours, twentyNeighbours, longestStringFirst };
 
@@ -235,8 +236,8 @@ Location Goban::randomOutOneNotUselessMove16(LocationList*& list) const
   return randomOutOneNotUselessMoveEatingPrefered(list);
 }
 
-// Policies 36 to 41: strictAnswer takes the atari answer of policy 36 (no self-atari, off the
-// edge or connecting) instead of any reasonable one.
+// Policies 20 and 36 to 41: strictAnswer takes the atari answer of policy 36 (no self-atari, off
+// the edge or connecting) instead of any reasonable one.
 Location Goban::randomOutOneMoveMode37Family(LocationList*& list, int shapes, bool strictAnswer) const
 {
   Location opening = 0;
@@ -254,6 +255,14 @@ Location Goban::randomOutOneMoveMode37Family(LocationList*& list, int shapes, bo
       eatingMoves.push_back(p);
     if (locationInformation.isOnBorder(p) || locationInformation.isSelfAtari(p) != 0)
       continue;
+    if (shapes & oneEntry) {
+      if (((shapes & hane) && locationInformation.isHanePattern(p)) ||
+          ((shapes & cut) && locationInformation.isCutPattern(p)) ||
+          ((shapes & cut2) && locationInformation.isCutPattern2(p)) ||
+          ((shapes & edge) && locationInformation.isEdgePattern(p)))
+        interestingMoves.push_back(p);
+      continue;
+    }
     if ((shapes & hane) && locationInformation.isHanePattern(p))
       interestingMoves.push_back(p);
     if ((shapes & cut) && locationInformation.isCutPattern(p))

@@ -5,6 +5,7 @@
 #include "foundations/gotools_zk.h"
 #include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
+#include "playout/shapetests_zk.h"
 
 namespace Zelk {
 
@@ -20,7 +21,7 @@ enum ShapeRule {
 // Policies of the policy-44 family.
 enum Mode44Variant { mode44, mode27, mode28, mode29, mode45 };
 
-enum Shape { hane = 1, cut = 2, cut2 = 4, edge = 8 };
+using namespace ShapeTests;
 
 // The shape tests of policies 30 to 35: second runs when first fails, or always when both.
 struct FastShapes
