@@ -831,6 +831,10 @@ private:
   Location randomOutOneMoveMode14Family(bool openingRangeLastResort) const;
   Location randomOutOneMoveMode7Family(LocationList*& list, bool captureFirst) const;
   Location randomOutOneMoveMode30Family(LocationList*& list, int index) const;
+  // The 3x3 square around the last move: captures, ataris, the first shape test and the shapes of
+  // the second mask (only when the first fails unless both); policies 7, 17 and 30 to 35.
+  Location squareShapesAroundLastMove(LocationList*& list, bool captureFirst, int firstShape,
+                                      int secondShapes, bool both) const;
   Location randomOutOneMoveMode44Family(LocationList*& list, int threshold, int variant) const;
   void appendInterestingPoint(Location p, bool rangeTest, int shapeRule, int selfAtariLimit,
                               FastSmallVector<int, true>& candidates) const;

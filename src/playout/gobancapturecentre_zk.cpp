@@ -21,34 +21,10 @@ const char* const centreStaleFreeMessage =
 
 } // namespace
 
-// Policies 7 and 17 (policy 17 skips the capture-only attempt).
+// Policies 7 and 17 (policy 17 skips the capture-only attempt): a hane, else cuts.
 Location Goban::randomOutOneMoveMode7Family(LocationList*& list, bool captureFirst) const
 {
-  Location opening = 0;
-  if (lastMoveOpeningStep(list, captureFirst, true, opening))
-    return opening;
-  emptyScratch(interestingMoves);
-  emptyScratch(eatingMoves);
-  for (int dr = -1; dr <= 1; dr++)
-    for (int dc = -1; dc <= 1; dc++) {
-      const Location p = lastPlayedMove + dr * (widthOfGoban + 2) + dc;
-      if (gobanState[p] != EMPTY || !isInRangeLocation(p) || !isOffFirstLine(p) ||
-          locationInformation.isSelfAtari(p) != 0)
-        continue;
-      if (locationInformation.isEatingLocation(p))
-        eatingMoves.push_back(p);
-      if (locationInformation.getAtariMoveTarget(p) != 0)
-        interestingMoves.push_back(p);
-      if (locationInformation.isHanePattern(p)) {
-        interestingMoves.push_back(p);
-      } else {
-        if (locationInformation.isCutPattern(p))
-          interestingMoves.push_back(p);
-        if (locationInformation.isCutPattern2(p))
-          interestingMoves.push_back(p);
-      }
-    }
-  return eatingThenInterestingDraw(list);
+  return squareShapesAroundLastMove(list, captureFirst, hane, cut | cut2, false);
 }
 
 Location Goban::randomOutOneMoveMode7Fast(LocationList*& list) const

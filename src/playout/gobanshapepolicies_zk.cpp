@@ -170,13 +170,11 @@ constexpr FastShapes fastShapes[6] = {
 
 } // namespace
 
-// Policies 30 to 35 (index 0..5) and 36 (index 6).
-Location Goban::randomOutOneMoveMode30Family(LocationList*& list, int index) const
+Location Goban::squareShapesAroundLastMove(LocationList*& list, bool captureFirst, int firstShape,
+                                          int secondShapes, bool both) const
 {
-  if (index == 6)
-    return randomOutOneMoveMode37Family(list, hane | cut | edge, true);
   Location opening = 0;
-  if (lastMoveOpeningStep(list, true, true, opening))
+  if (lastMoveOpeningStep(list, captureFirst, true, opening))
     return opening;
   ZK_ASSERT(lastPlayedMove != 0);
   emptyScratch(interestingMoves);
@@ -187,7 +185,6 @@ Location Goban::randomOutOneMoveMode30Family(LocationList*& list, int index) con
            (shape == cut2 && locationInformation.isCutPattern2(p)) ||
            (shape == edge && locationInformation.isEdgePattern(p));
   };
-  const FastShapes& shapes = fastShapes[index];
   for (int dr = -1; dr <= 1; dr++)
     for (int dc = -1; dc <= 1; dc++) {
       const Location p = lastPlayedMove + dr * (widthOfGoban + 2) + dc;
@@ -198,13 +195,24 @@ Location Goban::randomOutOneMoveMode30Family(LocationList*& list, int index) con
         eatingMoves.push_back(p);
       if (locationInformation.getAtariMoveTarget(p) != 0)
         interestingMoves.push_back(p);
-      const bool first = shapeHolds(p, shapes.first);
+      const bool first = shapeHolds(p, firstShape);
       if (first)
         interestingMoves.push_back(p);
-      if (shapes.second != 0 && (shapes.both || !first) && shapeHolds(p, shapes.second))
-        interestingMoves.push_back(p);
+      if (both || !first)
+        for (int shape : {hane, cut, cut2, edge})
+          if ((secondShapes & shape) && shapeHolds(p, shape))
+            interestingMoves.push_back(p);
     }
   return eatingThenInterestingDraw(list);
+}
+
+// Policies 30 to 35 (index 0..5) and 36 (index 6).
+Location Goban::randomOutOneMoveMode30Family(LocationList*& list, int index) const
+{
+  if (index == 6)
+    return randomOutOneMoveMode37Family(list, hane | cut | edge, true);
+  const FastShapes& shapes = fastShapes[index];
+  return squareShapesAroundLastMove(list, true, shapes.first, shapes.second, shapes.both);
 }
 
 Location Goban::randomOutOneMoveMode30Fast(LocationList*& list) const { return randomOutOneMoveMode30Family(list, 0); }
