@@ -203,6 +203,61 @@ TEST_F(SearchTest, AnotherWorkerThatCannotStartLeavesTheSearchToTheOthers)
   EXPECT_GE(player->getTree().rootNode()->numberOfSimulation(), 2000);
 }
 
+// Each worker's playout stamps grow by 3 per playout, so a worker that never simulated keeps 0.
+TEST_F(SearchTest, FewerFreePointsThanSecurityThreadsLeaveTheSearchToOneWorker)
+{
+  struct Case
+  {
+    int securityThreads; // the empty 9x9 board has 81 free points
+    bool othersSimulate;
+  };
+  for (const Case& c : {Case{0, true}, Case{82, false}}) {
+    SCOPED_TRACE(c.securityThreads);
+    presetSettings(4);
+    PlayerSettings::securityThreads = c.securityThreads;
+    PresetStrategies strategies(9);
+    Goban goban(9, 9);
+    auto player = strategies.player(goban);
+    player->setNbTotalSimulations(5000);
+    EXPECT_TRUE(goban.isLegal(player->generateOneMove(goban, 0.0)));
+    EXPECT_GT(player->playoutFirstPlayed[0][0], 0);
+    int othersStamps = 0;
+    for (int t = 1; t < 4; t++)
+      othersStamps += player->playoutFirstPlayed[t][0];
+    EXPECT_EQ(othersStamps > 0, c.othersSimulate);
+  }
+  PlayerSettings::securityThreads = 0;
+}
+
+namespace {
+struct CountedEvaluator : ScoreEvaluator
+{
+  static inline int alive = 0;
+  CountedEvaluator() { alive++; }
+  ~CountedEvaluator() override { alive--; }
+  double evaluate(const Goban&, double*, double) override { return 0.5; }
+};
+} // namespace
+
+TEST_F(SearchTest, ScoreEvaluatorIsDeletedOnlyWhenOwned)
+{
+  PresetStrategies strategies(9);
+  Goban goban(9, 9);
+  CountedEvaluator shared;
+  {
+    auto player = strategies.player(goban);
+    player->setScoreEvaluator(&shared, 0);
+  }
+  EXPECT_EQ(CountedEvaluator::alive, 1) << "a shared evaluator outlives the player";
+  {
+    auto player = strategies.player(goban);
+    player->setScoreEvaluator(new CountedEvaluator, 1);
+    player->setScoreEvaluator(new CountedEvaluator, 1); // the owned one it replaces goes
+    EXPECT_EQ(CountedEvaluator::alive, 2);
+  }
+  EXPECT_EQ(CountedEvaluator::alive, 1) << "an owned evaluator goes with the player";
+}
+
 TEST_F(SearchTest, KeptTreeReusesTheStatisticsOfTheNewRoot)
 {
   PresetStrategies strategies(9);
