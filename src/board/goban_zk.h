@@ -259,6 +259,12 @@ public:
   bool isNotUseless(Location location) const;
   // The play proper with the string table alone, after the legality test of location; list held it.
   bool innerPlayMoveOnGoban(Location location, LocationList* list);
+  // Records move (0 for a pass) as the last move; the two before it move back one place.
+  void shiftLastMoves(Location move) {
+    lastLastLastPlayedMove = lastLastPlayedMove;
+    lastLastPlayedMove = lastPlayedMove;
+    lastPlayedMove = move;
+  }
   // Under option updateCloseLiberties: appends the empty neighbours of location without stone
   // neighbours to closeLiberties (before the stone is placed).
   void updateCloseLiberties(Location location);

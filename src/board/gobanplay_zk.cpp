@@ -138,9 +138,7 @@ bool Goban::innerPlayMoveOnGoban(Location location, LocationList* list)
   if (recheckEyeMode != 0)
     eyeLocationUpdateAfterPlayMoveOnGoban(location);
   changePlayer();
-  lastLastLastPlayedMove = lastLastPlayedMove;
-  lastLastPlayedMove = lastPlayedMove;
-  lastPlayedMove = location;
+  shiftLastMoves(location);
   if (koLocation != 0 && !isKoCorrect()) {
     showBigGobanStringNumber = true;
     dumpBoard(*this, location);
@@ -182,9 +180,7 @@ void Goban::playPassMoveOnGoban()
   } else {
     gobanKeyUpdated = false;
   }
-  lastLastLastPlayedMove = lastLastPlayedMove;
-  lastLastPlayedMove = lastPlayedMove;
-  lastPlayedMove = 0;
+  shiftLastMoves(0);
 }
 
 void Goban::updateCloseLiberties(Location location)

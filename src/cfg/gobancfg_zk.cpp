@@ -189,9 +189,7 @@ bool Goban::innerPlayMoveOnGobanMix(Location location, LocationList* list)
   if (isCFGOn)
     cfg->resetCache();
   updateGobanKeyAfterMove(location, keyWasCurrent);
-  lastLastLastPlayedMove = lastLastPlayedMove;
-  lastLastPlayedMove = lastPlayedMove;
-  lastPlayedMove = location;
+  shiftLastMoves(location);
   if (openingRangeMode > 0 && gobanLists.openingRangeLocation.size() > 0)
     openingRangeLocationUpdate(location);
   if (debugMode)
@@ -223,9 +221,7 @@ bool Goban::innerPlayMoveOnGobanCFG(Location location, LocationList* list)
   changePlayer();
   cfg->resetCache();
   updateGobanKeyAfterMove(location, keyWasCurrent);
-  lastLastLastPlayedMove = lastLastPlayedMove;
-  lastLastPlayedMove = lastPlayedMove;
-  lastPlayedMove = location;
+  shiftLastMoves(location);
   if (openingRangeMode > 0 && gobanLists.openingRangeLocation.size() > 0)
     openingRangeLocationUpdate(location);
   return true;
