@@ -81,23 +81,15 @@ Location Goban::randomOutOneMove(int mode, LocationList*& list, int threshold, b
   case 9:
     return randomOutOneMoveMode9(list);
   case 10:
-    if (freeLocationCount() > thresholdRandomSwitch)
-      return randomOutOneMoveAroundLastMove(list);
-    return randomOutOneNotUselessMove(list);
+    return randomOutOneMoveMode10(list);
   case 11:
-    if (freeLocationCount() > thresholdRandomSwitch)
-      return randomOutOneMoveAroundLastMove(list);
-    return randomOutOneNotUselessMoveEatingPrefered(list);
+    return randomOutOneMoveMode11(list);
   case 12:
     return randomOutOneMoveMode12(list);
   case 13:
-    if (freeLocationCount() < thresholdRandomSwitch)
-      return randomOutOneMoveMode4();
-    return randomOutOneNotUselessMove(list);
+    return randomOutOneMoveMode13(list);
   case 14:
-    if (freeLocationCount() > thresholdRandomSwitch)
-      return randomOutOneMoveInterestingMovePreferedSlowVersion3();
-    return randomOutOneNotUselessMove(list);
+    return randomOutOneMoveMode14(list);
   case 15:
     return randomOutOneNotUselessMove15();
   case 16:
@@ -105,9 +97,7 @@ Location Goban::randomOutOneMove(int mode, LocationList*& list, int threshold, b
   case 17:
     return randomOutOneNotUselessMove17(list);
   case 18:
-    if (freeLocationCount() > thresholdRandomSwitch)
-      return randomOutOneNotUselessMoveEatingPrefered(list);
-    return randomOutOneMoveMode7Fast(list);
+    return randomOutOneMoveMode18(list);
   case 20:
     return randomOutOneMoveMode20Fast(list);
   case 21:
