@@ -9,6 +9,22 @@ namespace Zelk {
 
 namespace {
 
+// The points of list, each as its vertex.
+template <class List>
+void showPositions(const List& list)
+{
+  for (int i = 0; i < list.size(); i++)
+    GobanLocation::textModeShowPosition(list[i]);
+}
+
+// The numbers of list, each followed by a space.
+template <class List>
+void showNumbers(const List& list)
+{
+  for (int i = 0; i < list.size(); i++)
+    GoTools::print("%d ", list[i]);
+}
+
 void showLetterHeading(int width)
 {
   for (int y = 0; y < width; y++)
@@ -151,8 +167,7 @@ void CFGString::showTerritories(const Goban* goban) const
     for (int i = 0; i < territoryLocations[t].size(); i++)
       goban->textModeShowPosition(territoryLocations[t][i]);
     GoTools::print("\n%d adjacent strings :", territoryAdjacentStrNbs[t].size());
-    for (int i = 0; i < territoryAdjacentStrNbs[t].size(); i++)
-      GoTools::print("%d ", territoryAdjacentStrNbs[t][i]);
+    showNumbers(territoryAdjacentStrNbs[t]);
     GoTools::print("\n");
   }
 }
@@ -166,17 +181,14 @@ void CFGString::show() const
     for (int i = 0; i < adjacentStrNbs[n].size(); i++)
       GoTools::print(" %d", adjacentStrNbs[n][i]);
     GoTools::print("|| %d string stones: ", stones[n].size());
-    for (int i = 0; i < stones[n].size(); i++)
-      GobanLocation::textModeShowPosition(stones[n][i]);
+    showPositions(stones[n]);
     GoTools::print("|| %d liberties: ", liberties[n].size());
-    for (int i = 0; i < liberties[n].size(); i++)
-      GobanLocation::textModeShowPosition(liberties[n][i]);
+    showPositions(liberties[n]);
     GoTools::print("\n");
   }
   if (liberties.size() > 0 && liberties[0].size() > 0) {
     GoTools::print("Warning! liberties[0] not empty!\n");
-    for (int i = 0; i < liberties[0].size(); i++)
-      GobanLocation::textModeShowPosition(liberties[0][i]);
+    showPositions(liberties[0]);
   }
 }
 
@@ -188,32 +200,26 @@ void CFGGroup::show() const
     if (strNbs[g].size() == 0)
       continue;
     GoTools::print("group number %d: %d string numbers: ", g, strNbs[g].size());
-    for (int i = 0; i < strNbs[g].size(); i++)
-      GoTools::print("%d ", strNbs[g][i]);
+    showNumbers(strNbs[g]);
     GoTools::print("|| %d liberties: ", liberties[g].size());
-    for (int i = 0; i < liberties[g].size(); i++)
-      GobanLocation::textModeShowPosition(liberties[g][i]);
+    showPositions(liberties[g]);
     GoTools::print("|| %d adjacentEnemyStrNbs: ", adjacentEnemyStrNbs[g].size());
-    for (int i = 0; i < adjacentEnemyStrNbs[g].size(); i++)
-      GoTools::print("%d ", adjacentEnemyStrNbs[g][i]);
+    showNumbers(adjacentEnemyStrNbs[g]);
     GoTools::print("\n");
   }
   if (!strNbs.empty() && strNbs[0].size() > 0) {
     GoTools::print("Warning, strNbs[0] not empty! ");
-    for (int i = 0; i < strNbs[0].size(); i++)
-      GoTools::print("%d ", strNbs[0][i]);
+    showNumbers(strNbs[0]);
     GoTools::print("\n");
   }
   if (!liberties.empty() && liberties[0].size() > 0) {
     GoTools::print("Warning, liberties[0] not empty! ");
-    for (int i = 0; i < liberties[0].size(); i++)
-      GobanLocation::textModeShowPosition(liberties[0][i]);
+    showPositions(liberties[0]);
     GoTools::print("\n");
   }
   if (!adjacentEnemyStrNbs.empty() && adjacentEnemyStrNbs[0].size() > 0) {
     GoTools::print("Warning, adjacentEnemyStrNbs[0] not empty! ");
-    for (int i = 0; i < adjacentEnemyStrNbs[0].size(); i++)
-      GoTools::print("%d ", adjacentEnemyStrNbs[0][i]);
+    showNumbers(adjacentEnemyStrNbs[0]);
     GoTools::print("\n");
   }
 }
