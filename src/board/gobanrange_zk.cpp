@@ -86,17 +86,11 @@ void Goban::setSimulationRangeGlobal()
 {
   if (gobanLists.rangeLocation.size() == heightOfGoban * widthOfGoban)
     return;
+  // clearGoban puts every point back into freeLocation, range or not: such a point is already a
+  // candidate and stays one.
   for (int r = 0; r < heightOfGoban; r++)
-    for (int c = 0; c < widthOfGoban; c++) {
-      Location location = indexOnArray(r, c);
-      if (gobanLists.rangeLocation.contains(location))
-        continue;
-      gobanLists.rangeLocation.addLocation(location);
-      // clearGoban puts every point back into freeLocation, range or not: such a point is already
-      // a candidate and stays one.
-      if (gobanState[location] == EMPTY)
-        gobanLists.freeLocation.addLocation(location);
-    }
+    for (int c = 0; c < widthOfGoban; c++)
+      addLocationToRange(indexOnArray(r, c));
 }
 
 void Goban::addLocationToRange(Location location)
