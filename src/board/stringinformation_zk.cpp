@@ -23,6 +23,26 @@ void ensureCapacity(FastSmallVector<T, plain>& v, int n)
   v.allocatedSize = size;
 }
 
+// One liberty more for each distinct string next to the emptied point, string skip aside.
+inline void addLibertyToNeighbourStrings(StringInformation& strings, const Goban& goban, Location point,
+                                         StringNumber skip)
+{
+  StringNumber counted[4];
+  int nbCounted = 0;
+  for (int d = 0; d < 4; d++) {
+    const StringNumber other = strings.stringNumber.data[point + goban.direction(d)];
+    if (other < 1 || other == skip)
+      continue;
+    bool seen = false;
+    for (int k = 0; k < nbCounted; k++)
+      seen = seen || counted[k] == other;
+    if (seen)
+      continue;
+    counted[nbCounted++] = other;
+    strings.stringLiberty.data[other]++;
+  }
+}
+
 } // namespace
 
 StringInformation::StringInformation() : maxNumberOfString(0), goban(nullptr), locationInformation(nullptr) {}
@@ -144,20 +164,7 @@ void StringInformation::calculateAllFromGobanState()
     for (int i = 0; i < stones.currentSize; i++) {
       Location stone = stones.data[i];
       goban->gobanState[stone] = EMPTY;
-      StringNumber counted[4];
-      int nbCounted = 0;
-      for (int d = 0; d < 4; d++) {
-        StringNumber other = stringNumber.data[stone + goban->direction(d)];
-        if (other < 1 || other == s)
-          continue;
-        bool seen = false;
-        for (int k = 0; k < nbCounted; k++)
-          seen = seen || counted[k] == other;
-        if (seen)
-          continue;
-        counted[nbCounted++] = other;
-        stringLiberty.data[other]++;
-      }
+      addLibertyToNeighbourStrings(*this, *goban, stone, s);
       stringNumber.data[stone] = 0;
       if (goban->isInRangeLocation(stone))
         goban->gobanLists.freeLocation.addLocation(stone);
@@ -236,23 +243,8 @@ void StringInformation::iterateEraseStone(Location location)
 
 void StringInformation::recountLiberties()
 {
-  for (int i = 0; i < lastEatenStones.currentSize; i++) {
-    Location stone = lastEatenStones.data[i];
-    StringNumber counted[4];
-    int nbCounted = 0;
-    for (int d = 0; d < 4; d++) {
-      StringNumber s = stringNumber.data[stone + goban->direction(d)];
-      if (s == 0)
-        continue;
-      bool seen = false;
-      for (int k = 0; k < nbCounted; k++)
-        seen = seen || counted[k] == s;
-      if (seen)
-        continue;
-      counted[nbCounted++] = s;
-      stringLiberty.data[s]++;
-    }
-  }
+  for (int i = 0; i < lastEatenStones.currentSize; i++)
+    addLibertyToNeighbourStrings(*this, *goban, lastEatenStones.data[i], 0);
 }
 
 void StringInformation::addEatenStones()
