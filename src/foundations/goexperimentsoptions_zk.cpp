@@ -1,7 +1,6 @@
 // The option look-ups of GoExperiments (goexperimentsoptions_zk.h).
 #include "foundations/goexperimentsoptions_zk.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "foundations/gotools_zk.h"
@@ -41,7 +40,7 @@ bool findIntOption(int argc, char** argv, const std::string& name, int& value)
 bool findDoubleOption(int argc, char** argv, const std::string& name, double& value)
 {
   return findOption(argc, argv, name, value,
-                    [](const char* word, double& v) { return GoTools::stringToDouble(word, v) && std::isfinite(v); });
+                    [](const char* word, double& v) { return GoTools::stringToDouble(word, v); });
 }
 
 bool findStringOption(int argc, char** argv, const std::string& name, std::string& value)

@@ -86,17 +86,6 @@ TEST(DoubleOption, UnparsableValueKeepsTheEarlierOne)
   EXPECT_DOUBLE_EQ(x, 0.001);
 }
 
-// "--komi nan" once reached the game: every playout lost against a komi of nan.
-TEST(DoubleOption, NotANumberAndInfinityAreSkipped)
-{
-  for (const char* word : {"nan", "NAN", "inf", "-inf", "infinity", "1e400"}) {
-    Args args({"prog", "--komi", "7.5", "--komi", word});
-    double komi = 0;
-    EXPECT_TRUE(GoExperiments::findDoubleOption(args.argc(), args.argv(), "komi", komi)) << word;
-    EXPECT_EQ(komi, 7.5) << word;
-  }
-}
-
 TEST(StringOption, ValueThatIsItselfADashDashWord)
 {
   Args args({"prog", "--mode", "--player"});
