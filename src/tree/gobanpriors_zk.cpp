@@ -31,6 +31,17 @@ inline void setAllowed(GobanUrgency& urgency, Location location, bool allowed)
     urgency.resetUrgencyToZero(location);
 }
 
+// setAllowed for every point of the board, allowed(row, column, location) deciding.
+template <class Allowed>
+inline void setAllowedOnBoard(const Goban& goban, GobanUrgency& urgency, Allowed allowed)
+{
+  for (int i = 0; i < goban.heightOfGoban; i++)
+    for (int j = 0; j < goban.widthOfGoban; j++) {
+      const Location l = goban.indexOnArray(i, j);
+      setAllowed(urgency, l, allowed(i, j, l));
+    }
+}
+
 } // namespace
 
 void Goban::initiateNodeUrgency(GobanNode* node, int mode, const Bitmap* bitmap) const
@@ -64,36 +75,25 @@ void Goban::initiateNodeUrgency(GobanNode* node, int mode, const Bitmap* bitmap)
 
 void Goban::initiateNodeUrgencyMode0(GobanNode* node) const
 {
-  GobanUrgency& urgency = node->nodeUrgency();
-  for (int i = 0; i < heightOfGoban; i++)
-    for (int j = 0; j < widthOfGoban; j++) {
-      const Location l = indexOnArray(i, j);
-      setAllowed(urgency, l, isInRangeLocation(l) && isNotUseless(l));
-    }
+  setAllowedOnBoard(*this, node->nodeUrgency(),
+                    [&](int, int, Location l) { return isInRangeLocation(l) && isNotUseless(l); });
   ladderChecks(*this, node);
 }
 
 void Goban::initiateNodeUrgencyMode1(GobanNode* node, const Bitmap* bitmap) const
 {
   ZK_ASSERT(bitmap);
-  GobanUrgency& urgency = node->nodeUrgency();
-  for (int i = 0; i < heightOfGoban; i++)
-    for (int j = 0; j < widthOfGoban; j++) {
-      const Location l = indexOnArray(i, j);
-      setAllowed(urgency, l, isInRangeLocation(l) && GobanBitmap::getBitValue(*bitmap, i, j) && isNotUseless(l));
-    }
+  setAllowedOnBoard(*this, node->nodeUrgency(), [&](int i, int j, Location l) {
+    return isInRangeLocation(l) && GobanBitmap::getBitValue(*bitmap, i, j) && isNotUseless(l);
+  });
   ladderChecks(*this, node);
 }
 
 void Goban::initiateNodeUrgencyMode2(GobanNode* node, const Bitmap* bitmap) const
 {
   ZK_ASSERT(bitmap);
-  GobanUrgency& urgency = node->nodeUrgency();
-  for (int i = 0; i < heightOfGoban; i++)
-    for (int j = 0; j < widthOfGoban; j++) {
-      const Location l = indexOnArray(i, j);
-      setAllowed(urgency, l, isInRangeLocation(l) && isNotUseless(l));
-    }
+  setAllowedOnBoard(*this, node->nodeUrgency(),
+                    [&](int, int, Location l) { return isInRangeLocation(l) && isNotUseless(l); });
 }
 
 void Goban::initiateNodeUrgencyMode3(GobanNode* node) const
@@ -129,11 +129,8 @@ void Goban::initiateNodeUrgencyMode4(GobanNode* node) const
   if (openingRange.size() < 3)
     initiateNodeUrgencyMode3(node);
   else
-    for (int i = 0; i < heightOfGoban; i++)
-      for (int j = 0; j < widthOfGoban; j++) {
-        const Location l = indexOnArray(i, j);
-        setAllowed(urgency, l, isInRangeLocation(l) && openingRange.contains(l));
-      }
+    setAllowedOnBoard(*this, urgency,
+                      [&](int, int, Location l) { return isInRangeLocation(l) && openingRange.contains(l); });
   if (isLastMoveNearOwnStone())
     for (int d = 0; d < 20; d++) {
       const Location m = lastPlayedMove + direction(d);
