@@ -678,6 +678,11 @@ private:
   [[noreturn]] static void policyNotInThisBuild(int mode);
 
 public:
+  // Whether playout mode `mode` can be dispatched in this build: false for the modes whose policies
+  // are not built and for 201 and 202, whose move-value tables nothing fills. Any thread.
+  static bool isPlayoutModeUsable(int mode);
+
+public:
   // ================= Side-road playout policies (declared by the side-policy code) =================
   // Defined in src/playout/gobanlocalpolicies_zk.cpp, gobancapturecentre_zk.cpp,
   // gobanshapepolicies_zk.cpp, gobanrace_zk.cpp, gobanweightedpattern_zk.cpp,

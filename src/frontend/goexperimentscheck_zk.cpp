@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/goban_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "players/scoreevaluator_zk.h"
@@ -126,6 +127,13 @@ std::string configurationError(int argc, char** argv)
     const int byBlock = intOption(argc, argv, "useDistancesByBlock", 0);
     if (const char* why = SimpleHeuristicScoreEvaluator::configurationError(initializor, equivalent, byBlock))
       return why;
+  }
+
+  // Playout policies: a mode this build cannot play would stop the engine at its first use.
+  for (const char* option : {"randomMode", "randomMode2"}) {
+    int mode = 1;
+    if (findIntOption(argc, argv, option, mode) && !Goban::isPlayoutModeUsable(mode))
+      return refusal(option, "playout policy " + std::to_string(mode) + " is not part of this build");
   }
 
   // Tree policy and back-up.

@@ -437,6 +437,10 @@ void GTPEngine::setRandomMode(const GTPCommand& command)
   }
   if (!parseWholeInt(command.words[1], mode))
     mode = 0;
+  if (!Goban::isPlayoutModeUsable(mode)) {
+    reply("playout policy not available", false);
+    return;
+  }
   player->setRandomMode(mode, playerGoban);
   reply("", true);
 }

@@ -55,6 +55,11 @@ bool isModeOutsideThisBuild(int mode)
 
 } // namespace
 
+bool Goban::isPlayoutModeUsable(int mode)
+{
+  return !isModeOutsideThisBuild(mode) && mode != 201 && mode != 202;
+}
+
 Location Goban::randomOutOneMove(int mode, LocationList*& list, int threshold, bool willBePlayed) const
 {
   list = nullptr;

@@ -400,6 +400,7 @@ TEST(GTPSession, BadInputIsAnsweredOnceAndSurvived)
       {"known_command", "? syntax error\n\n"},
       {"time_left", "? syntax error\n\n"},
       {"set_random_mode", "? syntax error\n\n"},
+      {"set_random_mode 1000", "? playout policy not available\n\n"},
       {"show_sequence", "? syntax error\n\n"},
       {"mode", "? syntax error\n\n"},
       {"set_database_name", "? syntax error\n\n"},
