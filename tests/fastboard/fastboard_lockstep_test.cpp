@@ -116,9 +116,7 @@ TEST_F(LockStep, LoadingKeepsSideToMoveKoAndLastMove)
   // Black takes a ko at (1,2) by playing (1,1); white to move.
   Goban goban(9, 9);
   GobanLocation::resize(goban);
-  const int moves[][2] = {{0, 2}, {0, 1}, {1, 3}, {1, 0}, {2, 2}, {2, 1}, {5, 5}, {1, 2}, {1, 1}};
-  for (auto& m : moves)
-    ASSERT_TRUE(goban.playMoveOnGoban(goban.indexOnArray(m[0], m[1])));
+  ASSERT_NO_FATAL_FAILURE(playKoCapture(goban));
   ASSERT_EQ(goban.getKoLocation(), goban.indexOnArray(1, 2));
   ASSERT_FALSE(goban.isBlacksTurn());
   FastBoard board;

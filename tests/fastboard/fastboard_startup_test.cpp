@@ -79,9 +79,7 @@ TEST_F(StartUp, KoPointIsRefusedOnTheThreadBoard)
 {
   Goban goban(9, 9);
   GobanLocation::resize(goban);
-  const int moves[][2] = {{0, 2}, {0, 1}, {1, 3}, {1, 0}, {2, 2}, {2, 1}, {5, 5}, {1, 2}, {1, 1}};
-  for (auto& m : moves)
-    ASSERT_TRUE(goban.playMoveOnGoban(goban.indexOnArray(m[0], m[1])));
+  ASSERT_NO_FATAL_FAILURE(playKoCapture(goban));
   FastBoard::initiateBoardForThread(goban);
   EXPECT_FALSE(FastBoard::playOwnBoardForThread(goban.indexOnArray(1, 2)));
   EXPECT_TRUE(FastBoard::playOwnBoardForThread(0));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/goban_zk.h"
 #include "fastboard/fastboard_zk.h"
 #include "foundations/threadsmanagement_zk.h"
 
@@ -42,6 +43,14 @@ inline void setUp(FastBoard& board, const std::vector<std::string>& rows, bool b
   board.isBlackTurn = blackToMove ? 1 : 0;
   board.koLocation = 0;
   board.lastPlayedMove = 0;
+}
+
+// On a 9x9 Goban: black takes a ko at (1,2) by playing (1,1); white to move.
+inline void playKoCapture(Goban& goban)
+{
+  const int moves[][2] = {{0, 2}, {0, 1}, {1, 3}, {1, 0}, {2, 2}, {2, 1}, {5, 5}, {1, 2}, {1, 1}};
+  for (auto& m : moves)
+    ASSERT_TRUE(goban.playMoveOnGoban(goban.indexOnArray(m[0], m[1])));
 }
 
 // The position part of two boards is the same (stamps and their counters aside).
