@@ -9,7 +9,7 @@
 
 namespace Zelk {
 
-// Shape tests of one variant, tried in the order hane, cut, cut2; at most one append.
+// The shapes of a variant are tried in the order hane, cut, cut2, with at most one append.
 using namespace ShapeTests;
 
 // One row of the answer table: how a policy gathers its candidates around the last move.
