@@ -187,15 +187,7 @@ void Goban::updateCloseLiberties(Location location)
 {
   for (int d = 0; d < 4; d++) {
     Location n = location + direction(d);
-    if (gobanState[n] != EMPTY)
-      continue;
-    bool nearStone = false;
-    for (int e = 0; e < 4; e++) {
-      int s = gobanState[n + direction(e)];
-      if (s == BLACK || s == WHITE)
-        nearStone = true;
-    }
-    if (!nearStone)
+    if (gobanState[n] == EMPTY && !hasStoneNeighbour(n))
       closeLiberties.push_back(n);
   }
 }
