@@ -30,16 +30,8 @@ bool Goban::avoidThisSelfAtariInSimulations(Location p, int threshold) const
       return false;
     return isSelfAtari(p) >= threshold;
   }
-  if (mode == 10008) {
-    bool anyStone = false;
-    for (int k = 0; k < 4; k++) {
-      const int s = gobanState[p + direction(k)];
-      if (s == 1 || s == 2)
-        anyStone = true;
-    }
-    if (!anyStone)
-      return true;
-  }
+  if (mode == 10008 && !hasStoneNeighbour(p))
+    return true;
   const int sa = isSelfAtari(p);
   if (sa >= threshold) {
     if (mode == 10002) {
