@@ -296,7 +296,8 @@ bool Goban::retrieveDeadStrings(int mode, int nbSimulations, double threshold,
   const int cap = 2 * heightOfGoban * widthOfGoban;
   for (int n = 0; n < nbSimulations; n++) {
     Goban copy(*this);
-    if (copy.isCFGOn)
+    // The graph is left out for speed only when the string table can play on alone.
+    if (copy.isCFGOn && copy.isStringInformationOn)
       copy.setCFG(false);
     copy.isGobanKeyMaintained = false;
     int moves = 0, passes = 0;
@@ -335,9 +336,10 @@ bool Goban::retrieveDeadStrings(int mode, int nbSimulations, double threshold,
         maxDoubtLocation = p;
       }
       const bool dead = (state == 2 && u > 0.5) || (state == 1 && u <= 0.5);
-      const int num = stringInformation.stringNumber[p];
+      // Without the string table the graph numbers the strings.
+      const int num = isStringInformationOn ? stringInformation.stringNumber[p] : cfgStringNumberAt(p);
       ZK_ASSERT(num >= 0);
-      ZK_ASSERT(num < totalStringNumber);
+      ZK_ASSERT(!isStringInformationOn || num < totalStringNumber);
       if (num >= (int)deadIndexOfString.size()) {
         deadIndexOfString.resize(num + 1, -1);
         stringSeen.resize(num + 1, 0);

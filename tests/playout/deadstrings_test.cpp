@@ -61,6 +61,24 @@ TEST(DeadStrings, LoneStoneInSealedTerritoryIsDeadAndLiveGroupsAreNot)
   }
 }
 
+// The estimate works with either string engine; a board whose only engine is the graph (cfgMode 1)
+// once lost it in its playout copies and stopped on an assertion.
+TEST(DeadStrings, SameAnswerWhateverTheStringEngine)
+{
+  const int savedMode = cfgMode;
+  for (int mode : {1, 2}) {
+    cfgMode = mode;
+    const Goban position = sealedTerritory();
+    ASSERT_EQ(position.isStringInformationOn, mode == 2);
+    GoTools::srand(1);
+    std::vector<std::vector<int>> dead;
+    position.retrieveDeadStringsWrapper(200, 0.1, dead, 7.5);
+    ASSERT_EQ(dead.size(), 1u) << "cfgMode " << mode;
+    EXPECT_EQ(dead[0], std::vector<int>{at(position, 2, 1)}) << "cfgMode " << mode;
+  }
+  cfgMode = savedMode;
+}
+
 TEST(DeadStrings, DeathTableHoldsTheLoneStonesDeathProbability)
 {
   const Goban position = sealedTerritory();
