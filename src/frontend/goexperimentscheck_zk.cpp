@@ -77,6 +77,9 @@ std::string configurationError(int argc, char** argv)
   const int size = intOption(argc, argv, "gobanSize", 9);
   if (size < 3 || size > 19)
     return refusal("gobanSize", "must be from 3 to 19");
+  const int graphMode = intOption(argc, argv, "cfgMode", 0);
+  if (graphMode < 0 || graphMode > 2)
+    return refusal("cfgMode", "must be 0, 1 or 2");
   const int updatorMode = intOption(argc, argv, "updatorMode", 1);
   if (updatorMode < -1 || updatorMode > 2)
     return refusal("updatorMode", "must be -1, 0, 1 or 2");

@@ -59,6 +59,7 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--useFastBoard", "2"}, "useFastBoard"},
       {{"--9", "--komi", "nan"}, "komi"},
       {{"--9", "--gobanSize", "2"}, "gobanSize"},
+      {{"--9", "--cfgMode", "3"}, "cfgMode"},
       {{"--9", "--gobanSize", "21"}, "gobanSize"},
       {{"--9", "--player", "Zone"}, "player"},
       {{"--9", "--player", "NoSuchKind"}, "player"},
