@@ -94,6 +94,9 @@ void FastBoard::clear()
     liberties[x] = 100;
     stringSize[x] = 0;
     stamps[x] = 0;
+    // Border cells are never read, but every move next to them adds to their code: start it at 0
+    // so that it stays small instead of drifting from whatever the memory held.
+    neighborhood[x] = 0;
     if (isOnBoard(x)) {
       color[x] = FB_EMPTY;
       freePosition[x] = freeListSize;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "fastboardfixture.h"
 #include "foundations/gotools_zk.h"
 
@@ -27,6 +30,21 @@ TEST_F(Block, ClearedBoardHoldsEveryPointInOrder)
   EXPECT_EQ(board.liberties[0], 100);
   EXPECT_EQ(board.liberties[at(0, 0) - 1], 100);
   EXPECT_TRUE(board.verify());
+}
+
+// A board in fresh memory: the codes of its border cells once started from whatever was there, and a
+// long run of moves beside them overflowed.
+TEST_F(Block, ClearStartsTheBorderCodesAtZero)
+{
+  FastBoard board;
+  std::fill(std::begin(board.neighborhood), std::end(board.neighborhood), -2147480000);
+  board.clear();
+  const int corner = at(0, 0);
+  for (int x : {corner - 1, corner - FBS_handler::rowStride, corner - FBS_handler::rowStride - 1})
+    EXPECT_EQ(board.neighborhood[x], 0) << "cell " << x;
+  board.playMove(corner);
+  for (int x : {corner - 1, corner - FBS_handler::rowStride})
+    EXPECT_GT(board.neighborhood[x], -65536) << "cell " << x;
 }
 
 TEST(FastBoardTables, NeighbourhoodTableRows)
