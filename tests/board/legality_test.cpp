@@ -198,8 +198,9 @@ TEST(SelfAtari, Counts)
     isSelfAtariMode = c.mode;
     Goban goban = fromDiagram(c.diagram);
     EXPECT_EQ(goban.isSelfAtari(at(c.point)), c.stones);
-    if (c.stones != 0)
+    if (c.stones != 0) {
       EXPECT_FALSE(goban.isGoodConnection(at(c.point)));
+    }
   }
   Goban empty = fromDiagram({".........", ".........", ".........", ".........", ".........", ".........",
                              ".........", ".........", "........."});

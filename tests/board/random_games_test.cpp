@@ -99,8 +99,9 @@ void expectTableMatchesBoard(const Goban& goban)
       }
     }
     EXPECT_EQ(s.stringLiberty[n], liberties) << "string " << n;
-    if (stones.size() > 0)
+    if (stones.size() > 0) {
       EXPECT_GT(liberties, 0) << "string " << n << " has no liberty";
+    }
   }
 }
 
@@ -343,8 +344,9 @@ TEST(RandomGames, RestrictedBoardsKeepTheirListsInRange)
     int passes = 0;
     for (int m = 0; m < 200 && passes < 2; m++) {
       Location move = drawCandidate(goban, rng);
-      if (move != PASSMOVE)
+      if (move != PASSMOVE) {
         ASSERT_TRUE(goban.isInRangeLocation(move)) << move;
+      }
       goban.playMoveOnGoban(move);
       passes = move == PASSMOVE ? passes + 1 : 0;
       movesPlayed++;

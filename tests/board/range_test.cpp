@@ -28,8 +28,9 @@ void expectListsWithinRange(const Goban& goban)
                         lists.blackEatingLocation.isLocationIn(p) || lists.whiteEatingLocation.isLocationIn(p);
     if (!inRange)
       EXPECT_FALSE(listed) << p;
-    else if (goban.gobanState[p] == EMPTY && p != goban.koLocation)
+    else if (goban.gobanState[p] == EMPTY && p != goban.koLocation) {
       EXPECT_TRUE(listed) << p;
+    }
   }
 }
 

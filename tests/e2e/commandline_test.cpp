@@ -32,7 +32,7 @@ TEST(CommandLine, OnlyTheBoardSizeWordsOrModeMayComeFirst)
 {
   const TestDirectory scratch("refused_first_word");
   const std::string& dir = scratch.path;
-  for (const std::string& first : {"--7", "--default9", "--13x", "--1", "--19 ", "9", "gtp", "--help"}) {
+  for (const char* first : {"--7", "--default9", "--13x", "--1", "--19 ", "9", "gtp", "--help"}) {
     ZelkRun run = runZelk({first, "--nbThreads", "1"}, "quit\n", dir, 30);
     EXPECT_EQ(run.status, 1) << "'" << first << "'";
     // The message is the first thing written, before any start-up step.

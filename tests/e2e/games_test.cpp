@@ -147,8 +147,9 @@ TEST(Games, ResignedGameRecordIsReadBackByGnuGo)
     for (int i = 0; i < 20 && answer != "= resign"; i++) {
       answer = engine.send("genmove b");
       ASSERT_TRUE(gtpSuccess(answer)) << answer;
-      if (answer != "= resign")
+      if (answer != "= resign") {
         ASSERT_TRUE(gtpSuccess(engine.send("play w pass")));
+      }
     }
     ASSERT_EQ(answer, "= resign");
     EXPECT_TRUE(gtpSuccess(engine.send("quit")));

@@ -87,8 +87,9 @@ void playLockStepGames(int size, int games, int reloadEvery, int legalityEvery)
       if (legalityEvery > 0 && move % legalityEvery == 0)
         expectSameLegality(goban, board);
     }
-    if (passes == 2)
+    if (passes == 2) {
       ASSERT_EQ((int)goban.score(), board.score()) << "size " << size << " game " << game;
+    }
   }
 }
 

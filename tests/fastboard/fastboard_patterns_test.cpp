@@ -173,8 +173,9 @@ TEST_F(PatternTables, AgreesWithTheGobanDuringPlay)
           continue;
         const int rule = goban.simplePatternValue(p);
         // Only the cut test's atari condition may make the table differ from the rule.
-        if (v != rule)
+        if (v != rule) {
           ASSERT_EQ(v ^ rule, 1) << "point " << p;
+        }
       }
       const Location p = board.playOneMode3(100, 0);
       ASSERT_TRUE(goban.playMoveOnGoban(p));

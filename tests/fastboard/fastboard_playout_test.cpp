@@ -49,8 +49,9 @@ void playShadowGames(int size, int games, int threshold, int divider, int nearMo
     int passes = 0;
     for (int moves = 1;; moves++) {
       const Location p = board.playOne(3, threshold, 0);
-      if (p != 0)
+      if (p != 0) {
         ASSERT_TRUE(goban.isLegal(p)) << "size " << size << " game " << game << " move " << moves;
+      }
       ASSERT_TRUE(goban.playMoveOnGoban(p));
       ASSERT_EQ(board.getGobanKey(), goban.getGobanKey());
       passes = p == 0 ? passes + 1 : 0;
@@ -93,8 +94,9 @@ TEST_F(Playout, FirstPlayedRecord)
       ASSERT_EQ(firstPlayed[p], record[i] > 0 ? h + 2 : h + 1);
     }
     for (int p = 1; p < FBS_handler::numberOfCells; p++)
-      if (firstPlayed[p] > h)
+      if (firstPlayed[p] > h) {
         ASSERT_TRUE(seen.count(p)) << "marked but not recorded";
+      }
   }
 }
 

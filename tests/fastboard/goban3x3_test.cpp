@@ -126,8 +126,9 @@ TEST_F(Goban3x3, MemoizedAnswersEqualFreshOnes)
           // Fill the entry without the liberty filter, then ask again.
           goban.isInterestingMoveBy3x3Pattern(p, false);
           ASSERT_EQ(goban.isInterestingMoveBy3x3Pattern(p, check), fresh) << "point " << p;
-          if (goban.gobanState[p] == EMPTY)
+          if (goban.gobanState[p] == EMPTY) {
             ASSERT_EQ(memoOf(goban, p), goban.simplePatternValue(p));
+          }
         }
       }
     std::vector<Location> legal;
