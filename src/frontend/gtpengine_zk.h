@@ -73,6 +73,9 @@ public:
   Location stringToLocation(const std::string& text) const;
   // 1 for "b"/"black", 2 for "w"/"white" in any case; 0 for any other word.
   static StoneColor parseColor(const std::string& word);
+  // The colour of words[1] of a command of at least nbWords words; false after a "syntax error"
+  // reply when the command is shorter or the word is no colour.
+  bool readColorArgument(const GTPCommand& command, size_t nbWords, StoneColor& color);
 
   // ================= Time =================
   // The budget in CPU seconds of the next move in position, t the time per move.

@@ -57,17 +57,19 @@ double wallSeconds()
 
 // ================= Moves =================
 
+bool GTPEngine::readColorArgument(const GTPCommand& command, size_t nbWords, StoneColor& color)
+{
+  color = command.words.size() >= nbWords ? parseColor(command.words[1]) : EMPTY;
+  if (color == EMPTY)
+    reply("syntax error", false);
+  return color != EMPTY;
+}
+
 void GTPEngine::play(const GTPCommand& command)
 {
-  if (command.words.size() < 3) {
-    reply("syntax error", false);
+  StoneColor color = EMPTY;
+  if (!readColorArgument(command, 3, color))
     return;
-  }
-  StoneColor color = parseColor(command.words[1]);
-  if (color == EMPTY) {
-    reply("syntax error", false);
-    return;
-  }
   Location move = stringToLocation(command.words[2]);
 
   if (gtpMode > 0) {
@@ -107,15 +109,9 @@ void GTPEngine::play(const GTPCommand& command)
 
 void GTPEngine::genmove(const GTPCommand& command, int passCheck)
 {
-  if (command.words.size() < 2) {
-    reply("syntax error", false);
+  StoneColor color = EMPTY;
+  if (!readColorArgument(command, 2, color))
     return;
-  }
-  StoneColor color = parseColor(command.words[1]);
-  if (color == EMPTY) {
-    reply("syntax error", false);
-    return;
-  }
   if (gtpMode == 1 || gtpMode == 2) {
     reply("", true);
     return;
@@ -186,15 +182,9 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
 
 void GTPEngine::regGenmove(const GTPCommand& command)
 {
-  if (command.words.size() < 2) {
-    reply("syntax error", false);
+  StoneColor color = EMPTY;
+  if (!readColorArgument(command, 2, color))
     return;
-  }
-  StoneColor color = parseColor(command.words[1]);
-  if (color == EMPTY) {
-    reply("syntax error", false);
-    return;
-  }
   // The game stays as it was: a colour out of turn passes on a copy only.
   Goban position = playerGoban;
   if ((color == BLACK) != position.isBlacksTurn())
@@ -406,15 +396,9 @@ void GTPEngine::updateLocationList()
 
 void GTPEngine::tacticalQuery(const GTPCommand& command, bool eatingLocation)
 {
-  if (command.words.size() < 3) {
-    reply("syntax error", false);
+  StoneColor color = EMPTY;
+  if (!readColorArgument(command, 3, color))
     return;
-  }
-  StoneColor color = parseColor(command.words[1]);
-  if (color == EMPTY) {
-    reply("syntax error", false);
-    return;
-  }
   // Asked on a copy: a colour out of turn does not change the game.
   Goban position = playerGoban;
   if ((color == BLACK) != position.isBlacksTurn())
