@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <dirent.h>
 
 #include <algorithm>
@@ -322,21 +324,33 @@ TEST(GTPSession, PonderingFollowsTheEnginesOwnSearchedMove)
   testing_gtp::WorkDir dir;
   EngineProcess engine(options, dir);
   auto idle = [] { usleep(300 * 1000); };
+  // The player's search count, read through "name" (a command, so it may start one more chunk).
+  auto calls = [&engine] {
+    std::string reply = engine.send("name");
+    size_t at = reply.find("calls=");
+    return at == std::string::npos ? -1 : std::atoi(reply.c_str() + at + 6);
+  };
   idle();
-  EXPECT_EQ(engine.send("name"), "= calls=0\n\n"); // nothing searched yet
+  EXPECT_EQ(calls(), 0); // nothing searched yet
   EXPECT_EQ(engine.send("genmove b"), "= J1\n\n");
   idle();
   // One short chunk after the search, then pondering rests until the next command.
-  EXPECT_EQ(engine.send("name"), "= calls=2\n\n");
+  EXPECT_EQ(calls(), 2);
   idle();
-  EXPECT_EQ(engine.send("name"), "= calls=3\n\n");
+  EXPECT_EQ(calls(), 3);
+  // After the opponent's move nothing is pondered. The command before it may still have started
+  // a chunk when the machine is slow to send the move, so count from after the move.
   EXPECT_EQ(engine.send("play w A1"), "= \n\n");
   idle();
-  EXPECT_EQ(engine.send("name"), "= calls=3\n\n");
+  const int afterOpponentMove = calls();
+  EXPECT_LE(afterOpponentMove, 4);
+  idle();
+  EXPECT_EQ(calls(), afterOpponentMove);
   EXPECT_EQ(engine.send("genmove b"), "= H1\n\n");
+  // With 30 seconds left (not more) pondering stays off.
   EXPECT_EQ(engine.send("time_left b 30 0"), "= \n\n");
   idle();
-  EXPECT_EQ(engine.send("name"), "= calls=4\n\n");
+  EXPECT_EQ(calls(), afterOpponentMove + 1);
 }
 
 TEST(GTPSession, OpeningGenerationStoresCollectedMoves)
