@@ -270,12 +270,16 @@ public:
       buffer.append(chunk, n);
     }
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-      usleep(200 * 1000);
-      if (waitpid(pid, &status, WNOHANG) == 0) {
+    // A loaded machine may take a while to run the engine's exit; kill it only after 20 s.
+    int waited = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (waited >= 20000) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
+        break;
       }
+      usleep(10 * 1000);
+      waited += 10;
     }
     pid = -1;
     if (rest)
