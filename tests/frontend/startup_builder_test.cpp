@@ -9,6 +9,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
+#include "commandline_fixture.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "players/goplayer_zk.h"
@@ -40,17 +41,9 @@ struct Built
 // The builder over "zelk" followed by the words, after preset expansion.
 Built build(std::vector<std::string> words, const std::string& kind = "InnerMCGoPlayer")
 {
-  static std::vector<std::vector<std::string>> kept;
-  static std::vector<std::vector<char*>> pointers;
-  words.insert(words.begin(), "zelk");
-  kept.push_back(words);
-  pointers.emplace_back();
-  for (std::string& s : kept.back())
-    pointers.back().push_back(s.data());
-  pointers.back().push_back(nullptr);
-  int argc = int(kept.back().size());
-  char** argv = pointers.back().data();
-  GoExperiments::expandDefaultOptions(argc, argv);
+  const testing_startup::CommandLine line = testing_startup::commandLine(std::move(words));
+  int argc = line.argc;
+  char** argv = line.argv;
   Built b;
   GoPlayerFactory* made = GoExperiments::createPlayerFactory(argc, argv, kind, b.label);
   b.factory.reset(dynamic_cast<InnerMCGoPlayerFactory*>(made));

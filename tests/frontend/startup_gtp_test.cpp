@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commandline_fixture.h"
 #include "frontend/goexperimentsstartup_zk.h"
 
 using namespace Zelk;
@@ -13,17 +14,9 @@ namespace {
 
 GoExperiments::GTPSettings read(std::vector<std::string> words)
 {
-  static std::vector<std::vector<std::string>> kept;
-  static std::vector<std::vector<char*>> pointers;
-  words.insert(words.begin(), "zelk");
-  kept.push_back(words);
-  pointers.emplace_back();
-  for (std::string& s : kept.back())
-    pointers.back().push_back(s.data());
-  pointers.back().push_back(nullptr);
-  int argc = int(kept.back().size());
-  char** argv = pointers.back().data();
-  GoExperiments::expandDefaultOptions(argc, argv);
+  const testing_startup::CommandLine line = testing_startup::commandLine(std::move(words));
+  int argc = line.argc;
+  char** argv = line.argv;
   return GoExperiments::readGTPSettings(argc, argv);
 }
 

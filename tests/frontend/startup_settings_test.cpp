@@ -10,6 +10,7 @@
 #include "board/gobanlocation_zk.h"
 #include "fastboard/fbs_handler_zk.h"
 #include "foundations/gotools_zk.h"
+#include "commandline_fixture.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "frontend/gtpengine_zk.h"
 #include "players/playersettings_zk.h"
@@ -23,16 +24,8 @@ namespace {
 // Runs the settings step over "zelk" followed by the words.
 void settle(std::vector<std::string> words)
 {
-  static std::vector<std::vector<std::string>> kept; // option look-ups may keep pointers
-  words.insert(words.begin(), "zelk");
-  kept.push_back(words);
-  std::vector<std::string>& w = kept.back();
-  static std::vector<std::vector<char*>> pointers;
-  pointers.emplace_back();
-  for (std::string& s : w)
-    pointers.back().push_back(s.data());
-  pointers.back().push_back(nullptr);
-  GoExperiments::initiateEnviroment(int(w.size()), pointers.back().data());
+  const testing_startup::CommandLine line = testing_startup::commandLine(std::move(words), false);
+  GoExperiments::initiateEnviroment(line.argc, line.argv);
   GoTools::setPrintMode(3);
 }
 
