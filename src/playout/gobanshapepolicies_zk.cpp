@@ -277,17 +277,32 @@ Location Goban::randomOutOneMoveMode43(LocationList*& list, int threshold) const
   return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
 }
 
-Location Goban::randomOutOneMoveMode42(LocationList*& list, int threshold) const
+namespace {
+
+// The common start of policies 42 and 444: policy 0's draw without a last move or when a string
+// put in atari cannot be saved, the saving move or ladder attack when there is one. true when
+// move is the answer; false when the last move put nothing in atari.
+bool ladderAnswerOpening(const Goban& g, LocationList*& list, int threshold, Location& move)
 {
   list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
+  if (g.lastPlayedMove != 0) {
+    const AtariAnswer answer = atariAnswerAndLadderAttack(g, move, true);
+    if (answer == answered)
+      return true;
+    if (answer == noAtari)
+      return false;
+  }
+  move = g.randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
+  return true;
+}
+
+} // namespace
+
+Location Goban::randomOutOneMoveMode42(LocationList*& list, int threshold) const
+{
   Location move = 0;
-  const AtariAnswer answer = atariAnswerAndLadderAttack(*this, move, true);
-  if (answer == answered)
+  if (ladderAnswerOpening(*this, list, threshold, move))
     return move;
-  if (answer == notSaved)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
   Location m = drawNearLastMove(0, 8);
   if (m == 0)
     m = drawNearLastMove(8, 20);
@@ -298,15 +313,9 @@ Location Goban::randomOutOneMoveMode42(LocationList*& list, int threshold) const
 
 Location Goban::randomOutOneMoveMode444(LocationList*& list, int threshold) const
 {
-  list = nullptr;
-  if (lastPlayedMove == 0)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
   Location move = 0;
-  const AtariAnswer answer = atariAnswerAndLadderAttack(*this, move, true);
-  if (answer == answered)
+  if (ladderAnswerOpening(*this, list, threshold, move))
     return move;
-  if (answer == notSaved)
-    return randomOutOneNotUselessMoveEatingPreferedAvoidingSelfAtari(list, threshold);
   emptyScratch(interestingMoves);
   getInterestingMovesNearLastMove(0, 8);
   if (interestingMoves.size() >= 2)
