@@ -31,6 +31,8 @@ public:
   Location generateOneMove(const Goban& goban, double) override
   {
     calls++;
+    if (callsDescriptor >= 0 && ::write(callsDescriptor, "s", 1) != 1)
+      callsDescriptor = -1; // the test stopped listening
     if (thinkingMicroseconds > 0)
       usleep(thinkingMicroseconds);
     resigned = resignAlways;
@@ -54,6 +56,7 @@ public:
   bool nameShowsCalls = false;
   int calls = 0;
   int thinkingMicroseconds = 0; // wall time each move takes
+  int callsDescriptor = -1;     // one byte is written here for each move asked, when not -1
 };
 
 // Sizes the program-wide board geometry for a size x size board.
@@ -162,8 +165,8 @@ class EngineProcess {
 public:
   EngineProcess(const EngineOptions& options, const std::string& workDir)
   {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+    int toChild[2], fromChild[2], callsPipe[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(callsPipe) != 0)
       std::abort();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -176,6 +179,7 @@ public:
         dup2(devNull, 2);
       close(toChild[1]);
       close(fromChild[0]);
+      close(callsPipe[0]);
       if (chdir(workDir.c_str()) != 0)
         _exit(3);
       useSize(options.boardSize);
@@ -183,6 +187,7 @@ public:
       TestPlayer player(options.resignAlways);
       player.nameShowsCalls = options.nameShowsCalls;
       player.thinkingMicroseconds = options.thinkingMicroseconds;
+      player.callsDescriptor = callsPipe[1];
       {
         GTPEngine engine(&player, options.playsAgainstHuman, 1.0, 14.0, options.timeShift, options.komi,
                          options.forgetKomiValue, 0);
@@ -197,8 +202,10 @@ public:
     }
     close(toChild[0]);
     close(fromChild[1]);
+    close(callsPipe[1]);
     input = toChild[1];
     output = fromChild[0];
+    calls = callsPipe[0];
     signal(SIGPIPE, SIG_IGN);
   }
 
@@ -211,6 +218,7 @@ public:
       waitpid(pid, nullptr, 0);
     }
     close(output);
+    close(calls);
   }
 
   // Writes bytes as they are.
@@ -253,6 +261,31 @@ public:
     return readReply();
   }
 
+  // Waits until the player has been asked for total moves in all (searches and pondering chunks),
+  // at most 20 seconds; returns the count reached, which a faulty engine may take past total.
+  int waitForCalls(int total)
+  {
+    char chunk[64];
+    while (callsSeen < total) {
+      struct pollfd p = {calls, POLLIN, 0};
+      if (poll(&p, 1, 20000) <= 0)
+        break;
+      ssize_t n = read(calls, chunk, sizeof chunk);
+      if (n <= 0)
+        break;
+      callsSeen += (int)n;
+    }
+    // Calls already made beyond total show up too.
+    struct pollfd p = {calls, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+      ssize_t n = read(calls, chunk, sizeof chunk);
+      if (n <= 0)
+        break;
+      callsSeen += (int)n;
+    }
+    return callsSeen;
+  }
+
   // Closes the engine's input and returns its exit status (-1 when it did not end normally),
   // with whatever it wrote after the last reply read.
   int finish(std::string* rest = nullptr)
@@ -291,6 +324,8 @@ private:
   pid_t pid = -1;
   int input = -1;
   int output = -1;
+  int calls = -1;     // read end of the player's call notices
+  int callsSeen = 0;  // call notices read so far
   std::string buffer;
 };
 

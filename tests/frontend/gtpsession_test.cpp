@@ -317,40 +317,33 @@ TEST(GTPSession, PassCheckAfterTheOpponentPasses)
 
 TEST(GTPSession, PonderingFollowsTheEnginesOwnSearchedMove)
 {
+  // The test player's searches take no CPU time, so every pondering chunk is short and pondering
+  // rests after it until the next command. The test waits for each chunk it expects through the
+  // player's call notices; "name" then reports the count, so no chunk may have run meanwhile.
   EngineOptions options;
   options.thinkOverOtherTime = true;
   options.nameShowsCalls = true;
   options.allGameTimeMinutes = 10;
   testing_gtp::WorkDir dir;
   EngineProcess engine(options, dir);
-  auto idle = [] { usleep(300 * 1000); };
-  // The player's search count, read through "name" (a command, so it may start one more chunk).
-  auto calls = [&engine] {
-    std::string reply = engine.send("name");
-    size_t at = reply.find("calls=");
-    return at == std::string::npos ? -1 : std::atoi(reply.c_str() + at + 6);
-  };
-  idle();
-  EXPECT_EQ(calls(), 0); // nothing searched yet
+  EXPECT_EQ(engine.send("name"), "= calls=0\n\n"); // nothing searched yet, nothing pondered
   EXPECT_EQ(engine.send("genmove b"), "= J1\n\n");
-  idle();
-  // One short chunk after the search, then pondering rests until the next command.
-  EXPECT_EQ(calls(), 2);
-  idle();
-  EXPECT_EQ(calls(), 3);
-  // After the opponent's move nothing is pondered. The command before it may still have started
-  // a chunk when the machine is slow to send the move, so count from after the move.
+  EXPECT_EQ(engine.waitForCalls(2), 2) << "one chunk after the searched move";
+  EXPECT_EQ(engine.send("name"), "= calls=2\n\n") << "then pondering rests";
+  EXPECT_EQ(engine.waitForCalls(3), 3) << "the command woke it for one more chunk";
+  // After the opponent's move nothing is pondered, whatever the command.
   EXPECT_EQ(engine.send("play w A1"), "= \n\n");
-  idle();
-  const int afterOpponentMove = calls();
-  EXPECT_LE(afterOpponentMove, 4);
-  idle();
-  EXPECT_EQ(calls(), afterOpponentMove);
+  EXPECT_EQ(engine.send("name"), "= calls=3\n\n");
+  EXPECT_EQ(engine.send("name"), "= calls=3\n\n");
   EXPECT_EQ(engine.send("genmove b"), "= H1\n\n");
+  EXPECT_EQ(engine.waitForCalls(5), 5);
   // With 30 seconds left (not more) pondering stays off.
   EXPECT_EQ(engine.send("time_left b 30 0"), "= \n\n");
-  idle();
-  EXPECT_EQ(calls(), afterOpponentMove + 1);
+  EXPECT_EQ(engine.send("name"), "= calls=5\n\n");
+  EXPECT_EQ(engine.send("name"), "= calls=5\n\n");
+  EXPECT_EQ(engine.send("quit"), "= \n\n");
+  EXPECT_EQ(engine.finish(), 0);
+  EXPECT_EQ(engine.waitForCalls(5), 5) << "no chunk after the last search";
 }
 
 TEST(GTPSession, OpeningGenerationStoresCollectedMoves)

@@ -20,8 +20,9 @@ TEST_F(SearchTest, SimulationBudgetSearchReturnsLegalMove)
 }
 
 // The time rule: a search of t seconds stops once the process has used about t CPU seconds,
-// whatever the number of workers. Generous bounds: this checks the rule, not speed.
-TEST_F(SearchTest, TimeBudgetIsRespectedInCpuAndWallTime)
+// whatever the number of workers. Generous bounds: this checks the rule, not speed (wall time
+// depends on the machine's load and is left to the benchmark).
+TEST_F(SearchTest, TimeBudgetIsRespectedInCpuTime)
 {
   for (int threads : {1, 4}) {
     SCOPED_TRACE(threads);
@@ -31,14 +32,11 @@ TEST_F(SearchTest, TimeBudgetIsRespectedInCpuAndWallTime)
     auto player = strategies.player(goban);
     const double budget = 0.6; // 0.582 CPU seconds for the simulations
     CPUTimer cpu;
-    const double wallStart = GoTools::wallClockSeconds();
     const Location move = player->generateOneMove(goban, budget);
     const double usedCpu = cpu.getTime();
-    const double usedWall = GoTools::wallClockSeconds() - wallStart;
     EXPECT_TRUE(goban.isLegal(move));
     EXPECT_GT(usedCpu, budget * 0.97 * 0.9);
     EXPECT_LT(usedCpu, budget + 1.0);
-    EXPECT_LT(usedWall, 3 * budget + 1.0) << "a loaded machine may run the workers slower than the clock";
     EXPECT_GT(player->getTree().rootNode()->numberOfSimulation(), 100);
   }
 }

@@ -94,6 +94,8 @@ TEST(StressSearch, BackUpIntoANodeUnderInitiationWaitsAndIsKept)
     }
     player->updateTreeWithScore(whiteWins, goban, path, moves, 1);
   });
+  // A waiting back-up passes whatever the pause; the pause gives a back-up that does not wait
+  // the time to show it.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(node->numberOfSimulation(), 0) << "the back-up waits for the initiation";
   node->growValueArray(3 + 11 * 11);
