@@ -1,6 +1,8 @@
-// The player builder: options turned into a factory of the tree-search player over the global
-// tree policy, the final choice by visits and the global back-up, with the heuristic node priors.
+// The player builder: options turned into a factory of the tree-search player over the triple
+// that option "playerName" chooses (the global tree policy with the heuristic node priors, or a
+// MoveSelector1 with the win-rate back-up), with the player's settings.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "board/goban_zk.h"
@@ -15,8 +17,10 @@
 #include "players/scoreevaluator_zk.h"
 #include "playout/playoutsettings_zk.h"
 #include "search/searchsettings_zk.h"
+#include "selection/moveselector1_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "selection/uctselector1_zk.h"
+#include "tree/uctupdator_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
 
 namespace Zelk::GoExperiments {
@@ -46,24 +50,51 @@ struct Options
   }
 };
 
+// The three strategies of the chosen triple; the factory keeps clones of them.
+struct Strategies
+{
+  std::unique_ptr<MoveSelector> treePolicy;
+  std::unique_ptr<MoveSelector> finalChoice;
+  std::unique_ptr<TreeUpdator> updator;
+};
+
+// Block settings and distances of a tree policy that reads them.
+void setBlockSettings(MoveSelector& policy, int blockMode, int metaBlockMode, int freeLocationSize, int distance1,
+                      int distance2)
+{
+  policy.blockMode_ = blockMode;
+  policy.metaBlockMode = metaBlockMode;
+  policy.freeLocationSize = freeLocationSize;
+  policy.distance1 = distance1;
+  policy.distance2 = distance2;
+}
+
 // Options of the tree-search kind, in the order they are read.
-GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int randomMode2, std::string& label)
+GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int randomMode2, int randomThreshold,
+                                        std::string& label)
 {
   const double p1 = o.d("p1", 1.0), p2 = o.d("p2", 1.0);
   const int nbSimulationsForEachNode = o.i("nbSimulationsForEachNode", 1);
   const int nbTotalSimulations = o.i("nbTotalSimulations", -1);
   const int useOpeningDatabase = o.i("useOpeningDatabase", 0);
   const int numUpdateFormulaeMoveSelector = o.i("numUpdateFormulaeMoveSelector", 4);
+  const double firstPlayUrgency = o.d("firstPlayUrgency", 10000.0);
   const int openingMode = o.i("openingMode", 0), openingMoveNumber = o.i("openingMoveNumber", 10);
   const int distance1 = o.i("distance1", 2), distance2 = o.i("distance2", 1);
   CFGGroup::setDistance(o.i("grDistance1", 2), o.i("grDistance2", 1));
   const int pondering = o.i("pondering", 0);
   const int keepTreeIfPossible = o.i("keepTreeIfPossible", pondering);
   const int urgencySelectorMode = o.i("urgencySelectorMode", 0);
+  const int nearMode = o.i("nearMode", -1), sizeNear = o.i("sizeNear", 0);
+  const int nearMode2 = o.i("nearMode2", -1);
+  const double alphaSqrt = o.d("alphaSqrt", 0.5);
+  const int firstPlayUrgencyByGrandFather = o.i("firstPlayUrgencyByGrandFather", -1);
   PlayerSettings::earlyCut = o.i("earlyCut", 0);
   SearchSettings::earlyCutRatioFirstMove = o.d("earlyCutRatioFirstMove", 0.3);
   SearchSettings::earlyCutRatioVSSecondMove = o.d("earlyCutRatioVSSecondMove", 2.0);
   const int selectorMode = o.i("selectorMode", 0);
+  const double passMoveFirstPlayUrgency = o.d("passMoveFirstPlayUrgency", -1.0);
+  const double logShift = o.d("logShift", 0.0), invShift = o.d("invShift", 0.0);
 
   // Back-up.
   const double explorationParam = o.d("explorationParam", 1.0), explorationParam2 = o.d("explorationParam2", 0.0);
@@ -91,12 +122,6 @@ GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int ra
   const int avoidAMAFPreventInTree = o.i("avoidAMAFPreventInTree", 0);
   const double powUpdate = o.d("powUpdate", 0.0), alphaUpdate = o.d("alphaUpdate", 1.0);
   const int useNewTrainOneGame = o.i("useNewTrainOneGame", 0);
-  UCTUpdatorGlobal updator(useNewTrainOneGame, powUpdate, alphaUpdate, avoidAMAFPreventInTree, keepSequences,
-                           discountBeta, useEyes, lambdaForAMAF2, lambdaForAMAF, keepNodesOrdered, coefTwice,
-                           betaForTerritoryScore, coefForTerritoryScore, equivalentSimulationsForInitialization,
-                           updateFormula, useEndTerritories, initializeByGrandFather != 0,
-                           globalPlayerUseMemoryEconomy != 0, keepDataForCorrelations != 0,
-                           treeDepthAllAtFirstLimit, simulationDepthAllAtFirstLimit, updatorMode, 1, 2);
 
   // Tree policy and the prior evaluator.
   const int maxDepth = o.i("maxDepth", 1), localFirst = o.i("localFirst", 0);
@@ -125,13 +150,6 @@ GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int ra
       o.d("equivalentSimulationsForInitializationForSaveMove", double(equivalentSimulationsForInitialization));
   const double decDistanceSH = o.d("decDistanceSH", 4.0), coefDistanceSH = o.d("coefDistanceSH", 0.2);
   const double powDistanceSH = o.d("powDistanceSH", 1.0);
-  // Shared by the policy, its clones and every player's clones: lives until the process ends.
-  ScoreEvaluator* priorEvaluator = nullptr;
-  if (useRLInitializor >= 2)
-    priorEvaluator = new SimpleHeuristicScoreEvaluator(useRLInitializor, coefAmplitude, valueForSaveMove,
-                                                       equivalentForSaveMove, decDistanceSH, coefDistanceSH,
-                                                       powDistanceSH);
-
   const double deltaPow = o.d("deltaPow", 1.0), delta = o.d("delta", 0.1);
   const int avoidDeltaForRoot = o.i("avoidDeltaForRoot", 0);
   const int useBitmapNeighborhood = o.i("useBitmapNeighborhood", 0);
@@ -139,29 +157,79 @@ GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int ra
   const int startCountDown = o.i("startCountDown", 10), nBestSize = o.i("nBestSize", 4);
   const double powStarCountDown = o.d("powStarCountDown", 0.0);
   const int useDistancesByBlock = o.i("useDistancesByBlock", 0);
-  MoveSelectorGlobal treePolicy(
-      useDistancesByBlock, powStarCountDown, nBestSize, startCountDown, maxRandomOptimizeSelectMove,
-      useBitmapNeighborhood, useNewTrainOneGame, avoidDeltaForRoot, deltaPow, delta, nbEqEstimator2, bias2,
-      coefBonusAMAF, biasInAMAFCoef, powTerritoriesBonus, movingConstantSpeed, movingConstantMode,
-      keepBonusNbSimulations, historySizeForPrecomputed, optimizeSelectMove, bias, limitInterestingMoveCoef,
-      passOnlyIfNoChoice, powForLogReplacement, interestingMoveMode, minInterestingMoves, powInterestingMoves,
-      coefInterestingMoves, hardLocalFirst, randomModeInTree, nbSimulationsRandomInTree,
-      equivalentSimulationsForInitialization, priorEvaluator, initiateGobanNodeUrgencyWhenAsked != 0, localFirst,
-      maxDepth, territoriesLimit, initializeByGrandFather != 0, stopUsingGlobal, explorationParam,
-      explorationParam2, coefParam, coefPow, numUpdateFormulaeMoveSelector, urgencySelectorMode, p2);
-
   const int blockMode = o.i("blockMode", 0);
   int metaBlockMode = o.i("metaBlockMode", 0);
   if (blockMode != 0 && metaBlockMode == 0)
     metaBlockMode = 1;
-  treePolicy.blockMode_ = blockMode;
-  treePolicy.metaBlockMode = metaBlockMode;
-  treePolicy.freeLocationSize = o.i("freeLocationSize", 50);
-  treePolicy.distance1 = distance1;
-  treePolicy.distance2 = distance2;
-  treePolicy.setOpeningMode(openingMode, openingMoveNumber);
+  const int freeLocationSize = o.i("freeLocationSize", 50);
+  const int uctUpdateMode = o.i("uctUpdateMode", 1);
+  const double alpha2 = o.d("alpha2", 0.25);
+  const int relativeDepthMax = o.i("relativeDepthMax", 0);
 
-  UCTSelector1 finalChoice(selectorMode);
+  // The triple: only the one "playerName" chooses is built.
+  const PlayerTripleInfo triple = playerTriple(o.s("playerName", "Zelk"));
+  if (triple.missingUpdator) { // refused at start-up
+    GoTools::print("playerName: the back-up %s is not part of this build\n", triple.missingUpdator);
+    return nullptr;
+  }
+  Strategies chosen;
+  if (triple.triple == PlayerTriple::global) {
+    chosen.updator = std::make_unique<UCTUpdatorGlobal>(
+        useNewTrainOneGame, powUpdate, alphaUpdate, avoidAMAFPreventInTree, keepSequences, discountBeta, useEyes,
+        lambdaForAMAF2, lambdaForAMAF, keepNodesOrdered, coefTwice, betaForTerritoryScore, coefForTerritoryScore,
+        equivalentSimulationsForInitialization, updateFormula, useEndTerritories, initializeByGrandFather != 0,
+        globalPlayerUseMemoryEconomy != 0, keepDataForCorrelations != 0, treeDepthAllAtFirstLimit,
+        simulationDepthAllAtFirstLimit, updatorMode, 1, 2);
+    // Shared by the policy, its clones and every player's clones: lives until the process ends.
+    ScoreEvaluator* priorEvaluator = nullptr;
+    if (useRLInitializor >= 2)
+      priorEvaluator = new SimpleHeuristicScoreEvaluator(useRLInitializor, coefAmplitude, valueForSaveMove,
+                                                         equivalentForSaveMove, decDistanceSH, coefDistanceSH,
+                                                         powDistanceSH);
+    auto policy = std::make_unique<MoveSelectorGlobal>(
+        useDistancesByBlock, powStarCountDown, nBestSize, startCountDown, maxRandomOptimizeSelectMove,
+        useBitmapNeighborhood, useNewTrainOneGame, avoidDeltaForRoot, deltaPow, delta, nbEqEstimator2, bias2,
+        coefBonusAMAF, biasInAMAFCoef, powTerritoriesBonus, movingConstantSpeed, movingConstantMode,
+        keepBonusNbSimulations, historySizeForPrecomputed, optimizeSelectMove, bias, limitInterestingMoveCoef,
+        passOnlyIfNoChoice, powForLogReplacement, interestingMoveMode, minInterestingMoves, powInterestingMoves,
+        coefInterestingMoves, hardLocalFirst, randomModeInTree, nbSimulationsRandomInTree,
+        equivalentSimulationsForInitialization, priorEvaluator, initiateGobanNodeUrgencyWhenAsked != 0, localFirst,
+        maxDepth, territoriesLimit, initializeByGrandFather != 0, stopUsingGlobal, explorationParam,
+        explorationParam2, coefParam, coefPow, numUpdateFormulaeMoveSelector, urgencySelectorMode, p2);
+    setBlockSettings(*policy, blockMode, metaBlockMode, freeLocationSize, distance1, distance2);
+    policy->setOpeningMode(openingMode, openingMoveNumber);
+    chosen.treePolicy = std::move(policy);
+    chosen.finalChoice = std::make_unique<UCTSelector1>(selectorMode);
+  } else if (triple.optionBuiltSelector) {
+    auto policy = std::make_unique<MoveSelector1>(numUpdateFormulaeMoveSelector, urgencySelectorMode,
+                                                  -passMoveFirstPlayUrgency, randomThreshold, p1, p2,
+                                                  firstPlayUrgency, 0.4, 0.25);
+    policy->setFirstPlayUrgencyByGrandFather(firstPlayUrgencyByGrandFather);
+    policy->setNearMode(nearMode, sizeNear);
+    policy->setAlphaSqrt(alphaSqrt);
+    policy->setNearMode2(nearMode2);
+    policy->logShift = logShift;
+    policy->invShift = invShift;
+    setBlockSettings(*policy, blockMode, metaBlockMode, freeLocationSize, distance1, distance2);
+    policy->setOpeningMode(openingMode, openingMoveNumber);
+    chosen.treePolicy = std::move(policy);
+    chosen.finalChoice = std::make_unique<UCTSelector1>(triple.triple == PlayerTriple::newSelector ? 1 : selectorMode);
+    auto main = std::make_unique<UCTUpdator>(nbSimulationsForEachNode >= 2 ? 2.0 : 1.0, 0, 1, 2, 0);
+    if (uctUpdateMode <= 0)
+      main->changeMode(uctUpdateMode);
+    chosen.updator = std::move(main);
+  } else { // the power and depth instances
+    const bool power = triple.triple == PlayerTriple::power;
+    auto policy = std::make_unique<MoveSelector1>(power ? 10 : 8, 0, 1.0, randomThreshold, p1, p2, firstPlayUrgency,
+                                                  power ? alpha2 : 0.4, 0.25);
+    if (!power)
+      policy->setRelativeDepthMax(relativeDepthMax);
+    chosen.treePolicy = std::move(policy);
+    chosen.finalChoice = std::make_unique<UCTSelector1>(0);
+    chosen.updator = std::make_unique<UCTUpdator>(1.0, 1, 1, 2, 0);
+  }
+  MoveSelector& treePolicy = *chosen.treePolicy;
+  o.i("meta", 0); // accepted, no effect
   treePolicy.localDatabase = nullptr;
   treePolicy.localDatabaseModeTree = o.i("localDatabaseModeTree", 0);
   treePolicy.tenukiMode = o.i("tenukiMode", 0);
@@ -171,7 +239,8 @@ GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int ra
   label = text;
 
   // The factory keeps clones of the three.
-  InnerMCGoPlayerFactory* factory = new InnerMCGoPlayerFactory(&treePolicy, &finalChoice, &updator);
+  InnerMCGoPlayerFactory* factory =
+      new InnerMCGoPlayerFactory(chosen.treePolicy.get(), chosen.finalChoice.get(), chosen.updator.get());
   factory->setImitateMode(o.i("imitateMode", 0), o.i("imitateMoveNumber", 40));
   SearchSettings::imitateOnlyAsWhite = o.i("imitateOnlyAsWhite", 0);
   factory->setRandomModes(randomMode, randomMode2);
@@ -206,6 +275,7 @@ GoPlayerFactory* createPlayerFactory(int argc, char** argv, const std::string& k
   const Options o{argc, argv};
   const int randomMode = o.i("randomMode", 1);
   const int randomMode2 = o.i("randomMode2", randomMode);
+  const int randomThreshold = o.i("randomThreshold", 0);
   Goban::setThresholdRandomSwitch(o.i("thresholdRandomSwitch", 30));
   Goban::setThresholdSelfAtari(o.i("thresholdSelfAtari", 2));
   PlayoutSettings::thresholdEatingMove = o.i("thresholdEatingMove", 0);
@@ -213,7 +283,7 @@ GoPlayerFactory* createPlayerFactory(int argc, char** argv, const std::string& k
   minimumDatabaseUse = o.i("minimumDatabaseUse", 20);
 
   if (kind == "InnerMCGoPlayer")
-    return buildTreeSearchFactory(o, randomMode, randomMode2, label);
+    return buildTreeSearchFactory(o, randomMode, randomMode2, randomThreshold, label);
   GoTools::print("can't find %s\n", kind.c_str());
   return nullptr;
 }

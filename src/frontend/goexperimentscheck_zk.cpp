@@ -8,6 +8,7 @@
 #include "foundations/goexperimentsoptions_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "players/scoreevaluator_zk.h"
+#include "selection/moveselector1_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "selection/uctselector1_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
@@ -58,6 +59,73 @@ const OffOnly notBuilt[] = {
     {"startSimulationMode", "start simulations belong to the classic simulation schemes, not part of this build"},
 };
 
+// The global triple: the heuristic prior evaluator, MoveSelectorGlobal, UCTUpdatorGlobal and the
+// final choice over a back-up without square sums.
+std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode, int openingMode, int blockMode)
+{
+  // Prior evaluator of new nodes.
+  const int initializor = intOption(argc, argv, "useRLInitializor", 0);
+  if (initializor == 1)
+    return refusal("useRLInitializor", "the reinforcement-learning evaluator is not part of this build");
+  if (initializor >= 2) {
+    const int equivalent = intOption(argc, argv, "equivalentSimulationsForInitialization", 0);
+    const int byBlock = intOption(argc, argv, "useDistancesByBlock", 0);
+    if (const char* why = SimpleHeuristicScoreEvaluator::configurationError(initializor, equivalent, byBlock))
+      return why;
+  }
+
+  if (const char* why = MoveSelectorGlobal::configurationError(
+          scheme, intOption(argc, argv, "numUpdateFormulaeMoveSelector", 4),
+          intOption(argc, argv, "useBitmapNeighborhood", 0), intOption(argc, argv, "localFirst", 0),
+          blockMode, intOption(argc, argv, "interestingMoveMode", 0),
+          intOption(argc, argv, "useDistancesByBlock", 0), intOption(argc, argv, "nBestSize", 4),
+          intOption(argc, argv, "historySizeForPrecomputed", 10), intOption(argc, argv, "optimizeSelectMove", -1),
+          intOption(argc, argv, "maxRandomOptimizeSelectMove", 30), initializor,
+          intOption(argc, argv, "equivalentSimulationsForInitialization", 0),
+          intOption(argc, argv, "shishoCheckMode", 0), intOption(argc, argv, "shishoCheckModeNew", 0),
+          openingMode))
+    return why;
+  if (const char* why = UCTUpdatorGlobal::configurationError(
+          scheme, intOption(argc, argv, "updateFormula", 0), intOption(argc, argv, "avoidAMAFPreventInTree", 0),
+          intOption(argc, argv, "globalPlayerUseMemoryEconomy", 0), doubleOption(argc, argv, "discountBeta", 1.0),
+          updatorMode))
+    return why;
+
+  // Final choice (the global back-up keeps no square sums).
+  if (const char* why = UCTSelector1::configurationError(intOption(argc, argv, "selectorMode", 0), false))
+    return why;
+  return "";
+}
+
+// The MoveSelector1 triples: the tree policy's settings, its final choice over the win-rate
+// back-up (which keeps square sums) and its scheme.
+std::string selector1TripleError(int argc, char** argv, const PlayerTripleInfo& triple, const std::string& playerName,
+                                 int scheme)
+{
+  const double p1 = doubleOption(argc, argv, "p1", 1.0);
+  const char* why =
+      triple.optionBuiltSelector
+          ? MoveSelector1::configurationError(intOption(argc, argv, "numUpdateFormulaeMoveSelector", 4),
+                                              intOption(argc, argv, "urgencySelectorMode", 0), p1,
+                                              doubleOption(argc, argv, "alphaSqrt", 0.5), false)
+          : MoveSelector1::configurationError(triple.triple == PlayerTriple::power ? 10 : 8, 0, p1, 0.0, false);
+  if (why)
+    return why;
+  const int selectorMode = triple.triple == PlayerTriple::newSelector ? 1
+                           : triple.optionBuiltSelector             ? intOption(argc, argv, "selectorMode", 0)
+                                                                    : 0;
+  if (const char* why = UCTSelector1::configurationError(selectorMode, true))
+    return why;
+  if (scheme != 0)
+    return refusal("useNewTrainOneGame", "MoveSelector1 (playerName '" + playerName +
+                                             "') searches under useNewTrainOneGame 0 only; schemes 1 to 4 "
+                                             "descend with MoveSelectorGlobal (playerName global)");
+  return refusal("playerName", "'" + playerName +
+                                   "' searches with MoveSelector1, and MoveSelector1 searches under "
+                                   "useNewTrainOneGame 0 (the synchronous scheme), which is not part of this "
+                                   "build (playerName global searches with scheme 4)");
+}
+
 } // namespace
 
 std::string configurationError(int argc, char** argv)
@@ -97,14 +165,28 @@ std::string configurationError(int argc, char** argv)
   if (intOption(argc, argv, "historySizeForPrecomputed", 10) < 0)
     return refusal("historySizeForPrecomputed", "must not be negative");
 
+  // Node initialisation settings of every tree policy.
+  const int openingMode = intOption(argc, argv, "openingMode", 0);
+  if (openingMode < 0 || openingMode > 2)
+    return refusal("openingMode", "must be 0, 1 or 2");
+  const int blockMode = intOption(argc, argv, "blockMode", 0);
+  if (blockMode < 0 || blockMode > 3)
+    return refusal("blockMode", "must be 0 (off) or a zone kind 1, 2 or 3");
+  const int metaBlockMode = intOption(argc, argv, "metaBlockMode", 0);
+  if (metaBlockMode < 0 || metaBlockMode > 6)
+    return refusal("metaBlockMode", "must be from 0 to 6");
+
   // Player kind and the tree-search player's triple.
   const std::string kind = stringOption(argc, argv, "player", "InnerMCGoPlayer");
   if (kind != "InnerMCGoPlayer")
     return refusal("player", "'" + kind + "' is not a player kind of this build (InnerMCGoPlayer is)");
   const std::string playerName = stringOption(argc, argv, "playerName", "Zelk");
-  if (playerName != "global")
-    return refusal("playerName", "'" + playerName +
-                                     "' selects research selectors that are not part of this build (global is)");
+  const PlayerTripleInfo triple = playerTriple(playerName);
+  if (triple.missingUpdator)
+    return refusal("playerName", "'" + playerName + "' backs up with " + triple.missingUpdator +
+                                     ", which is not part of this build");
+  const bool global = triple.triple == PlayerTriple::global;
+  const int scheme = intOption(argc, argv, "useNewTrainOneGame", 0);
 
   for (const OffOnly& o : notBuilt)
     if (intOption(argc, argv, o.option, 0) != 0)
@@ -121,17 +203,6 @@ std::string configurationError(int argc, char** argv)
   if (staticAnalysis >= 4 && staticAnalysis <= 6)
     return refusal("initiateStaticAnalysisOfBoardMode", "the calibration match of modes 4 to 6 is not part of this build");
 
-  // Prior evaluator of new nodes.
-  const int initializor = intOption(argc, argv, "useRLInitializor", 0);
-  if (initializor == 1)
-    return refusal("useRLInitializor", "the reinforcement-learning evaluator is not part of this build");
-  if (initializor >= 2) {
-    const int equivalent = intOption(argc, argv, "equivalentSimulationsForInitialization", 0);
-    const int byBlock = intOption(argc, argv, "useDistancesByBlock", 0);
-    if (const char* why = SimpleHeuristicScoreEvaluator::configurationError(initializor, equivalent, byBlock))
-      return why;
-  }
-
   // Playout policies: a mode this build cannot play would stop the engine at its first use.
   for (const char* option : {"randomMode", "randomMode2"}) {
     int mode = 1;
@@ -139,29 +210,10 @@ std::string configurationError(int argc, char** argv)
       return refusal(option, "playout policy " + std::to_string(mode) + " is not part of this build");
   }
 
-  // Tree policy and back-up.
-  const int scheme = intOption(argc, argv, "useNewTrainOneGame", 0);
-  if (const char* why = MoveSelectorGlobal::configurationError(
-          scheme, intOption(argc, argv, "numUpdateFormulaeMoveSelector", 4),
-          intOption(argc, argv, "useBitmapNeighborhood", 0), intOption(argc, argv, "localFirst", 0),
-          intOption(argc, argv, "blockMode", 0), intOption(argc, argv, "interestingMoveMode", 0),
-          intOption(argc, argv, "useDistancesByBlock", 0), intOption(argc, argv, "nBestSize", 4),
-          intOption(argc, argv, "historySizeForPrecomputed", 10), intOption(argc, argv, "optimizeSelectMove", -1),
-          intOption(argc, argv, "maxRandomOptimizeSelectMove", 30), initializor,
-          intOption(argc, argv, "equivalentSimulationsForInitialization", 0),
-          intOption(argc, argv, "shishoCheckMode", 0), intOption(argc, argv, "shishoCheckModeNew", 0),
-          intOption(argc, argv, "openingMode", 0)))
-    return why;
-  if (const char* why = UCTUpdatorGlobal::configurationError(
-          scheme, intOption(argc, argv, "updateFormula", 0), intOption(argc, argv, "avoidAMAFPreventInTree", 0),
-          intOption(argc, argv, "globalPlayerUseMemoryEconomy", 0), doubleOption(argc, argv, "discountBeta", 1.0),
-          updatorMode))
-    return why;
-
-  // Final choice (the global back-up keeps no square sums).
-  if (const char* why = UCTSelector1::configurationError(intOption(argc, argv, "selectorMode", 0), false))
-    return why;
-  return "";
+  if (global)
+    return globalTripleError(argc, argv, scheme, updatorMode, openingMode, blockMode);
+  return selector1TripleError(argc, argv, triple, playerName, scheme);
 }
+
 
 } // namespace Zelk::GoExperiments

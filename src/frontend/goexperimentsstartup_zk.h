@@ -71,6 +71,32 @@ GTPSettings readGTPSettings(int argc, char** argv);
 // "quit", then destroys engine, player and factory. 0 after "quit"; 1 when no player can be built.
 int playGTP(int argc, char** argv);
 
+// ================= Triples of the tree-search player =================
+// What option "playerName" chooses: a tree policy, a final choice and a back-up.
+enum class PlayerTriple
+{
+  mix,          // MoveSelector1 formula 4, UCTSelector1 mode 0, MixUpdator
+  mixSmooth,    // MoveSelector1 formula 9, UCTSelectorMixSmooth, MixUpdatorSmooth
+  testAlpha,    // MoveSelector1 formula 6, UCTSelectorAlpha, UCTUpdatorAlpha
+  testBeta,     // MoveSelector1 formula 7, UCTSelectorBeta, UCTUpdatorBeta
+  depthZelk,    // MoveSelector1 formula 8, UCTSelector1 mode 0, UCTUpdator
+  power,        // MoveSelector1 formula 10, UCTSelector1 mode 0, UCTUpdator
+  opening1,     // MoveSelector1 formula 4, UCTSelector1 mode 0, StupidCenterOpeningScorerUpdator
+  newSelector,  // option-built MoveSelector1, UCTSelector1 mode 1, UCTUpdator
+  advanced,     // option-built MoveSelector1, main UCTSelector1, UCTUpdatorAdvanced
+  komi,         // option-built MoveSelector1, main UCTSelector1, UCTUpdatorKomi
+  global,       // MoveSelectorGlobal, main UCTSelector1, UCTUpdatorGlobal
+  defaultTriple // any other name: option-built MoveSelector1, main UCTSelector1, UCTUpdator
+};
+struct PlayerTripleInfo
+{
+  PlayerTriple triple;
+  const char* missingUpdator; // the back-up of the triple that this build lacks; null when built
+  bool optionBuiltSelector;   // the tree policy is the MoveSelector1 built from the options
+};
+// The triple of a "playerName" value (compared whole, case-sensitive; no match: the default).
+PlayerTripleInfo playerTriple(const std::string& playerName);
+
 // ================= Player builder =================
 // A new factory of the player kind (owned by the caller) from the options, or null (with the
 // message "can't find <kind>") for a kind this build does not know. label receives the kind's

@@ -6,6 +6,8 @@
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
 #include "search/innermcgoplayer_zk.h"
+#include "search/searchsettings_zk.h"
+#include "selection/moveselector1_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
 
@@ -117,10 +119,21 @@ std::string InnerMCGoPlayerFactory::configurationError() const
   std::string text;
   if (!treeSelector || !playSelector)
     return "the tree-search player needs a tree selector and a final-choice selector";
-  if (!dynamic_cast<MoveSelectorGlobal*>(treeSelector))
-    return "the tree-search player of this build needs MoveSelectorGlobal as tree selector";
-  if (!dynamic_cast<UCTUpdatorGlobal*>(updator))
-    return "the tree-search player of this build needs UCTUpdatorGlobal as back-up";
+  if (dynamic_cast<MoveSelector1*>(treeSelector)) {
+    const int scheme = SearchSettings::useNewTrainOneGame;
+    if (scheme != 0)
+      return GoTools::toString(text, "useNewTrainOneGame %i: MoveSelector1 searches under useNewTrainOneGame 0 "
+                                     "only (schemes 1 to 4 descend with MoveSelectorGlobal)", scheme);
+  } else if (auto* global = dynamic_cast<MoveSelectorGlobal*>(treeSelector)) {
+    const int scheme = global->useNewTrainOneGame;
+    if (scheme < 1 || scheme > 4)
+      return GoTools::toString(text, "useNewTrainOneGame %i: MoveSelectorGlobal descends under schemes 1 to 4",
+                               scheme);
+    if (!dynamic_cast<UCTUpdatorGlobal*>(updator))
+      return "MoveSelectorGlobal needs UCTUpdatorGlobal as back-up";
+  } else {
+    return "the tree-search player needs MoveSelectorGlobal or MoveSelector1 as tree selector";
+  }
   if (server)
     return "useServer: the distributed search is not built";
   if (initiateStaticAnalysisOfBoardMode != 0 && initiateStaticAnalysisOfBoardMode != 1)

@@ -41,9 +41,10 @@ public:
   GoPlayerFactory* clone() const override;
 
   // Why the factory's contents cannot search in this build, or "" (for the player builder at
-  // start-up): a tree selector that is no MoveSelectorGlobal, an updator that is no
-  // UCTUpdatorGlobal, a cluster server, initiateStaticAnalysisOfBoardMode other than 0 and 1,
-  // autoKomiMode 1 with iterationsBeforeModifyKomi below 1 or autoKomiMax below autoKomiMin.
+  // start-up): a tree selector other than MoveSelector1 (scheme 0 only) and MoveSelectorGlobal
+  // (schemes 1 to 4, with UCTUpdatorGlobal as back-up), a cluster server,
+  // initiateStaticAnalysisOfBoardMode other than 0 and 1, autoKomiMode 1 with
+  // iterationsBeforeModifyKomi below 1 or autoKomiMax below autoKomiMin.
   std::string configurationError() const;
 
   // --- setters ------------------------------------------------------------------------------

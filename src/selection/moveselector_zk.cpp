@@ -131,6 +131,18 @@ void MoveSelector::setOpeningMode(int mode, int moveNumber)
   openingMoveNumber = moveNumber;
 }
 
+bool MoveSelector::initiateByOpeningRange(GobanNode* node, const Goban& goban)
+{
+  if (openingMode != 2 || goban.moveNumber() > openingMoveNumber)
+    return false;
+  // The opening range belongs to the caller's working position; mode 4 reads and keeps it.
+  const_cast<Goban&>(goban).setOpeningRangeMode(2);
+  if (goban.getOpeningRangeLocations().size() <= 2)
+    return false;
+  goban.initiateNodeUrgency(node, 4, nullptr);
+  return true;
+}
+
 void MoveSelector::lockNode(GobanNode* node) { node->mutex().lock(); }
 
 void MoveSelector::unlockNode(GobanNode* node) { node->mutex().unlock(); }

@@ -82,6 +82,40 @@ public:
   void lockNode(GobanNode* node);
   void unlockNode(GobanNode* node);
 
+  // --- block modes of node initialisation (moveselectorblock_zk.cpp) -------------------------
+  // They restrict a new node to zones of the common-fate graph around the last moves: each writes
+  // the node's bitmap, marks it created and sets the first urgencies inside it (through the
+  // board's node-prior modes, or this selector's two-argument initiateGobanNodeUrgency when
+  // initiateGobanNodeUrgencyWhenAsked is false). goban is the node's position and keeps its graph
+  // (cfgMode 1 or 2); currentSequence is the path from the root to the node's father. The caller
+  // serialises node initialisations; a father's bitmap may be built on the way.
+
+  // The opening-range start of the path forms: with openingMode 2 in the opening (move number at
+  // most openingMoveNumber), switches goban's opening range on and, when it holds more than 2
+  // points, gives node the board's mode-4 urgencies and answers true.
+  bool initiateByOpeningRange(GobanNode* node, const Goban& goban);
+  // Meta-mode metaBlockMode (1..6; 6: the two-argument form late in a 13x13 or 19x19 game, else
+  // meta-mode 5); another value ends the process. Needs blockMode_ non-zero.
+  void initiateGobanNodeUrgencyByBlockMode(GobanNode* node, const Goban& goban, const NodeSequence& currentSequence);
+  // Meta-mode 1: the zone of the last move and the father's bitmap; mode-1 urgencies below depth 1.
+  void initiateGobanNodeUrgencyByBlock(GobanNode* node, const Goban& goban, const NodeSequence& currentSequence);
+  // Meta-mode 2: as 1, mode-6 urgencies near the root unless the last move touches an own stone.
+  void initiateGobanNodeUrgencyByBlockMetaMode2(GobanNode* node, const Goban& goban,
+                                                const NodeSequence& currentSequence);
+  // Meta-mode 3: as 2, testing for any stone near the last move.
+  void initiateGobanNodeUrgencyByBlockMetaMode3(GobanNode* node, const Goban& goban,
+                                                const NodeSequence& currentSequence);
+  // Meta-mode 4: the zone of the last move with the father's bitmap, or at the root the zone of
+  // the move before when the last one lies apart.
+  void initiateGobanNodeUrgencyByBlockMetaMode4(GobanNode* node, const Goban& goban,
+                                                const NodeSequence& currentSequence);
+  // Meta-mode 5: the zones of the last two moves; the whole board above depth tenukiMode (and
+  // with a ko when tenukiMode is above 1).
+  void initiateGobanNodeUrgencyByBlockMetaMode5(GobanNode* node, const Goban& goban,
+                                                const NodeSequence& currentSequence);
+  // Prints the bitmaps of the path's nodes side by side (a node without one is named).
+  void showBitmapsOfSequence(const NodeSequence& currentSequence) const;
+
   // --- data ----------------------------------------------------------------------------------
 
   FastSmallVector<int, true> forbiddenMoves; // moves never returned at the root (repetitions)

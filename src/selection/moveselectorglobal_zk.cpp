@@ -94,8 +94,9 @@ const char* MoveSelectorGlobal::configurationError(int useNewTrainOneGame, int n
     return "useBitmapNeighborhood is not available";
   if (localFirst > 0)
     return "localFirst is not available (no node bitmaps without block modes)";
-  if (blockMode != 0)
-    return "blockMode is not available";
+  if (blockMode != 0 && useNewTrainOneGame > 3)
+    return "blockMode: the block modes initialise nodes on the Goban road (useNewTrainOneGame 0 to 3), not "
+           "on the fast board";
   if (interestingMoveMode == 1000)
     return "interestingMoveMode 1000 is not available";
   if (useDistancesByBlock == 2)
@@ -106,8 +107,10 @@ const char* MoveSelectorGlobal::configurationError(int useNewTrainOneGame, int n
     return "historySizeForPrecomputed must be at least 1";
   if (optimizeSelectMove > 0 && maxRandomOptimizeSelectMove < 1)
     return "maxRandomOptimizeSelectMove must be at least 1 when optimizeSelectMove is positive";
-  if (useNewTrainOneGame > 3 && equivalentSimulationsForInitialization > 0 && useRLInitializor == 1)
-    return "the fast-board node priors need the heuristic evaluator (useRLInitializor 2 or more)";
+  if (equivalentSimulationsForInitialization > 0 && useRLInitializor == 1)
+    return "useRLInitializor 1: the reinforcement-learning stub values no move, so the node priors "
+           "(equivalentSimulationsForInitialization above 0) need the heuristic evaluator (useRLInitializor 2 or "
+           "more)";
   if (shishoCheckMode > 2)
     return "shishoCheckMode must be at most 2";
   if (shishoCheckModeNew > 2)

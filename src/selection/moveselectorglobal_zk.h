@@ -50,11 +50,11 @@ public:
 
   // For the player builder at start-up: why these options cannot run in this build, or null.
   // Refused: the descent without useNewTrainOneGame, formulas other than 17, useBitmapNeighborhood,
-  // localFirst, the block modes (blockMode != 0), interestingMoveMode 1000, the 5x5 prior variant
-  // (useDistancesByBlock 2), nBestSize below 1, historySizeForPrecomputed below 1, a reuse draw
-  // without range (optimizeSelectMove > 0 with maxRandomOptimizeSelectMove < 1), fast-board priors
-  // (useNewTrainOneGame above 3, equivalentSimulationsForInitialization above 0) from another
-  // evaluator than the heuristic one (useRLInitializor 1), ladder-check depths above 2 and an
+  // localFirst, the block modes on the fast board (blockMode != 0 with useNewTrainOneGame above 3),
+  // interestingMoveMode 1000, the 5x5 prior variant (useDistancesByBlock 2), nBestSize below 1,
+  // historySizeForPrecomputed below 1, a reuse draw without range (optimizeSelectMove > 0 with
+  // maxRandomOptimizeSelectMove < 1), node priors (equivalentSimulationsForInitialization above 0)
+  // from the reinforcement-learning stub (useRLInitializor 1), ladder-check depths above 2 and an
   // openingMode other than 0, 1 or 2.
   static const char* configurationError(int useNewTrainOneGame, int numUpdateFormulaeMoveSelector,
                                         int useBitmapNeighborhood, int localFirst, int blockMode,

@@ -77,7 +77,8 @@ void MoveSelectorGlobal::initiateGobanNodeUrgency(GobanNode* node, const Goban& 
   node->upToDate.store(false, std::memory_order_relaxed);
 }
 
-void MoveSelectorGlobal::initiateGobanNodeUrgency(GobanNode* node, const Goban& goban, const NodeSequence&)
+void MoveSelectorGlobal::initiateGobanNodeUrgency(GobanNode* node, const Goban& goban,
+                                                  const NodeSequence& currentSequence)
 {
   const int height = GobanNode::height, width = GobanNode::width;
   const int cells = (height + 2) * (width + 2);
@@ -88,16 +89,12 @@ void MoveSelectorGlobal::initiateGobanNodeUrgency(GobanNode* node, const Goban& 
   }
   GobanUrgency::setDefaultUrgency(0.0001);
 
-  if (openingMode == 2 && goban.moveNumber() <= openingMoveNumber) {
-    // The opening range belongs to the caller's working position; mode 4 reads and keeps it.
-    const_cast<Goban&>(goban).setOpeningRangeMode(2);
-    if (goban.getOpeningRangeLocations().size() > 2) {
-      goban.initiateNodeUrgency(node, 4, nullptr);
-      return;
-    }
-  }
-  ZK_ASSERT_MSG(blockMode_ == 0, "block modes are refused at start-up");
-  initiateGobanNodeUrgency(node, goban);
+  if (initiateByOpeningRange(node, goban))
+    return;
+  if (blockMode_ != 0)
+    initiateGobanNodeUrgencyByBlockMode(node, goban, currentSequence);
+  else
+    initiateGobanNodeUrgency(node, goban);
   urgency.store(PASSMOVE, 0.3f);
 
   ThreadState& state = threadState();

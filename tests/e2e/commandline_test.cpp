@@ -78,6 +78,14 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--mode", "tournament", "--test", "x"}, "mode"},
       // The default19 settings name neither the asynchronous scheme nor formula 17.
       {{"--mode", "gtp", "--default19"}, "useNewTrainOneGame"},
+      // Settings the research tree selector cannot run, refused before anything is built.
+      {{"--mode", "gtp", "--urgencySelectorMode", "1"}, "urgencySelectorMode"},
+      {{"--mode", "gtp", "--p1", "-1"}, "p1"},
+      {{"--mode", "gtp", "--alphaSqrt", "-0.5"}, "alphaSqrt"},
+      {{"--9", "--openingMode", "3"}, "openingMode"},
+      {{"--9", "--metaBlockMode", "9"}, "metaBlockMode"},
+      {{"--mode", "gtp", "--playerName", "testAlpha"}, "playerName"},
+      {{"--9", "--playerName", "power"}, "useNewTrainOneGame"},
   };
   const TestDirectory scratch("refused_options");
   const std::string& dir = scratch.path;

@@ -17,8 +17,10 @@
 #include "players/playersettings_zk.h"
 #include "players/scoreevaluator_zk.h"
 #include "search/searchsettings_zk.h"
+#include "selection/moveselector1_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "selection/uctselector1_zk.h"
+#include "tree/uctupdator_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
 
 using namespace Zelk;
@@ -156,4 +158,68 @@ TEST(PlayerBuilder, UnknownKindGivesNoFactoryAndIsPrintedAsText)
     EXPECT_EQ(b.label, "") << kind; // the label starts empty in build()
     EXPECT_NE(printed.find("can't find " + kind + "\n"), std::string::npos) << printed;
   }
+}
+
+TEST(PlayerBuilder, WithoutPresetTheResearchTripleOfMoveSelector1)
+{
+  Built b = build({"--mode", "gtp"});
+  ASSERT_TRUE(b.factory);
+  auto* tree = dynamic_cast<MoveSelector1*>(b.factory->treeSelector);
+  auto* updator = dynamic_cast<UCTUpdator*>(b.factory->updator);
+  ASSERT_TRUE(tree && b.finalChoice() && updator);
+  EXPECT_FALSE(b.updator()); // not the global back-up
+  EXPECT_EQ(b.label, "p1_1.00_p2_1.00");
+  EXPECT_EQ(tree->updateFormula, 4);
+  EXPECT_EQ(tree->urgencySelectorMode, 0);
+  EXPECT_DOUBLE_EQ(tree->formulaConstant, 1.0);
+  EXPECT_EQ(tree->randomThreshold, 0);
+  EXPECT_DOUBLE_EQ(tree->p1, 1.0);
+  EXPECT_DOUBLE_EQ(tree->p2, 1.0);
+  EXPECT_DOUBLE_EQ(tree->firstPlayUrgency, 10000.0);
+  EXPECT_DOUBLE_EQ(tree->alphaSqrt, 0.5);
+  EXPECT_EQ(tree->nearMode2, -1);
+  EXPECT_EQ(b.finalChoice()->selectorMode, 0);
+  EXPECT_EQ(updator->mode, 0);
+  EXPECT_DOUBLE_EQ(updator->discountBeta, 1.0);
+}
+
+TEST(PlayerBuilder, OptionsOfTheMoveSelector1Triples)
+{
+  auto tree = [](const Built& b) { return dynamic_cast<MoveSelector1*>(b.factory->treeSelector); };
+  auto updator = [](const Built& b) { return dynamic_cast<UCTUpdator*>(b.factory->updator); };
+
+  Built passFirst = build({"--mode", "gtp", "--passMoveFirstPlayUrgency", "0.5", "--randomThreshold", "5",
+                           "--nearMode", "1", "--sizeNear", "3", "--firstPlayUrgencyByGrandFather", "2",
+                           "--logShift", "1.5", "--tenukiMode", "2", "--blockMode", "3", "--openingMode", "1"});
+  EXPECT_DOUBLE_EQ(tree(passFirst)->formulaConstant, -0.5);
+  EXPECT_EQ(tree(passFirst)->randomThreshold, 5);
+  EXPECT_EQ(tree(passFirst)->nearMode, 1);
+  EXPECT_EQ(tree(passFirst)->sizeNear, 3);
+  EXPECT_EQ(tree(passFirst)->firstPlayUrgencyByGrandFather, 2);
+  EXPECT_DOUBLE_EQ(tree(passFirst)->logShift, 1.5);
+  EXPECT_EQ(tree(passFirst)->tenukiMode, 2);
+  EXPECT_EQ(tree(passFirst)->blockMode_, 3);
+  EXPECT_EQ(tree(passFirst)->metaBlockMode, 1);
+  EXPECT_EQ(tree(passFirst)->openingMode, 1);
+
+  // "new" always chooses with mode 1; "uctUpdateMode" 0 or less changes the back-up's mode.
+  Built fresh = build({"--mode", "gtp", "--playerName", "new", "--selectorMode", "2", "--uctUpdateMode", "-1"});
+  EXPECT_EQ(fresh.finalChoice()->selectorMode, 1);
+  EXPECT_EQ(updator(fresh)->mode, -1);
+  EXPECT_EQ(updator(build({"--mode", "gtp", "--uctUpdateMode", "2"}))->mode, 0);
+
+  Built power = build({"--mode", "gtp", "--playerName", "power", "--alpha2", "0.3", "--urgencySelectorMode", "3"});
+  EXPECT_EQ(tree(power)->updateFormula, 10);
+  EXPECT_DOUBLE_EQ(tree(power)->reservedCoefficient, 0.3); // "alpha2" is the eighth argument
+  EXPECT_DOUBLE_EQ(tree(power)->auxiliaryParameter, 0.25);
+  EXPECT_EQ(tree(power)->urgencySelectorMode, 0); // the option reaches the option-built instance only
+  EXPECT_EQ(power.finalChoice()->selectorMode, 0);
+  EXPECT_EQ(updator(power)->mode, 1);
+
+  Built depth = build({"--mode", "gtp", "--playerName", "depthZelk", "--relativeDepthMax", "3"});
+  EXPECT_EQ(tree(depth)->updateFormula, 8);
+  EXPECT_EQ(tree(depth)->relativeDepthMax, 3);
+
+  // Other letter cases name no triple: the default one.
+  EXPECT_TRUE(tree(build({"--9", "--playerName", "Global"})));
 }

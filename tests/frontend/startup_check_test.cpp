@@ -65,6 +65,24 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--9", "--updateFormula", "2"}, "updateFormula"},
       {{"--9", "--updatorMode", "0"}, "updatorMode"}, // the asynchronous back-up needs mode 1
       {{"--9", "--startSimulationMode", "1"}, "startSimulationMode"},
+      // Node initialisation settings of every tree policy.
+      {{"--9", "--openingMode", "3"}, "openingMode"},
+      {{"--9", "--blockMode", "4"}, "blockMode"},
+      {{"--9", "--metaBlockMode", "7"}, "metaBlockMode"},
+      {{"--9", "--blockMode", "1"}, "blockMode"}, // the block modes are not on the fast board
+      // The research triples: what MoveSelector1 cannot run, then the scheme it needs.
+      {{"--mode", "gtp", "--urgencySelectorMode", "1"}, "urgencySelectorMode"},
+      {{"--mode", "gtp", "--urgencySelectorMode", "6"}, "urgencySelectorMode"},
+      {{"--mode", "gtp", "--p1", "-0.5"}, "p1"},
+      {{"--mode", "gtp", "--alphaSqrt", "-1"}, "alphaSqrt"},
+      {{"--mode", "gtp", "--numUpdateFormulaeMoveSelector", "7"}, "numUpdateFormulaeMoveSelector"},
+      {{"--mode", "gtp", "--selectorMode", "4"}, "selectorMode"},
+      {{"--9", "--playerName", "Zelk"}, "useNewTrainOneGame"},
+      {{"--9", "--playerName", "power"}, "useNewTrainOneGame"},
+      {{"--mode", "gtp", "--playerName", "depthZelk"}, "MoveSelector1 searches under useNewTrainOneGame 0"},
+      {{"--mode", "gtp", "--playerName", "mix"}, "MixUpdator"},
+      {{"--mode", "gtp", "--playerName", "testBeta"}, "UCTUpdatorBeta"},
+      {{"--mode", "gtp", "--playerName", "opening1"}, "StupidCenterOpeningScorerUpdator"},
   };
   for (const Case& c : cases) {
     const std::string why = check(c.words);
