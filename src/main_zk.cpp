@@ -39,8 +39,10 @@ int main(int argc, char** argv)
 
   Goban::initiateMode2015441Tables();
   GoExperiments::initiateEnviroment(argc, argv);
-  // The search's own settings are checked once read.
-  const std::string searchRefused = SearchSettings::configurationError();
+  // The search's own settings are checked once read, for the kinds that search.
+  const std::string searchRefused = GoExperiments::isTreeSearchKind(GoExperiments::readGTPSettings(argc, argv).player)
+                                        ? SearchSettings::configurationError()
+                                        : std::string();
   if (!searchRefused.empty()) {
     std::fprintf(stderr, "zelk: %s\n", searchRefused.c_str());
     return 1;

@@ -9,6 +9,7 @@
 #include "cfg/cfg_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
+#include "frontend/builderoptions_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "players/goplayer_zk.h"
@@ -26,29 +27,6 @@
 namespace Zelk::GoExperiments {
 
 namespace {
-
-// The option look-ups with the reader's default in place.
-struct Options
-{
-  int argc;
-  char** argv;
-  int i(const char* name, int value) const
-  {
-    findIntOption(argc, argv, name, value);
-    return value;
-  }
-  double d(const char* name, double value) const
-  {
-    findDoubleOption(argc, argv, name, value);
-    return value;
-  }
-  std::string s(const char* name, const char* value) const
-  {
-    std::string text = value;
-    findStringOption(argc, argv, name, text);
-    return text;
-  }
-};
 
 // The three strategies of the chosen triple; the factory keeps clones of them.
 struct Strategies
@@ -70,7 +48,7 @@ void setBlockSettings(MoveSelector& policy, int blockMode, int metaBlockMode, in
 }
 
 // Options of the tree-search kind, in the order they are read.
-GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int randomMode2, int randomThreshold,
+GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode, int randomMode2, int randomThreshold,
                                         std::string& label)
 {
   const double p1 = o.d("p1", 1.0), p2 = o.d("p2", 1.0);
@@ -272,7 +250,7 @@ GoPlayerFactory* buildTreeSearchFactory(const Options& o, int randomMode, int ra
 
 GoPlayerFactory* createPlayerFactory(int argc, char** argv, const std::string& kind, std::string& label)
 {
-  const Options o{argc, argv};
+  const BuilderOptions o{argc, argv};
   const int randomMode = o.i("randomMode", 1);
   const int randomMode2 = o.i("randomMode2", randomMode);
   const int randomThreshold = o.i("randomThreshold", 0);
@@ -284,6 +262,8 @@ GoPlayerFactory* createPlayerFactory(int argc, char** argv, const std::string& k
 
   if (kind == "InnerMCGoPlayer")
     return buildTreeSearchFactory(o, randomMode, randomMode2, randomThreshold, label);
+  if (GoPlayerFactory* factory = createOtherPlayerFactory(argc, argv, kind, randomMode, label))
+    return factory;
   GoTools::print("can't find %s\n", kind.c_str());
   return nullptr;
 }

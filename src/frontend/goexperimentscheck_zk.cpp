@@ -176,13 +176,17 @@ std::string configurationError(int argc, char** argv)
   if (metaBlockMode < 0 || metaBlockMode > 6)
     return refusal("metaBlockMode", "must be from 0 to 6");
 
-  // Player kind and the tree-search player's triple.
+  // Player kind and the tree-search player's triple; the tree-search checks only for the kinds
+  // that build that player.
   const std::string kind = stringOption(argc, argv, "player", "InnerMCGoPlayer");
-  if (kind != "InnerMCGoPlayer")
-    return refusal("player", "'" + kind + "' is not a player kind of this build (InnerMCGoPlayer is)");
+  if (const std::string why = playerKindError(kind); !why.empty())
+    return refusal("player", why);
+  if (const std::string why = otherPlayersConfigurationError(argc, argv); !why.empty())
+    return why;
+  const bool treeSearch = isTreeSearchKind(kind);
   const std::string playerName = stringOption(argc, argv, "playerName", "Zelk");
   const PlayerTripleInfo triple = playerTriple(playerName);
-  if (triple.missingUpdator)
+  if (treeSearch && triple.missingUpdator)
     return refusal("playerName", "'" + playerName + "' backs up with " + triple.missingUpdator +
                                      ", which is not part of this build");
   const bool global = triple.triple == PlayerTriple::global;
@@ -201,7 +205,8 @@ std::string configurationError(int argc, char** argv)
     return refusal("noiseLevel", "belongs to the classic simulation schemes, not part of this build");
   const int staticAnalysis = intOption(argc, argv, "initiateStaticAnalysisOfBoardMode", 0);
   if (staticAnalysis >= 4 && staticAnalysis <= 6)
-    return refusal("initiateStaticAnalysisOfBoardMode", "the calibration match of modes 4 to 6 is not part of this build");
+    return refusal("initiateStaticAnalysisOfBoardMode",
+                   "the static analysis of the root in modes 4 to 6 is not part of this build");
 
   // Playout policies: a mode this build cannot play would stop the engine at its first use.
   for (const char* option : {"randomMode", "randomMode2"}) {
@@ -210,6 +215,8 @@ std::string configurationError(int argc, char** argv)
       return refusal(option, "playout policy " + std::to_string(mode) + " is not part of this build");
   }
 
+  if (!treeSearch)
+    return "";
   if (global)
     return globalTripleError(argc, argv, scheme, updatorMode, openingMode, blockMode);
   return selector1TripleError(argc, argv, triple, playerName, scheme);

@@ -7,6 +7,7 @@
 #include "frontend/goexperimentsstartup_zk.h"
 #include "frontend/gtpengine_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
 #include "players/goplayer_zk.h"
 
 namespace Zelk::GoExperiments {
@@ -62,6 +63,13 @@ int playGTP(int argc, char** argv)
   }
   GoPlayer* player = factory->createPlayer();
   player->setKomi(s.komi);
+  // A child engine that cannot play stops the start-up (the komi has started it).
+  if (auto* child = dynamic_cast<GTPGoPlayer*>(player); child && child->hasFailed()) {
+    std::fprintf(stderr, "zelk: player %s: child engine failed: %s\n", s.player.c_str(), child->failureCause().c_str());
+    delete player;
+    delete factory;
+    return 1;
+  }
   {
     GTPEngine engine(player, s.playsAgainstHuman, s.timeMultiplier, s.timeDivider, s.timeShift, s.komi,
                      s.forgetKomiValue, s.defaultParameterSize);

@@ -13,6 +13,9 @@
 #include "foundations/gotools_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "frontend/gtpengine_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
+#include "otherplayers/mcscoreevaluator_zk.h"
+#include "otherplayers/randomgoplayer_zk.h"
 #include "players/playersettings_zk.h"
 #include "playout/playoutsettings_zk.h"
 #include "search/searchsettings_zk.h"
@@ -110,6 +113,16 @@ bool initiateEnviroment(int argc, char** argv)
   PlayerSettings::zoneModeStopNumber = intOption(argc, argv, "zoneModeStopNumber", 500);
   updateCloseLiberties = intOption(argc, argv, "updateCloseLiberties", 0);
 
+  // The calibration match of the static-analysis modes 4 to 6, on 9x9: the geometry of the
+  // configured size is restored afterwards.
+  const int staticAnalysis = intOption(argc, argv, "initiateStaticAnalysisOfBoardMode", 0);
+  if (staticAnalysis >= 4 && staticAnalysis <= 6) {
+    playCalibrationMatch(10000);
+    GobanLocation::resize(sizing);
+    GobanBitmap::initiate(sizing);
+  }
+  GTPGoPlayer::childEngineTimeout = doubleOption(argc, argv, "childEngineTimeout", 300.0);
+
   // Fast board and the weights of its policies.
   allowAttackInLadderWhenAdjacent = intOption(argc, argv, "allowAttackInLadderWhenAdjacent", 0);
   FastBoard::initiate(argc, argv);
@@ -124,6 +137,18 @@ bool initiateEnviroment(int argc, char** argv)
   FastBoard::scoreMode = intOption(argc, argv, "scoreMode", 0);
   FastBoard::factorForSide = doubleOption(argc, argv, "factorForSide", 0.0);
   return true;
+}
+
+void playCalibrationMatch(int nbGames)
+{
+  Goban board(9, 9);
+  GobanLocation::resize(board);
+  GobanBitmap::initiate(board);
+  RandomGoPlayer player(2015441, 7.5);
+  MCScoreEvaluator referee(&player, &player, 0.0, 0.0, false, false);
+  referee.setKomi(7.5, true);
+  referee.setUseHistory(false);
+  referee.evaluateByGames(board, nbGames, 0, true, nullptr);
 }
 
 void initiateWeights(int argc, char** argv)

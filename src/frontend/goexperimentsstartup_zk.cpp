@@ -98,10 +98,15 @@ bool getDefaultOptions(int argc, char** argv, const std::string& word, std::vect
 
 void expandDefaultOptions(int& argc, char**& argv)
 {
+  // The words after the last "ZelkGTPSplit" are a child engine's command line.
+  int childWords = argc;
+  for (int i = 0; i < argc; i++)
+    if (std::strcmp(argv[i], "ZelkGTPSplit") == 0)
+      childWords = i;
   std::vector<char*> expanded;
   std::vector<std::string> words;
   for (int i = 0; i < argc; i++) {
-    if (getDefaultOptions(argc, argv, argv[i], words)) {
+    if (i < childWords && getDefaultOptions(argc, argv, argv[i], words)) {
       for (const std::string& w : words) {
         expandedWords().push_back(w);
         expanded.push_back(expandedWords().back().data());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zelk {
@@ -25,8 +26,9 @@ const char* usageMessage();
 // option "totalTime" of argc/argv. false otherwise, words untouched.
 bool getDefaultOptions(int argc, char** argv, const std::string& word, std::vector<std::string>& words);
 
-// Replaces every preset word of (argc, argv) by its option words. The new vector and the copied
-// words live until the process ends; words that are not presets keep their storage.
+// Replaces every preset word of (argc, argv) by its option words, except after the last word
+// "ZelkGTPSplit" (those words are a child engine's, which expands them itself). The new vector
+// and the copied words live until the process ends; words that are not presets keep their storage.
 void expandDefaultOptions(int& argc, char**& argv);
 
 // ================= Configuration check =================
@@ -41,6 +43,10 @@ std::string configurationError(int argc, char** argv);
 // geometry and initialises the fast board and the pattern weights. Prints on standard error
 // (print mode 0, left set). Always true.
 bool initiateEnviroment(int argc, char** argv);
+// The calibration match of the static-analysis modes 4 to 6: a RandomGoPlayer of policy 2015441
+// plays itself nbGames times from the empty 9x9 board under a referee with komi 7.5 (the result
+// is dropped; the policy's 3x3 memo tables are filled). Leaves the geometry at 9x9.
+void playCalibrationMatch(int nbGames);
 // Sets the 20 pattern weights of the playouts, each overridable by option weight0..weight19
 // (values below -999999 keep the built-in weight).
 void initiateWeights(int argc, char** argv);
@@ -68,7 +74,8 @@ struct GTPSettings
 // Reads the GTP set-up's options.
 GTPSettings readGTPSettings(int argc, char** argv);
 // Builds the player of option "player", runs the GTP engine on standard input and output until
-// "quit", then destroys engine, player and factory. 0 after "quit"; 1 when no player can be built.
+// "quit", then destroys engine, player and factory. 0 after "quit"; 1 when no player can be built
+// or the player is a child engine that failed to start.
 int playGTP(int argc, char** argv);
 
 // ================= Triples of the tree-search player =================
@@ -102,5 +109,24 @@ PlayerTripleInfo playerTriple(const std::string& playerName);
 // message "can't find <kind>") for a kind this build does not know. label receives the kind's
 // label ("p1_1.00_p2_1.00" style). Also writes the program-wide settings of the builder.
 GoPlayerFactory* createPlayerFactory(int argc, char** argv, const std::string& kind, std::string& label);
+
+// ================= Other player kinds =================
+// A new factory of a built kind other than "InnerMCGoPlayer" (owned by the caller), or null for
+// any other name. randomMode is the builder's common option of that name.
+GoPlayerFactory* createOtherPlayerFactory(int argc, char** argv, const std::string& kind, int randomMode,
+                                          std::string& label);
+// Whether the kind builds a tree-search player (the tree-search checks of start-up apply to it).
+bool isTreeSearchKind(const std::string& kind);
+// Why the kind cannot be built: not a kind, or a kind whose parts this build lacks (named); "".
+std::string playerKindError(const std::string& kind);
+// The start-up checks of the other kinds' options (childEngineTimeout, a window's patternSize, a
+// minimax depth); the text names the option, "" when they can run.
+std::string otherPlayersConfigurationError(int argc, char** argv);
+// The options text of a zelk child: every word after the last "ZelkGTPSplit", split at '@', each
+// piece followed by a blank, then "--srandByTime on ".
+std::string childEngineOptions(int argc, char** argv);
+// The pairs rlgoVariable<i> / rlgoValue<i> for i = 0, 1, ... up to the first missing one, each
+// printed twice ("%s %s\n").
+std::vector<std::pair<std::string, std::string>> rlGoParameters(int argc, char** argv);
 
 } // namespace Zelk::GoExperiments

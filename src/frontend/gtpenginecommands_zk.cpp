@@ -156,6 +156,12 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
       GoTools::print("\n");
     }
   }
+  // A player whose child engine has failed gives no move (-1): neither a move nor a pass.
+  if (searched && move < 0) {
+    lastMoveSearched = false;
+    reply("child engine failed", false);
+    return;
+  }
   const bool resigned = searched && player->hasResigned();
   if (!resigned) {
     if (move < 0 || !playerGoban.isLegal(move)) {
@@ -193,7 +199,11 @@ void GTPEngine::regGenmove(const GTPCommand& command)
   Location move = player->generateOneMove(position, timePerMove);
   GoTools::print("\n");
   std::fflush(stderr);
-  if (move < 0 || !position.isLegal(move))
+  if (move < 0) {
+    reply("child engine failed", false);
+    return;
+  }
+  if (!position.isLegal(move))
     move = PASSMOVE;
   reply(locationToString(move), true);
 }

@@ -1,7 +1,8 @@
 // GoPlayerFactory: builds fresh, independent players of one kind; InnerMCGoPlayerFactory builds
-// the tree-search player from its selector and updator clones and its settings. A factory is
-// filled once by the player builder (main thread) and only read afterwards; it owns its clones
-// and its sub-factory, shares the other pointers. The players it creates belong to the caller.
+// the tree-search player from its selector and updator clones and its settings, the light kinds
+// (random, random-near, GNU Go, reinforcement-learning stub, zelk child) from a few values. A
+// factory is filled once by the player builder (main thread) and only read afterwards; it owns its
+// clones and its sub-factory, shares the other pointers. The players it creates belong to the caller.
 #pragma once
 
 #include <string>
@@ -113,6 +114,70 @@ public:
   int startSimulationNbSimulations;
   int startSimulationNbNodes;
   int initiateStaticAnalysisOfBoardMode;
+};
+
+// RandomGoPlayer(randomMode, 7.5).
+class RandomPlayerFactory : public GoPlayerFactory
+{
+public:
+  explicit RandomPlayerFactory(int randomModeIn) : randomMode(randomModeIn) {}
+  GoPlayer* createPlayer() override;
+  GoPlayerFactory* clone() const override { return new RandomPlayerFactory(*this); }
+
+  int randomMode; // playout policy of the players
+};
+
+// RandomGoPlayerNear with the window settings and komi 7.5.
+class RandomNearPlayerFactory : public GoPlayerFactory
+{
+public:
+  RandomNearPlayerFactory(int thresholdRandom, unsigned patternSize, bool stableRegion, bool useFirstMove,
+                          bool chooseNearestFromCenter);
+  GoPlayer* createPlayer() override;
+  GoPlayerFactory* clone() const override { return new RandomNearPlayerFactory(*this); }
+
+  int thresholdRandom;
+  unsigned patternSize;          // odd side of the window
+  bool stableRegion;
+  bool useFirstMove;
+  bool chooseNearestFromCenter;
+};
+
+// GNU Go behind a GTPGoPlayer: the rules and time mode set, quiet, then "level" sent (which
+// starts the child).
+class GnuGoPlayerFactory : public GoPlayerFactory
+{
+public:
+  GnuGoPlayerFactory(bool timeMode, int moveChoice, int level, bool japaneseRules);
+  GoPlayer* createPlayer() override;
+  GoPlayerFactory* clone() const override { return new GnuGoPlayerFactory(*this); }
+
+  bool timeMode;      // GNU Go plays on time settings
+  int moveChoice;     // GTPGoPlayer::setMoveChoice
+  int level;          // GNU Go's level
+  bool japaneseRules; // --japanese-rules instead of --chinese-rules
+};
+
+// RLGoPlayer over the shared opaque handle.
+class RLGoPlayerFactory : public GoPlayerFactory
+{
+public:
+  explicit RLGoPlayerFactory(void* wrapper) : rlZelkWrapper(wrapper) {}
+  GoPlayer* createPlayer() override;
+  GoPlayerFactory* clone() const override { return new RLGoPlayerFactory(*this); }
+
+  void* rlZelkWrapper; // shared, never released here
+};
+
+// Another copy of this program as a child GTP engine; nothing is sent until the player is used.
+class GTPZelkPlayerFactory : public GoPlayerFactory
+{
+public:
+  explicit GTPZelkPlayerFactory(const std::string& optionsIn) : options(optionsIn) {}
+  GoPlayer* createPlayer() override;
+  GoPlayerFactory* clone() const override { return new GTPZelkPlayerFactory(*this); }
+
+  std::string options; // the child's command-line words after "--mode gtp", blank-separated
 };
 
 } // namespace Zelk

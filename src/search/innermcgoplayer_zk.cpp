@@ -9,6 +9,7 @@
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
 #include "foundations/threadsmanagement_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
 #include "players/playersettings_zk.h"
 #include "players/scoreevaluator_zk.h"
 #include "search/searchsettings_zk.h"
@@ -106,9 +107,13 @@ InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorI
   secondMoveRatio = 10.0;
   nbBlackWinsSinceDisplay.store(0);
   totalSimulationLength.store(0);
-  // The GNU Go child player of late positions is refused at start-up in this build
-  // (SearchSettings::configurationError), so there is never one.
   gnugoPlayer = nullptr;
+  if (SearchSettings::movesEndWithGnugo < 1000) {
+    GTPGoPlayer* gnugo = new GTPGoPlayer("gnugo", "");
+    gnugo->setVerbose(false);
+    gnugo->setTimeMode(true);
+    gnugoPlayer = gnugo;
+  }
 
   initiateNodeUrgency(goban, playerTree.rootNode(), mainSequence, false);
 }

@@ -333,7 +333,8 @@ public:
   int memoryLimitBoardSize;          // board height of the first excess
   int memoryLimitTreeSize;           // node count found too large for that size
   std::atomic<bool> loopDetected;    // a descent ran too deep during this move
-  GoPlayer* gnugoPlayer;             // GNU Go child player (owned); null in this build
+  GoPlayer* gnugoPlayer;             // GNU Go child player (owned) of the moves from movesEndWithGnugo
+                                     // on; made by the constructor when movesEndWithGnugo < 1000
   double stopSimulationNumber;       // simulations when the stop rule ended the last search
 
   // One pause of a waiting loop after tries failed attempts: a yield at first, then a short sleep,

@@ -55,7 +55,10 @@ Location InnerMCGoPlayer::generateOneMove(const Goban& goban, double time)
     return goban.randomOutOneMove(10000);
   if (gnugoPlayer && goban.moveNumber() >= SearchSettings::movesEndWithGnugo) {
     Goban copy(goban);
-    return gnugoPlayer->playOneMove(goban.lastPlayedMove, copy, 60.0);
+    // A failed GNU Go child gives no move (-1): the search answers instead.
+    const Location handedOver = gnugoPlayer->playOneMove(goban.lastPlayedMove, copy, 60.0);
+    if (handedOver >= 0)
+      return handedOver;
   }
 
   // The search works on rootGoban, which carries the ladder lists of the check.

@@ -105,8 +105,6 @@ std::string SearchSettings::configurationError()
     return "useSequencesInTree: the replay of tree sequences is not built";
   if (nbMovesRandomAtOpening > 0)
     return "nbMovesRandomAtOpening: the random opening policy 10000 is not built";
-  if (movesEndWithGnugo < 1000)
-    return "movesEndWithGnugo below 1000 needs the GNU Go child player, which is not built";
   return "";
 }
 

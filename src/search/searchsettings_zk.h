@@ -79,8 +79,7 @@ struct SearchSettings
 
   // Why the settings cannot run a search in this build, or "" when they can: a simulation scheme
   // other than 4, useFastBoard 0, useLibEgoTest set, useSequencesInTree set, nbMovesRandomAtOpening
-  // above 0 (playout policy 10000), movesEndWithGnugo below 1000 (the GNU Go child player). For the
-  // player builder at start-up.
+  // above 0 (playout policy 10000). For the player builder at start-up.
   static std::string configurationError();
 };
 

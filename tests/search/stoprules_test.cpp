@@ -169,6 +169,9 @@ TEST(SearchSettingsTest, ConfigurationErrorNamesTheSetting)
   SearchSettings::movesEndWithGnugo = 10000;
   SearchSettings::useSequencesInTree = 0;
   EXPECT_EQ(SearchSettings::configurationError(), "");
+  // The GNU Go child player of late positions is built.
+  SearchSettings::movesEndWithGnugo = 999;
+  EXPECT_EQ(SearchSettings::configurationError(), "");
   struct Case
   {
     int scheme, fastBoard, libEgo, gnugo, randomOpening;
@@ -177,7 +180,7 @@ TEST(SearchSettingsTest, ConfigurationErrorNamesTheSetting)
   for (const Case& test :
        {Case{0, 3, 0, 10000, 0, "useNewTrainOneGame"}, Case{3, 3, 0, 10000, 0, "useNewTrainOneGame"},
         Case{4, 0, 0, 10000, 0, "useFastBoard"}, Case{4, 3, 1, 10000, 0, "useLibEgoTest"},
-        Case{4, 3, 0, 999, 0, "movesEndWithGnugo"}, Case{4, 3, 0, 10000, 2, "nbMovesRandomAtOpening"}}) {
+        Case{4, 3, 0, 10000, 2, "nbMovesRandomAtOpening"}}) {
     SearchSettings::useNewTrainOneGame = test.scheme;
     SearchSettings::useFastBoard = test.fastBoard;
     SearchSettings::useLibEgoTest = test.libEgo;

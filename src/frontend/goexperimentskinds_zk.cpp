@@ -1,0 +1,194 @@
+// The player kinds of the builder other than the tree-search kind: one small builder per kind in
+// one table, with what each kind needs that this build may lack, and the start-up checks of their
+// options.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
+#include "frontend/builderoptions_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "otherplayers/goplayerfactory_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
+
+namespace Zelk::GoExperiments {
+
+namespace {
+
+using KindBuilder = GoPlayerFactory* (*)(const BuilderOptions& o, int randomMode, std::string& label);
+
+GoPlayerFactory* buildRandom(const BuilderOptions&, int randomMode, std::string&)
+{
+  return new RandomPlayerFactory(randomMode);
+}
+
+GoPlayerFactory* buildRandomNear(const BuilderOptions& o, int, std::string&)
+{
+  const int thresholdRandom = o.i("thresholdRandom", 20), patternSize = o.i("patternSize", 5);
+  const int stableRegion = o.i("stableRegion", 0), useFirstMove = o.i("useFirstMove", 0);
+  const int chooseNearestFromCenter = o.i("chooseNearestFromCenter", 0);
+  return new RandomNearPlayerFactory(thresholdRandom, (unsigned)patternSize, stableRegion != 0, useFirstMove != 0,
+                                     chooseNearestFromCenter != 0);
+}
+
+GoPlayerFactory* buildRL(const BuilderOptions& o, int, std::string&)
+{
+  rlGoParameters(o.argc, o.argv);
+  // The outside engine is not part of this program: its handle only has to exist.
+  static char wrapper = 0;
+  return new RLGoPlayerFactory(&wrapper);
+}
+
+// The four strengths of GNU Go.
+struct GnuGoSettings
+{
+  const char* kind;
+  bool timeMode;
+  int level;
+  bool japaneseRules;
+};
+
+const GnuGoSettings gnugoKinds[] = {{"gnugoFast", true, 0, false},
+                                    {"gnugoDefault", false, 8, false},
+                                    {"gnugoStrong", false, 16, false},
+                                    {"gnugoDefaultJap", false, 8, true}};
+
+GoPlayerFactory* buildGnuGo(const GnuGoSettings& settings, const BuilderOptions& o)
+{
+  return new GnuGoPlayerFactory(settings.timeMode, o.i("isStochastic", 0), settings.level, settings.japaneseRules);
+}
+
+GoPlayerFactory* buildGnuGoFast(const BuilderOptions& o, int, std::string&) { return buildGnuGo(gnugoKinds[0], o); }
+GoPlayerFactory* buildGnuGoDefault(const BuilderOptions& o, int, std::string&) { return buildGnuGo(gnugoKinds[1], o); }
+GoPlayerFactory* buildGnuGoStrong(const BuilderOptions& o, int, std::string&) { return buildGnuGo(gnugoKinds[2], o); }
+GoPlayerFactory* buildGnuGoJapanese(const BuilderOptions& o, int, std::string&) { return buildGnuGo(gnugoKinds[3], o); }
+
+GoPlayerFactory* buildZelkChild(const BuilderOptions& o, int, std::string&)
+{
+  const std::string text = childEngineOptions(o.argc, o.argv);
+  GoTools::print("option = %s\n", text.c_str());
+  return new GTPZelkPlayerFactory(text);
+}
+
+struct Kind
+{
+  const char* name;
+  bool treeSearch;     // the kind builds a tree-search player, whose checks then apply
+  KindBuilder build;   // null: not built here
+  const char* missing; // what the kind needs that this build lacks; null when it is built
+};
+
+// In the builder's order of comparison. The tree-search kind "InnerMCGoPlayer" has its own builder.
+const Kind kinds[] = {
+    {"InnerMCGoPlayer", true, nullptr, nullptr},
+    {"InnerMCGoPlayer2", true, nullptr, "the tree policy MoveSelector1 and the simulation scheme 0"},
+    {"InnerMCGoPlayer3", true, nullptr,
+     "the tree policy MoveSelector1, the simulation scheme 0 and the move evaluator "
+     "QScoreEvaluatorFromSimpleHeuristic"},
+    {"InnerMCGoPlayer4", true, nullptr, "the tree policy MoveSelector1 and the simulation scheme 0"},
+    {"MinimaxPlayerGnugo", false, nullptr, "the move evaluator QScoreEvaluatorFromScore"},
+    {"MinimaxPlayerRandom", false, nullptr, "the move evaluator QScoreEvaluatorFromScore"},
+    {"MinimaxPlayerNearRandom", false, nullptr, "the move evaluator QScoreEvaluatorFromScore"},
+    {"RandomGoPlayer", false, buildRandom, nullptr},
+    {"RLGoPlayer", false, buildRL, nullptr},
+    {"RandomGoPlayerNear", false, buildRandomNear, nullptr},
+    {"gnugoFast", false, buildGnuGoFast, nullptr},
+    {"gnugoDefault", false, buildGnuGoDefault, nullptr},
+    {"gnugoStrong", false, buildGnuGoStrong, nullptr},
+    {"gnugoDefaultJap", false, buildGnuGoJapanese, nullptr},
+    {"ZelkGTP", false, buildZelkChild, nullptr},
+    {"Zone", true, nullptr, "the zone player ZoneMCGoPlayer and its zones evaluator"},
+};
+
+const Kind* findKind(const std::string& name)
+{
+  for (const Kind& kind : kinds)
+    if (name == kind.name)
+      return &kind;
+  return nullptr;
+}
+
+std::string refusal(const char* option, const std::string& reason)
+{
+  return std::string("option ") + option + ": " + reason;
+}
+
+} // namespace
+
+GoPlayerFactory* createOtherPlayerFactory(int argc, char** argv, const std::string& name, int randomMode,
+                                          std::string& label)
+{
+  const Kind* kind = findKind(name);
+  if (!kind || !kind->build)
+    return nullptr;
+  return kind->build(BuilderOptions{argc, argv}, randomMode, label);
+}
+
+bool isTreeSearchKind(const std::string& name)
+{
+  const Kind* kind = findKind(name);
+  return kind && kind->treeSearch;
+}
+
+std::string playerKindError(const std::string& name)
+{
+  const Kind* kind = findKind(name);
+  if (!kind)
+    return "'" + name + "' is not a player kind of this build";
+  if (kind->missing)
+    return "'" + name + "' needs " + kind->missing + ", not part of this build";
+  return "";
+}
+
+std::string otherPlayersConfigurationError(int argc, char** argv)
+{
+  const BuilderOptions o{argc, argv};
+  const double timeout = o.d("childEngineTimeout", GTPGoPlayer::childEngineTimeout);
+  if (!std::isfinite(timeout) || timeout <= 0)
+    return refusal("childEngineTimeout", "must be a positive number of seconds");
+  const std::string kind = o.s("player", "InnerMCGoPlayer");
+  if (kind == "RandomGoPlayerNear" || kind == "MinimaxPlayerNearRandom" ||
+      (kind == "InnerMCGoPlayer3" && o.i("randPatternSize", 0) == 0)) {
+    const int patternSize = o.i("patternSize", 5);
+    if (patternSize <= 0 || patternSize % 2 == 0)
+      return refusal("patternSize", "the window side must be odd and positive (3, 5, 7 ...)");
+  }
+  if (kind.rfind("MinimaxPlayer", 0) == 0 && o.i("depth", 1) < 1)
+    return refusal("depth", "the minimax search needs at least 1 ply");
+  return "";
+}
+
+std::string childEngineOptions(int argc, char** argv)
+{
+  int marker = -1;
+  for (int i = 0; i < argc; i++)
+    if (std::strcmp(argv[i], "ZelkGTPSplit") == 0)
+      marker = i;
+  std::string text;
+  if (marker >= 0)
+    for (int i = marker + 1; i < argc; i++)
+      for (const std::string& piece : GoTools::split(argv[i], '@'))
+        text += piece + " ";
+  return text + "--srandByTime on ";
+}
+
+std::vector<std::pair<std::string, std::string>> rlGoParameters(int argc, char** argv)
+{
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int i = 0;; i++) {
+    std::string variable, value;
+    if (!findStringOption(argc, argv, "rlgoVariable" + std::to_string(i), variable))
+      break;
+    if (!findStringOption(argc, argv, "rlgoValue" + std::to_string(i), value))
+      break;
+    GoTools::print("%s %s\n", variable.c_str(), value.c_str());
+    pairs.emplace_back(variable, value);
+    GoTools::print("%s %s\n", pairs.back().first.c_str(), pairs.back().second.c_str());
+  }
+  return pairs;
+}
+
+} // namespace Zelk::GoExperiments

@@ -1,0 +1,218 @@
+// MinimaxPlayer: the mirror, the candidates, the negamax search and the GNU Go answer file.
+#include "otherplayers/minimaxplayer_zk.h"
+
+#include <algorithm>
+
+#include "board/goban_zk.h"
+#include "foundations/gotools_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
+
+namespace Zelk {
+
+MinimaxPlayer::MinimaxPlayer(int depthIn, int maxCandidatesIn, bool useGnugoIn)
+    : depth(depthIn), gnugo(nullptr), maxCandidates(maxCandidatesIn), useGnugo(useGnugoIn), leafCount(1),
+      timeBudget(0.0), tries(0)
+{
+}
+
+MinimaxPlayer::~MinimaxPlayer() { delete gnugo; }
+
+GoPlayer* MinimaxPlayer::clone() const
+{
+  MinimaxPlayer* copy = new MinimaxPlayer(depth, maxCandidates, useGnugo);
+  static_cast<GoPlayer&>(*copy) = static_cast<const GoPlayer&>(*this);
+  copy->timeBudget = timeBudget;
+  return copy;
+}
+
+// ===== Mirror =======================================================================================
+
+void MinimaxPlayer::setGoban(const Goban& goban, Location lastMove)
+{
+  GoPlayer::setGoban(goban, lastMove);
+  if (!useGnugo)
+    return;
+  if (!gnugo) {
+    gnugo = new GTPGoPlayer("gnugo", "");
+    gnugo->setTimeMode(true);
+    gnugo->setVerbose(false);
+  }
+  gnugo->setGoban(goban, -1);
+}
+
+bool MinimaxPlayer::mirrorFollows(const Goban& goban)
+{
+  if (!useGnugo)
+    return true;
+  if (!gnugo)
+    setGoban(goban, -1);
+  else
+    gnugo->followPosition(goban);
+  return !gnugo->hasFailed();
+}
+
+// ===== Moves ========================================================================================
+
+Location MinimaxPlayer::generateOneMove(const Goban& goban, double time)
+{
+  if (!mirrorFollows(goban))
+    return -1;
+  timeBudget = time;
+  Location best = PASSMOVE;
+  negamax(goban, depth, -1e50, 1e50, best);
+  if (useGnugo && gnugo->hasFailed())
+    return -1;
+  return best == PASSMOVE || goban.isLegal(best) ? best : PASSMOVE;
+}
+
+Location MinimaxPlayer::generateOneMove(Location, const Goban& goban, double time)
+{
+  return generateOneMove(goban, time);
+}
+
+Location MinimaxPlayer::playOneMove(Location lastMove, Goban& goban, double time)
+{
+  const Location move = generateOneMove(lastMove, goban, time);
+  if (move < 0)
+    return -1;
+  if (gnugo)
+    gnugo->playMove(goban.isBlacksTurn(), move);
+  goban.playMoveOnGoban(move);
+  return move;
+}
+
+// ===== Search =======================================================================================
+
+std::vector<Location> MinimaxPlayer::candidateMoves(const Goban& goban)
+{
+  std::vector<Location> moves =
+      useGnugo ? (gnugo ? gnugo->topMoves(goban.isBlacksTurn(), nullptr) : std::vector<Location>())
+               : goban.getNotUselessMoves();
+  if ((int)moves.size() > maxCandidates)
+    moves.resize(std::max(0, maxCandidates));
+  return moves;
+}
+
+double MinimaxPlayer::negamax(const Goban& position, int d, double alpha, double beta, Location& bestMove)
+{
+  bestMove = PASSMOVE;
+  const std::vector<Location> candidates = candidateMoves(position);
+  // The last ply (also for a depth below 1, which would otherwise never end).
+  if (d <= 1) {
+    if (candidates.empty())
+      return position.isBlacksTurn() ? position.score() : -position.score();
+    bestMove = candidates[GoTools::zelkRand((int)candidates.size())];
+    return GoTools::zelkRandUniform() - 0.5;
+  }
+
+  const double n = (double)candidates.size();
+  if (n > 0)
+    leafCount *= n;
+  const bool black = position.isBlacksTurn();
+  for (const Location candidate : candidates) {
+    Goban child(position);
+    if (!child.isLegal(candidate))
+      continue;
+    child.playMoveOnGoban(candidate);
+    if (gnugo)
+      gnugo->playMove(black, candidate);
+    Location childBest = PASSMOVE;
+    const double value = -negamax(child, d - 1, -beta, -alpha, childBest);
+    if (gnugo)
+      gnugo->undo();
+    if (value > alpha) {
+      bestMove = candidate;
+      alpha = value;
+    }
+    if (value > beta) {
+      bestMove = candidate;
+      if (n > 0)
+        leafCount /= n;
+      return value;
+    }
+  }
+  if (n > 0)
+    leafCount /= n;
+  return alpha;
+}
+
+// ===== GNU Go answer file ============================================================================
+
+void MinimaxPlayer::writeGobanKeyAndMove(const Goban& goban, Location move, FILE* file)
+{
+  for (const std::uint32_t word : goban.getGobanKey())
+    std::fprintf(file, "%i ", (int)word);
+  std::fprintf(file, "%i\n", move);
+  std::fflush(file);
+}
+
+bool MinimaxPlayer::generateGnugoAnswers(int boardSize, const std::string& fileName, int depthIn, bool useGnugoIn)
+{
+  FILE* file = std::fopen(fileName.c_str(), "w");
+  if (!file) {
+    GoTools::print("generateGnugoAnswers: cannot open %s for writing\n", fileName.c_str());
+    return false;
+  }
+  GTPGoPlayer answerer("gnugo", "");
+  answerer.setVerbose(false);
+  answerer.setBoardSize(boardSize);
+  MinimaxPlayer local(depthIn, 10000, useGnugoIn);
+  std::fprintf(file, "%i\n", boardSize);
+
+  // Positions where GNU Go moves first.
+  const Goban empty(boardSize, boardSize);
+  local.leafCount = 1;
+  local.tries = 0;
+  local.setGoban(empty, -1);
+  local.recordGTPAnswers(empty, file, answerer, depthIn);
+
+  // Positions where GNU Go answers a first move.
+  const std::vector<Location> firstMoves = local.candidateMoves(empty);
+  local.tries = 0;
+  for (const Location first : firstMoves) {
+    if (!empty.isLegal(first))
+      continue;
+    answerer.playMove(empty.isBlacksTurn(), first);
+    Goban after(empty);
+    after.playMoveOnGoban(first);
+    local.leafCount = (double)firstMoves.size();
+    local.recordGTPAnswers(after, file, answerer, depthIn - 1);
+    answerer.undo();
+  }
+  std::fclose(file);
+  return true;
+}
+
+void MinimaxPlayer::recordGTPAnswers(const Goban& position, FILE* file, GTPGoPlayer& answerer, int d)
+{
+  if (d < 1) {
+    tries++;
+    if (tries % 10 == 0)
+      GoTools::print("tries = %i / %.0f\n", tries, leafCount);
+    return;
+  }
+  Goban afterAnswer(position);
+  const Location answer = answerer.playOneMove(-1, afterAnswer, 10.0);
+  if (answer < 0)
+    return; // the engine has failed: nothing more to record
+  writeGobanKeyAndMove(position, answer, file);
+
+  const std::vector<Location> candidates = candidateMoves(afterAnswer);
+  const double n = (double)candidates.size();
+  if (n > 0)
+    leafCount *= n;
+  for (const Location candidate : candidates) {
+    Goban next(afterAnswer);
+    if (!next.isLegal(candidate))
+      continue;
+    next.playMoveOnGoban(candidate);
+    answerer.playMove(afterAnswer.isBlacksTurn(), candidate);
+    recordGTPAnswers(next, file, answerer, d - 1);
+    answerer.undo();
+  }
+  if (n > 0)
+    leafCount /= n;
+  answerer.undo();
+}
+
+} // namespace Zelk

@@ -1,0 +1,89 @@
+// MinimaxPlayer: alpha-beta search in negamax form over a fixed number of plies. Its candidate
+// moves are the position's not-useless moves (capped), or the top moves of a GNU Go mirror that the
+// player keeps in step with the game; without a move evaluator the last ply plays a random
+// candidate. The file also holds the GNU Go answer file: GNU Go's move in every position of an
+// enumeration, one record line per position. Owned by its creator; calling thread only, no locks.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "players/goplayer_zk.h"
+
+namespace Zelk {
+
+class GTPGoPlayer;
+
+class MinimaxPlayer : public GoPlayer
+{
+public:
+  // depth >= 1 plies; at most maxCandidates candidates per position; useGnugo: candidates from a
+  // GNU Go mirror (created by the first setGoban, which must come before the first search).
+  MinimaxPlayer(int depth, int maxCandidates, bool useGnugo);
+  // Deletes the mirror (its child engine ends).
+  ~MinimaxPlayer() override;
+  MinimaxPlayer(const MinimaxPlayer&) = delete;
+  MinimaxPlayer& operator=(const MinimaxPlayer&) = delete;
+
+  // ===== GoPlayer operations ======================================================================
+
+  // The searched move for the side to play, not played (pass when none). The mirror is first
+  // brought to the position (usually by the opponent's last move alone), so this form serves a
+  // player with a mirror too, as the GTP front end asks. -1 (no move) when the mirror's child
+  // engine has failed.
+  Location generateOneMove(const Goban& goban, double time) override;
+  // The same; lastMove is read from the board.
+  Location generateOneMove(Location lastMove, const Goban& goban, double time) override;
+  // The searched move, told to the mirror and played on goban; -1, goban untouched, when the
+  // mirror's child engine has failed.
+  Location playOneMove(Location lastMove, Goban& goban, double time) override;
+  // Clears the history; with useGnugo creates the mirror once and sends it the position.
+  void setGoban(const Goban& goban, Location lastMove) override;
+  // A player with the same settings; it makes its own mirror at its first setGoban.
+  GoPlayer* clone() const override;
+  std::string getName() const override { return "MinimaxPlayer"; }
+
+  // ===== Search ===================================================================================
+
+  // The first min(maxCandidates, n) of the mirror's top moves for the side to play (useGnugo), or
+  // of the position's not-useless moves.
+  std::vector<Location> candidateMoves(const Goban& goban);
+  // Value of position for the side to play, searched d plies with the window (alpha, beta);
+  // bestMove gets the best candidate (pass when none). Every tried move is sent to the mirror and
+  // taken back; leafCount is the same on return.
+  double negamax(const Goban& position, int d, double alpha, double beta, Location& bestMove);
+  // The mirror, null until the first setGoban with useGnugo.
+  GTPGoPlayer* getGnugo() const { return gnugo; }
+
+  // ===== GNU Go answer file =======================================================================
+
+  // One record line: every word of goban's key as a signed int followed by a blank, then move and a
+  // newline; flushed.
+  static void writeGobanKeyAndMove(const Goban& goban, Location move, FILE* file);
+  // Writes the answer file of GNU Go's moves for the positions up to depth plies from the empty
+  // boardSize board (GNU Go to move first, then after each first move of the other side); false,
+  // with a message, when the file cannot be opened.
+  static bool generateGnugoAnswers(int boardSize, const std::string& fileName, int depth, bool useGnugo);
+  // The recursive step of the answer file: GNU Go's move at position, then every legal candidate
+  // searched d - 1 plies deeper; with d < 1 the leaf is only counted.
+  void recordGTPAnswers(const Goban& position, FILE* file, GTPGoPlayer& answerer, int d);
+
+  // ===== Data =====================================================================================
+
+  int depth;              // plies searched, >= 1
+  GTPGoPlayer* gnugo;     // the mirror (owned); null until setGoban creates it with useGnugo
+  int maxCandidates;      // cap on candidates per position
+  bool useGnugo;          // candidates from the mirror, which follows the game
+  double leafCount;       // 1 at rest; during a search the product of the candidate counts above
+                          // the current level (kept real: 81 candidates over 5 plies exceed an int)
+  double timeBudget;      // seconds of the current search
+  int tries;              // leaves counted by the answer file
+
+private:
+  // With useGnugo: the mirror (created when missing) brought to goban's position; false when its
+  // child engine has failed.
+  bool mirrorFollows(const Goban& goban);
+};
+
+} // namespace Zelk
