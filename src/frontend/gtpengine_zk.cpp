@@ -10,6 +10,7 @@
 
 #include "foundations/cputimer_zk.h"
 #include "foundations/gotools_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
 #include "players/gogame_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/playersettings_zk.h"
@@ -151,39 +152,12 @@ void GTPEngine::print(const char* format, ...)
 
 std::string GTPEngine::locationToString(Location location) const
 {
-  if (location == PASSMOVE)
-    return "PASS";
-  int row = playerGoban.row(location);
-  int column = playerGoban.column(location);
-  char letter = (char)('A' + column);
-  if (letter >= 'I')
-    letter++;
-  return std::string(1, letter) + std::to_string(playerGoban.heightOfGoban - row);
+  return GTPGoPlayer::locationToVertex(location, playerGoban.heightOfGoban, playerGoban.widthOfGoban);
 }
 
 Location GTPEngine::stringToLocation(const std::string& text) const
 {
-  std::string lower;
-  for (char c : text)
-    lower += (char)std::tolower((unsigned char)c);
-  if (lower == "pass")
-    return PASSMOVE;
-  if (lower.size() < 2 || lower.size() > 3 || lower[0] < 'a' || lower[0] > 'z' || lower[0] == 'i')
-    return -1;
-  int column = lower[0] - 'a';
-  if (lower[0] > 'i')
-    column--;
-  int row = 0;
-  for (size_t i = 1; i < lower.size(); i++) {
-    if (!std::isdigit((unsigned char)lower[i]))
-      return -1;
-    row = row * 10 + (lower[i] - '0');
-  }
-  const int height = playerGoban.heightOfGoban;
-  const int width = playerGoban.widthOfGoban;
-  if (column >= width || row < 1 || row > height)
-    return -1;
-  return (height - row + 1) * (width + 2) + column + 1;
+  return GTPGoPlayer::vertexToLocation(text, playerGoban.heightOfGoban, playerGoban.widthOfGoban);
 }
 
 StoneColor GTPEngine::parseColor(const std::string& word)

@@ -194,7 +194,7 @@ bool GTPChannel::writeText(const std::string& text, double seconds, std::string&
   return true;
 }
 
-bool GTPChannel::readLine(std::string& line, double deadline, std::string& cause)
+bool GTPChannel::readLine(std::string& line, double deadline, bool inAnswer, std::string& cause)
 {
   for (;;) {
     const size_t end = pending.find('\n');
@@ -212,7 +212,7 @@ bool GTPChannel::readLine(std::string& line, double deadline, std::string& cause
     }
     const int wait = millisecondsUntil(deadline);
     if (wait == 0) {
-      cause = pending.empty() ? "no answer in time" : "an answer without its closing empty line";
+      cause = inAnswer || !pending.empty() ? "an answer without its closing empty line in time" : "no answer in time";
       return false;
     }
     pollfd ready{fromChild, POLLIN, 0};
@@ -249,7 +249,7 @@ bool GTPChannel::readAnswer(std::vector<std::string>& lines, double seconds, std
   const double deadline = monotonicSeconds() + seconds;
   std::string line;
   do
-    if (!readLine(line, deadline, cause))
+    if (!readLine(line, deadline, false, cause))
       return false;
   while (line.empty());
   while (!line.empty()) {
@@ -258,7 +258,7 @@ bool GTPChannel::readAnswer(std::vector<std::string>& lines, double seconds, std
       return false;
     }
     lines.push_back(line);
-    if (!readLine(line, deadline, cause))
+    if (!readLine(line, deadline, true, cause))
       return false;
   }
   return true;

@@ -47,8 +47,9 @@ public:
   void kill();
 
 private:
-  // One line into line; false with cause set (see readAnswer).
-  bool readLine(std::string& line, double deadline, std::string& cause);
+  // One line into line; false with cause set (see readAnswer). inAnswer: earlier lines of the
+  // answer were read (a time-out then means a missing closing empty line).
+  bool readLine(std::string& line, double deadline, bool inAnswer, std::string& cause);
   void closePipes();
 
   pid_t pid = -1;       // the child, -1 when none runs

@@ -88,6 +88,7 @@ Location GTPGoPlayer::playOneMove(Location lastMove, Goban& goban, double time)
     return -1;
   const bool black = goban.isBlacksTurn();
   Location move;
+  std::string said;        // the child's answer when it names no point
   bool childHasIt = false; // the child played move on its own board
   if (moveChoice != 0) {
     move = generateOneMove(lastMove, goban, time);
@@ -99,6 +100,7 @@ Location GTPGoPlayer::playOneMove(Location lastMove, Goban& goban, double time)
       return -1;
     resigned = answer.resign;
     move = answer.move;
+    said = answer.text.substr(0, 80);
     if (move >= 0 && !answer.resign)
       childHasIt = true;
     else if (move < 0 && !answer.refused)
@@ -106,8 +108,8 @@ Location GTPGoPlayer::playOneMove(Location lastMove, Goban& goban, double time)
   }
 
   if (move < 0 || !goban.isLegal(move)) {
-    report("Warning !! GTPGoPlayer wanted to play an illegal move on " +
-         (move < 0 ? std::string("no point") : vertexOf(move)) + "!!\n");
+    report("Warning !! GTPGoPlayer wanted to play an illegal move on " + (move < 0 ? "'" + said + "'" : vertexOf(move)) +
+           "!!\n");
     showBoard();
     goban.textModeShowGoban();
     move = goban.randomOutOneMove(1);

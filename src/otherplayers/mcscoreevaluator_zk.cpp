@@ -187,7 +187,8 @@ double MCScoreEvaluator::evaluateByGames(const Goban& position, int count, int d
     }
     sum += winRate ? (score > komi ? 1.0 : 0.0) : score;
     counted++;
-    if (count < 0 ? stopwatch.getTime() > timeLimit : played >= count)
+    // A negative count goes on while less than timeLimit has passed (a limit of 0: one game).
+    if (count < 0 ? stopwatch.getTime() >= timeLimit : played >= count)
       break;
   }
   return counted > 0 ? sum / counted : 0.0;

@@ -53,6 +53,8 @@ public:
   GtpProcess& operator=(const GtpProcess&) = delete;
 
   bool started() const { return pid > 0; }
+  // The child's process id, -1 once finished or when it could not start.
+  pid_t processId() const { return pid; }
 
   // Sends one line (a newline is added) and returns the reply without its closing empty line,
   // e.g. "= E5" or "? illegal move"; "" on time-out or end of stream.

@@ -1,0 +1,127 @@
+// A fake "gnugo" for tests: a small shell script written into a scratch directory that is put
+// first on PATH (environment variable PATH of this test process, inherited by every child). It
+// answers GTP like GNU Go and misbehaves at move requests as FAKE_GNUGO_MODE says:
+//   normal      "= PASS" to every move request
+//   die:N       ends after N commands (normal answers before)
+//   offboard    "= Z99"            refuse      "? x"
+//   longline    a 160 KB line      noblank     "= C3" without the closing empty line
+//   silent      never answers      resign      "= resign"
+// Every command is appended to FAKE_GNUGO_LOG, the script's arguments to FAKE_GNUGO_ARGS and its
+// process id to FAKE_GNUGO_PIDS (when set). top_moves answers FAKE_GNUGO_TOP, final_score
+// FAKE_GNUGO_SCORE.
+#pragma once
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline const char* fakeGnugoScript()
+{
+  return R"(#!/bin/sh
+mode="${FAKE_GNUGO_MODE:-normal}"
+[ -n "$FAKE_GNUGO_PIDS" ] && echo $$ >> "$FAKE_GNUGO_PIDS"
+[ -n "$FAKE_GNUGO_ARGS" ] && echo "$*" >> "$FAKE_GNUGO_ARGS"
+count=0
+while IFS= read -r line; do
+  count=$((count + 1))
+  [ -n "$FAKE_GNUGO_LOG" ] && printf '%s\n' "$line" >> "$FAKE_GNUGO_LOG"
+  case "$mode" in die:*) [ "$count" -gt "${mode#die:}" ] && exit 3 ;; esac
+  set -f
+  set -- $line
+  set +f
+  case "$1" in
+    genmove|gg_genmove|reg_genmove)
+      case "$mode" in
+        offboard) printf '= Z99\n\n' ;;
+        refuse) printf '? x\n\n' ;;
+        longline)
+          long=AAAAAAAAAA
+          i=0
+          while [ $i -lt 14 ]; do long="$long$long"; i=$((i + 1)); done
+          printf '= %s\n\n' "$long" ;;
+        noblank) printf '= C3\n' ;;
+        silent) ;;
+        resign) printf '= resign\n\n' ;;
+        *) printf '= PASS\n\n' ;;
+      esac ;;
+    top_moves) printf '= %s\n\n' "${FAKE_GNUGO_TOP:-C3 10.5 D4 9.25}" ;;
+    final_score) printf '= %s\n\n' "${FAKE_GNUGO_SCORE:-B+3.5}" ;;
+    name) printf '= GNU Go\n\n' ;;
+    quit) printf '= \n\n'; exit 0 ;;
+    *) printf '= \n\n' ;;
+  esac
+done
+)";
+}
+
+// Writes the fake as dir/gnugo and puts dir first on PATH; restores PATH and the FAKE_GNUGO_*
+// variables when destroyed.
+class FakeGnugo
+{
+public:
+  explicit FakeGnugo(const std::string& dir, const std::string& mode = "normal") : directory(dir)
+  {
+    const std::string path = dir + "/gnugo";
+    {
+      std::ofstream script(path);
+      script << fakeGnugoScript();
+    }
+    chmod(path.c_str(), 0755);
+    const char* old = std::getenv("PATH");
+    savedPath = old ? old : "";
+    setenv("PATH", (dir + ":" + savedPath).c_str(), 1);
+    setenv("FAKE_GNUGO_MODE", mode.c_str(), 1);
+    setenv("FAKE_GNUGO_LOG", logFile().c_str(), 1);
+    setenv("FAKE_GNUGO_ARGS", argsFile().c_str(), 1);
+    setenv("FAKE_GNUGO_PIDS", pidsFile().c_str(), 1);
+  }
+  ~FakeGnugo()
+  {
+    setenv("PATH", savedPath.c_str(), 1);
+    for (const char* name : {"FAKE_GNUGO_MODE", "FAKE_GNUGO_LOG", "FAKE_GNUGO_ARGS", "FAKE_GNUGO_PIDS",
+                             "FAKE_GNUGO_TOP", "FAKE_GNUGO_SCORE"})
+      unsetenv(name);
+  }
+  FakeGnugo(const FakeGnugo&) = delete;
+  FakeGnugo& operator=(const FakeGnugo&) = delete;
+
+  std::string logFile() const { return directory + "/fake_commands.txt"; }
+  std::string argsFile() const { return directory + "/fake_args.txt"; }
+  std::string pidsFile() const { return directory + "/fake_pids.txt"; }
+
+  // The commands received, in order, by every fake started so far.
+  std::vector<std::string> commands() const { return lines(logFile()); }
+  std::vector<std::string> arguments() const { return lines(argsFile()); }
+  // The fakes started so far that still exist (a reaped process no longer does).
+  std::vector<int> livingProcesses() const
+  {
+    std::vector<int> living;
+    for (const std::string& line : lines(pidsFile())) {
+      const int pid = std::atoi(line.c_str());
+      if (pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH))
+        living.push_back(pid);
+    }
+    return living;
+  }
+
+private:
+  static std::vector<std::string> lines(const std::string& file)
+  {
+    std::vector<std::string> result;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+      result.push_back(line);
+    return result;
+  }
+
+  std::string directory;
+  std::string savedPath;
+};

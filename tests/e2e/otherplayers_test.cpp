@@ -1,0 +1,290 @@
+// The other player kinds through the zelk binary: GNU Go behind the GTP front end and as the
+// tree-search player's late-game helper, a misbehaving child engine (a fake "gnugo" first on
+// PATH), every light kind through play, genmove, undo and boardsize, and the start-up refusals.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fakegnugo.h"
+#include "gtpprocess.h"
+#include "refereedgame.h"
+#include "runzelk.h"
+
+namespace {
+
+// The project's scripts put /usr/games (GNU Go) on PATH; a plain ctest run may not.
+void gamesOnPath()
+{
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  if (path.find("/usr/games") == std::string::npos)
+    setenv("PATH", (path + ":/usr/games").c_str(), 1);
+}
+
+std::vector<std::string> gnugoReferee() { return {"gnugo", "--mode", "gtp", "--quiet", "--chinese-rules", "--level", "0"}; }
+
+std::vector<std::string> zelk(std::vector<std::string> words)
+{
+  words.insert(words.begin(), ZELK_BINARY);
+  return words;
+}
+
+// Child processes of pid with their command lines (words joined by blanks).
+std::vector<std::pair<int, std::string>> childrenOf(int pid)
+{
+  std::vector<std::pair<int, std::string>> children;
+  DIR* proc = opendir("/proc");
+  if (!proc)
+    return children;
+  while (dirent* entry = readdir(proc)) {
+    const int child = std::atoi(entry->d_name);
+    if (child <= 0)
+      continue;
+    const std::string stat = readWholeFile("/proc/" + std::to_string(child) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    int parent = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2 || parent != pid)
+      continue;
+    std::string command = readWholeFile("/proc/" + std::to_string(child) + "/cmdline");
+    for (char& c : command)
+      if (c == '\0')
+        c = ' ';
+    while (!command.empty() && command.back() == ' ')
+      command.pop_back();
+    children.emplace_back(child, command);
+  }
+  closedir(proc);
+  return children;
+}
+
+bool processExists(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH); }
+
+std::string upper(std::string text)
+{
+  for (char& c : text)
+    c = char(toupper(c));
+  return text;
+}
+
+} // namespace
+
+TEST(OtherPlayers, TreeSearchAgainstGnuGoBehindTheFrontEnd)
+{
+  gamesOnPath();
+  const TestDirectory scratch("vs_gnugo_kind");
+  const std::string& dir = scratch.path;
+  GtpProcess searcher(zelk({"--9", "--nbThreads", "1", "--time", "0.1"}), dir + "/searcher.err", dir);
+  GtpProcess gnugoKind(zelk({"--9", "--player", "gnugoFast"}), dir + "/gnugo_kind.err", dir);
+  GtpProcess referee(gnugoReferee());
+  ASSERT_TRUE(searcher.started() && gnugoKind.started() && referee.started());
+
+  const GameRecord game = playRefereedGame(searcher, gnugoKind, referee, 9, 7.5, 300);
+  EXPECT_EQ(game.illegal, "");
+  EXPECT_EQ(game.failure, "");
+  EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty());
+
+  const auto children = childrenOf(gnugoKind.processId());
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0].second, "gnugo --mode gtp --quiet --chinese-rules");
+  EXPECT_TRUE(gtpSuccess(gnugoKind.send("quit")));
+  EXPECT_EQ(gnugoKind.finish(), 0);
+  EXPECT_FALSE(processExists(children[0].first));
+  EXPECT_EQ(searcher.finish(), 0);
+}
+
+namespace {
+
+struct FaultCase
+{
+  const char* mode;   // FAKE_GNUGO_MODE
+  bool childFails;    // the child is stopped (else it only answers no move)
+  const char* cause;  // on standard error
+};
+
+const FaultCase faultCases[] = {
+    {"die:6", true, "closed its output"},       {"offboard", false, "Z99"},
+    {"refuse", false, "? x"},                     {"longline", true, "longer than"},
+    {"noblank", true, "without its closing empty line"}, {"silent", true, "no answer in time"},
+};
+
+// One GTP session; every reply comes, each genmove is legal for the referee (or, from a failed
+// child behind the front end, refused); returns the replies to genmove.
+std::vector<std::string> session(GtpProcess& engine, GtpProcess& referee)
+{
+  std::vector<std::string> moves;
+  for (const char* setUp : {"boardsize 9", "clear_board", "komi 7.5"}) {
+    EXPECT_TRUE(gtpSuccess(engine.send(setUp, 30))) << setUp;
+    EXPECT_TRUE(gtpSuccess(referee.send(setUp)));
+  }
+  std::vector<std::string> taken;
+  for (int turn = 0; turn < 3; turn++) {
+    const std::string reply = engine.send("genmove b", 30);
+    EXPECT_FALSE(reply.empty()) << "no reply in time";
+    moves.push_back(reply);
+    if (gtpSuccess(reply)) {
+      const std::string move = upper(gtpValue(reply));
+      taken.push_back(move);
+      EXPECT_TRUE(gtpSuccess(referee.send("play b " + move))) << move;
+    } else {
+      EXPECT_TRUE(gtpSuccess(referee.send("play b pass")));
+      EXPECT_TRUE(gtpSuccess(engine.send("play b pass", 30)));
+    }
+    // White's answer: the first free point of a few, far from the captures of a short game.
+    std::string opponent;
+    for (const char* point : {"C3", "D4", "F3", "G7", "C7", "G3"})
+      if (opponent.empty() && std::find(taken.begin(), taken.end(), point) == taken.end())
+        opponent = point;
+    taken.push_back(opponent);
+    EXPECT_TRUE(gtpSuccess(engine.send("play w " + opponent, 30))) << opponent;
+    EXPECT_TRUE(gtpSuccess(referee.send("play w " + opponent)));
+  }
+  EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
+  return moves;
+}
+
+} // namespace
+
+TEST(OtherPlayers, AMisbehavingChildEngineNeverHangsOrCrashesTheEngine)
+{
+  gamesOnPath();
+  GtpProcess referee(gnugoReferee());
+  ASSERT_TRUE(referee.started());
+  int index = 0;
+  for (const FaultCase& c : faultCases) {
+    for (const bool treeSearch : {false, true}) {
+      const TestDirectory scratch("fake_" + std::to_string(index++));
+      const std::string& dir = scratch.path;
+      FakeGnugo fake(dir, c.mode);
+      const std::vector<std::string> words =
+          treeSearch ? zelk({"--9", "--nbThreads", "1", "--time", "0.1", "--movesEndWithGnugo", "2",
+                             "--childEngineTimeout", "2"})
+                     : zelk({"--mode", "gtp", "--player", "gnugoFast", "--childEngineTimeout", "2"});
+      const std::string name = std::string(c.mode) + (treeSearch ? " under the tree search" : " as the player");
+      {
+        GtpProcess engine(words, dir + "/zelk.err", dir);
+        ASSERT_TRUE(engine.started());
+        const std::vector<std::string> moves = session(engine, referee);
+        EXPECT_EQ(engine.finish(), 0) << name;
+        if (treeSearch || !c.childFails) {
+          for (const std::string& reply : moves)
+            EXPECT_TRUE(gtpSuccess(reply)) << name << ": " << reply;
+        } else {
+          EXPECT_EQ(moves.back(), "? child engine failed") << name;
+        }
+      }
+      const std::string err = readWholeFile(dir + "/zelk.err");
+      EXPECT_NE(err.find(c.cause), std::string::npos) << name;
+      if (c.childFails) {
+        EXPECT_NE(err.find("child engine gnugo failed"), std::string::npos) << name;
+      }
+      EXPECT_TRUE(fake.livingProcesses().empty()) << name;
+    }
+  }
+}
+
+TEST(OtherPlayers, EveryLightKindPlaysLegalMovesThroughGtp)
+{
+  gamesOnPath();
+  const TestDirectory scratch("kinds");
+  const std::string& dir = scratch.path;
+  const std::vector<std::vector<std::string>> kinds = {
+      {"--player", "RandomGoPlayer"},
+      {"--player", "RandomGoPlayerNear"},
+      {"--player", "RLGoPlayer"},
+      {"--player", "gnugoDefaultJap"},
+      {"--player", "ZelkGTP", "ZelkGTPSplit", "--9", "--nbThreads@1", "--time@0.1"},
+  };
+  for (const std::vector<std::string>& kind : kinds) {
+    std::vector<std::string> words = {"--mode", "gtp"};
+    words.insert(words.end(), kind.begin(), kind.end());
+    GtpProcess engine(zelk(words), dir + "/" + kind[1] + ".err", dir);
+    GtpProcess referee(gnugoReferee());
+    ASSERT_TRUE(engine.started() && referee.started());
+    // Both sides get the same commands; each engine move must be legal for the referee.
+    auto both = [&](const std::string& command) {
+      EXPECT_TRUE(gtpSuccess(engine.send(command, 60))) << kind[1] << ": " << command;
+      EXPECT_TRUE(gtpSuccess(referee.send(command))) << command;
+    };
+    std::string move;
+    auto engineMove = [&](const char* colour) {
+      const std::string reply = engine.send(std::string("genmove ") + colour, 60);
+      ASSERT_TRUE(gtpSuccess(reply)) << kind[1] << ": " << reply;
+      move = upper(gtpValue(reply));
+      EXPECT_TRUE(gtpSuccess(referee.send(std::string("play ") + colour + " " + move))) << kind[1] << ": " << move;
+    };
+    both("boardsize 9");
+    both("clear_board");
+    both("play b E5");
+    engineMove("w");
+    both(move == "C3" ? "play b D4" : "play b C3");
+    engineMove("w");
+    both("undo");
+    engineMove("w");
+    both("boardsize 13");
+    both("clear_board");
+    engineMove("b");
+    both(move == "C3" ? "play w D4" : "play w C3");
+    engineMove("b");
+    EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
+    EXPECT_EQ(engine.finish(), 0) << kind[1];
+  }
+}
+
+TEST(OtherPlayers, TheChildsPresetWordsAreNotThePartnersOwn)
+{
+  gamesOnPath();
+  const TestDirectory scratch("split_preset");
+  const std::string& dir = scratch.path;
+  GtpProcess engine(zelk({"--9", "--player", "ZelkGTP", "ZelkGTPSplit", "--19", "--nbThreads@1", "--time@0.1"}),
+                    dir + "/zelk.err", dir);
+  ASSERT_TRUE(engine.started());
+  // The parent plays on its 9x9 board, whatever the child's own preset.
+  const std::string move = upper(gtpValue(engine.send("genmove b", 60)));
+  ASSERT_GE(move.size(), 2u);
+  EXPECT_LE(move[0], 'J') << move;
+  EXPECT_LE(std::atoi(move.c_str() + 1), 9) << move;
+  EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
+  EXPECT_EQ(engine.finish(), 0);
+}
+
+TEST(OtherPlayers, StartupRefusals)
+{
+  const TestDirectory scratch("kind_refusals");
+  const std::string& dir = scratch.path;
+  struct Case
+  {
+    std::vector<std::string> args;
+    const char* text; // in the message
+  };
+  const Case cases[] = {
+      {{"--9", "--player", "MinimaxPlayerRandom"}, "QScoreEvaluatorFromScore"},
+      {{"--9", "--player", "InnerMCGoPlayer2"}, "MoveSelector1"},
+      {{"--9", "--player", "Zone"}, "ZoneMCGoPlayer"},
+      {{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "4"}, "patternSize"},
+      {{"--9", "--childEngineTimeout", "0"}, "childEngineTimeout"},
+  };
+  for (const Case& c : cases) {
+    const ZelkRun run = runZelk(c.args, "quit\n", dir, 30);
+    EXPECT_EQ(run.status, 1) << c.text;
+    EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.text;
+  }
+  // GNU Go missing from PATH: the GTP set-up's own player cannot start.
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", dir.c_str(), 1);
+  const ZelkRun run = runZelk({"--mode", "gtp", "--player", "gnugoDefault"}, "genmove b\nquit\n", dir, 30);
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("child engine failed"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("PATH"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}

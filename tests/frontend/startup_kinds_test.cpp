@@ -1,0 +1,169 @@
+// The player kinds other than the tree-search kind: what the builder makes of their options, the
+// child's command line after "ZelkGTPSplit", the start-up checks that apply to them, and the
+// calibration match of the settings step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/gobanlocation_zk.h"
+#include "commandline_fixture.h"
+#include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "otherplayers/goplayerfactory_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
+
+using namespace Zelk;
+
+namespace {
+
+std::unique_ptr<GoPlayerFactory> build(std::vector<std::string> words, const std::string& kind, std::string& label)
+{
+  const testing_startup::CommandLine line = testing_startup::commandLine(std::move(words));
+  return std::unique_ptr<GoPlayerFactory>(GoExperiments::createPlayerFactory(line.argc, line.argv, kind, label));
+}
+
+std::string check(std::vector<std::string> words)
+{
+  const testing_startup::CommandLine line = testing_startup::commandLine(std::move(words));
+  return GoExperiments::configurationError(line.argc, line.argv);
+}
+
+} // namespace
+
+TEST(PlayerKinds, TheLightKindsCarryTheirOptions)
+{
+  std::string label = "unchanged";
+  auto random = build({"--9", "--randomMode", "7"}, "RandomGoPlayer", label);
+  ASSERT_TRUE(dynamic_cast<RandomPlayerFactory*>(random.get()));
+  EXPECT_EQ(static_cast<RandomPlayerFactory&>(*random).randomMode, 7);
+
+  auto near = build({"--9", "--thresholdRandom", "-50", "--patternSize", "7", "--stableRegion", "1",
+                     "--chooseNearestFromCenter", "2"},
+                    "RandomGoPlayerNear", label);
+  auto* nearFactory = dynamic_cast<RandomNearPlayerFactory*>(near.get());
+  ASSERT_TRUE(nearFactory);
+  EXPECT_EQ(nearFactory->thresholdRandom, -50);
+  EXPECT_EQ(nearFactory->patternSize, 7u);
+  EXPECT_TRUE(nearFactory->stableRegion);
+  EXPECT_FALSE(nearFactory->useFirstMove);
+  EXPECT_TRUE(nearFactory->chooseNearestFromCenter);
+
+  struct GnuGoCase
+  {
+    const char* kind;
+    bool timeMode;
+    int level;
+    bool japaneseRules;
+  };
+  for (const GnuGoCase& c : {GnuGoCase{"gnugoFast", true, 0, false}, GnuGoCase{"gnugoDefault", false, 8, false},
+                             GnuGoCase{"gnugoStrong", false, 16, false},
+                             GnuGoCase{"gnugoDefaultJap", false, 8, true}}) {
+    auto made = build({"--9", "--isStochastic", "2"}, c.kind, label);
+    auto* gnugo = dynamic_cast<GnuGoPlayerFactory*>(made.get());
+    ASSERT_TRUE(gnugo) << c.kind;
+    EXPECT_EQ(gnugo->timeMode, c.timeMode) << c.kind;
+    EXPECT_EQ(gnugo->level, c.level) << c.kind;
+    EXPECT_EQ(gnugo->japaneseRules, c.japaneseRules) << c.kind;
+    EXPECT_EQ(gnugo->moveChoice, 2) << c.kind;
+  }
+
+  auto rl = build({"--9", "--rlgoVariable0", "alpha", "--rlgoValue0", "0.5"}, "RLGoPlayer", label);
+  ASSERT_TRUE(dynamic_cast<RLGoPlayerFactory*>(rl.get()));
+  EXPECT_NE(static_cast<RLGoPlayerFactory&>(*rl).rlZelkWrapper, nullptr);
+
+  auto zelk = build({"--9", "--player", "ZelkGTP", "ZelkGTPSplit", "--9", "--nbThreads@1"}, "ZelkGTP", label);
+  ASSERT_TRUE(dynamic_cast<GTPZelkPlayerFactory*>(zelk.get()));
+  EXPECT_EQ(static_cast<GTPZelkPlayerFactory&>(*zelk).options, "--9 --nbThreads 1 --srandByTime on ");
+  EXPECT_EQ(label, "unchanged");
+}
+
+TEST(PlayerKinds, KindsThisBuildLacksGiveNoFactoryAndNameWhatTheyNeed)
+{
+  struct Case
+  {
+    const char* kind;
+    const char* needs;
+  };
+  for (const Case& c : {Case{"InnerMCGoPlayer2", "MoveSelector1"}, Case{"InnerMCGoPlayer3", "MoveSelector1"},
+                        Case{"InnerMCGoPlayer4", "scheme 0"}, Case{"MinimaxPlayerGnugo", "QScoreEvaluatorFromScore"},
+                        Case{"MinimaxPlayerRandom", "QScoreEvaluatorFromScore"},
+                        Case{"MinimaxPlayerNearRandom", "QScoreEvaluatorFromScore"}, Case{"Zone", "ZoneMCGoPlayer"},
+                        Case{"gnugo", "is not a player kind"}}) {
+    std::string label;
+    EXPECT_FALSE(build({"--9"}, c.kind, label)) << c.kind;
+    const std::string why = check({"--9", "--player", c.kind});
+    EXPECT_NE(why.find("option player"), std::string::npos) << why;
+    EXPECT_NE(why.find(c.needs), std::string::npos) << why;
+  }
+  EXPECT_TRUE(GoExperiments::isTreeSearchKind("InnerMCGoPlayer"));
+  EXPECT_TRUE(GoExperiments::isTreeSearchKind("Zone"));
+  EXPECT_FALSE(GoExperiments::isTreeSearchKind("gnugoFast"));
+  EXPECT_FALSE(GoExperiments::isTreeSearchKind("NoSuchKind"));
+}
+
+TEST(PlayerKinds, TheChildsCommandLineFollowsTheLastMarker)
+{
+  struct Case
+  {
+    std::vector<std::string> words;
+    const char* options;
+  };
+  for (const Case& c : {Case{{"--9"}, "--srandByTime on "}, Case{{"--9", "ZelkGTPSplit"}, "--srandByTime on "},
+                        Case{{"ZelkGTPSplit", "--19", "ZelkGTPSplit", "--9", "--time@0.1"},
+                             "--9 --time 0.1 --srandByTime on "},
+                        Case{{"ZelkGTPSplit", "a@@b@", "@c"}, "a b c --srandByTime on "}}) {
+    const testing_startup::CommandLine line = testing_startup::commandLine(c.words, false);
+    EXPECT_EQ(GoExperiments::childEngineOptions(line.argc, line.argv), c.options);
+  }
+  // The parent does not expand the child's preset words.
+  const testing_startup::CommandLine line = testing_startup::commandLine({"--9", "ZelkGTPSplit", "--19"});
+  EXPECT_EQ(std::string(line.argv[line.argc - 1]), "--19");
+  int size = 0;
+  ASSERT_TRUE(GoExperiments::findIntOption(line.argc, line.argv, "defaultParameterSize", size));
+  EXPECT_EQ(size, 9);
+  EXPECT_FALSE(GoExperiments::findIntOption(line.argc, line.argv, "gobanSize", size));
+}
+
+TEST(PlayerKinds, StartupChecksOfTheOtherKinds)
+{
+  // The tree-search checks do not apply: no preset is needed.
+  EXPECT_EQ(check({"--mode", "gtp", "--player", "gnugoFast"}), "");
+  EXPECT_EQ(check({"--mode", "gtp", "--player", "RandomGoPlayer", "--childEngineTimeout", "0.5"}), "");
+  EXPECT_EQ(check({"--9", "--movesEndWithGnugo", "30"}), "");
+  struct Case
+  {
+    std::vector<std::string> words;
+    const char* option;
+  };
+  for (const Case& c : {Case{{"--9", "--childEngineTimeout", "0"}, "childEngineTimeout"},
+                        Case{{"--9", "--childEngineTimeout", "-2"}, "childEngineTimeout"},
+                        Case{{"--9", "--childEngineTimeout", "nan"}, "childEngineTimeout"},
+                        Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "4"}, "patternSize"},
+                        Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "-1"}, "patternSize"},
+                        Case{{"--mode", "gtp", "--player", "gnugoFast", "--randomMode", "1000"}, "randomMode"}}) {
+    const std::string why = check(c.words);
+    EXPECT_NE(why.find(std::string("option ") + c.option), std::string::npos) << why;
+  }
+}
+
+TEST(PlayerKinds, TheSettingsStepReadsTheChildTimeOut)
+{
+  const testing_startup::CommandLine line = testing_startup::commandLine({"--9", "--childEngineTimeout", "2.5"});
+  GoExperiments::initiateEnviroment(line.argc, line.argv);
+  EXPECT_EQ(GTPGoPlayer::childEngineTimeout, 2.5);
+  const testing_startup::CommandLine plain = testing_startup::commandLine({"--9"});
+  GoExperiments::initiateEnviroment(plain.argc, plain.argv);
+  EXPECT_EQ(GTPGoPlayer::childEngineTimeout, 300.0);
+}
+
+TEST(PlayerKinds, CalibrationMatchPlaysOnNineByNine)
+{
+  const testing_startup::CommandLine plain = testing_startup::commandLine({"--9"});
+  GoExperiments::initiateEnviroment(plain.argc, plain.argv);
+  GoExperiments::playCalibrationMatch(5);
+  EXPECT_EQ(GobanLocation::height, 9);
+}
