@@ -84,11 +84,11 @@ struct Kind
 // In the builder's order of comparison. The tree-search kind "InnerMCGoPlayer" has its own builder.
 const Kind kinds[] = {
     {"InnerMCGoPlayer", true, nullptr, nullptr},
-    {"InnerMCGoPlayer2", true, nullptr, "the tree policy MoveSelector1 and the simulation scheme 0"},
+    {"InnerMCGoPlayer2", true, nullptr, "the simulation scheme 0, where MoveSelector1 searches"},
     {"InnerMCGoPlayer3", true, nullptr,
-     "the tree policy MoveSelector1, the simulation scheme 0 and the move evaluator "
+     "the simulation scheme 0, where MoveSelector1 searches, and the move evaluator "
      "QScoreEvaluatorFromSimpleHeuristic"},
-    {"InnerMCGoPlayer4", true, nullptr, "the tree policy MoveSelector1 and the simulation scheme 0"},
+    {"InnerMCGoPlayer4", true, nullptr, "the simulation scheme 0, where MoveSelector1 searches"},
     {"MinimaxPlayerGnugo", false, nullptr, "the move evaluator QScoreEvaluatorFromScore"},
     {"MinimaxPlayerRandom", false, nullptr, "the move evaluator QScoreEvaluatorFromScore"},
     {"MinimaxPlayerNearRandom", false, nullptr, "the move evaluator QScoreEvaluatorFromScore"},

@@ -267,7 +267,7 @@ TEST(OtherPlayers, StartupRefusals)
   };
   const Case cases[] = {
       {{"--9", "--player", "MinimaxPlayerRandom"}, "QScoreEvaluatorFromScore"},
-      {{"--9", "--player", "InnerMCGoPlayer2"}, "MoveSelector1"},
+      {{"--9", "--player", "InnerMCGoPlayer2"}, "scheme 0"},
       {{"--9", "--player", "Zone"}, "ZoneMCGoPlayer"},
       {{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "4"}, "patternSize"},
       {{"--9", "--childEngineTimeout", "0"}, "childEngineTimeout"},

@@ -88,7 +88,7 @@ TEST(PlayerKinds, KindsThisBuildLacksGiveNoFactoryAndNameWhatTheyNeed)
     const char* kind;
     const char* needs;
   };
-  for (const Case& c : {Case{"InnerMCGoPlayer2", "MoveSelector1"}, Case{"InnerMCGoPlayer3", "MoveSelector1"},
+  for (const Case& c : {Case{"InnerMCGoPlayer2", "scheme 0"}, Case{"InnerMCGoPlayer3", "QScoreEvaluatorFromSimpleHeuristic"},
                         Case{"InnerMCGoPlayer4", "scheme 0"}, Case{"MinimaxPlayerGnugo", "QScoreEvaluatorFromScore"},
                         Case{"MinimaxPlayerRandom", "QScoreEvaluatorFromScore"},
                         Case{"MinimaxPlayerNearRandom", "QScoreEvaluatorFromScore"}, Case{"Zone", "ZoneMCGoPlayer"},
