@@ -15,7 +15,9 @@
 #include "players/goplayer_zk.h"
 #include "players/openingdatabase_zk.h"
 #include "players/playersettings_zk.h"
+#include "players/rlscoreevaluator_zk.h"
 #include "players/scoreevaluator_zk.h"
+#include "players/zonesscoreevaluator_zk.h"
 #include "playout/playoutsettings_zk.h"
 #include "search/searchsettings_zk.h"
 #include "selection/moveselector1_zk.h"
@@ -160,7 +162,11 @@ GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode,
         simulationDepthAllAtFirstLimit, updatorMode, 1, 2);
     // Shared by the policy, its clones and every player's clones: lives until the process ends.
     ScoreEvaluator* priorEvaluator = nullptr;
-    if (useRLInitializor >= 2)
+    if (useRLInitializor == 1) {
+      rlGoParameters(o.argc, o.argv);
+      priorEvaluator = new RlScoreEvaluator(new char(0), o.i("RLlearnMode", 0), o.i("RLuseMode", 0), false,
+                                            coefAmplitude);
+    } else if (useRLInitializor >= 2)
       priorEvaluator = new SimpleHeuristicScoreEvaluator(useRLInitializor, coefAmplitude, valueForSaveMove,
                                                          equivalentForSaveMove, decDistanceSH, coefDistanceSH,
                                                          powDistanceSH);
@@ -230,6 +236,16 @@ GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode,
   factory->setNoiseLevel(o.d("noiseLevel", 0.0));
   factory->localPatternsDatabase = nullptr;
   factory->localDatabaseModePlayer = o.i("localDatabaseModePlayer", 0);
+  // Score evaluators, shared by the factory's players until the process ends; a later one
+  // replaces an earlier one.
+  const int useRLEvaluator = o.i("useRLEvaluator", 0), useMCForRL = o.i("useMCForRL", 0);
+  if (useRLEvaluator != 0) {
+    rlGoParameters(o.argc, o.argv);
+    factory->setScoreEvaluator(new RlScoreEvaluator(new char(0), 0, 0, useMCForRL != 0, coefAmplitude));
+  }
+  const int zoneMode = o.i("zoneMode", 0);
+  if (zoneMode != 0)
+    factory->setScoreEvaluator(createZonesScoreEvaluator(o.argc, o.argv, randomMode, zoneMode));
   factory->addKomiMax = o.d("addKomiMax", 0.0);
   factory->addKomiMin = o.d("addKomiMin", 0.0);
   factory->addKomiAlpha = o.d("addKomiAlpha", 1.0);

@@ -49,13 +49,11 @@ struct OffOnly
 };
 
 const OffOnly notBuilt[] = {
-    {"zoneMode", "the zone evaluator is not part of this build"},
     {"loadTree", "the learned move filters are not part of this build"},
     {"usePatternLearned", "the learned pattern statistics are not part of this build"},
     {"useSmallDatabase", "the small pattern database is not part of this build"},
     {"useLocalDatabase", "the local pattern database is not part of this build"},
     {"useServer", "the cluster is not part of this build"},
-    {"useRLEvaluator", "the reinforcement-learning evaluator is not part of this build"},
     {"startSimulationMode", "start simulations belong to the classic simulation schemes, not part of this build"},
 };
 
@@ -63,10 +61,8 @@ const OffOnly notBuilt[] = {
 // final choice over a back-up without square sums.
 std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode, int openingMode, int blockMode)
 {
-  // Prior evaluator of new nodes.
+  // Prior evaluator of new nodes (the reinforcement-learning stub's refusal is the policy's).
   const int initializor = intOption(argc, argv, "useRLInitializor", 0);
-  if (initializor == 1)
-    return refusal("useRLInitializor", "the reinforcement-learning evaluator is not part of this build");
   if (initializor >= 2) {
     const int equivalent = intOption(argc, argv, "equivalentSimulationsForInitialization", 0);
     const int byBlock = intOption(argc, argv, "useDistancesByBlock", 0);
@@ -176,6 +172,21 @@ std::string configurationError(int argc, char** argv)
   if (metaBlockMode < 0 || metaBlockMode > 6)
     return refusal("metaBlockMode", "must be from 0 to 6");
 
+  // Score evaluators of the player: read by the Goban playouts of schemes 0 to 2.
+  const int scheme = intOption(argc, argv, "useNewTrainOneGame", 0);
+  const int zoneMode = intOption(argc, argv, "zoneMode", 0);
+  if (zoneMode < 0 || zoneMode > 6)
+    return refusal("zoneMode", "must be from 0 to 6");
+  const int zoneScoreBlockMode = intOption(argc, argv, "zoneScoreBlockMode", 3);
+  if (zoneMode != 0 && (zoneScoreBlockMode < 1 || zoneScoreBlockMode > 3))
+    return refusal("zoneScoreBlockMode", "must be 1, 2 or 3");
+  if (zoneMode != 0 && graphMode == 1)
+    return refusal("zoneMode", "the zone simulations switch the graph off and play on the string table, "
+                               "which cfgMode 1 does not keep (cfgMode 2 or 0)");
+  const std::string lonelyVariable = rlGoVariableWithoutValue(argc, argv);
+  if (!lonelyVariable.empty())
+    return refusal(lonelyVariable.c_str(), "has no rlgoValue of the same index");
+
   // Player kind and the tree-search player's triple; the tree-search checks only for the kinds
   // that build that player.
   const std::string kind = stringOption(argc, argv, "player", "InnerMCGoPlayer");
@@ -186,11 +197,19 @@ std::string configurationError(int argc, char** argv)
   const bool treeSearch = isTreeSearchKind(kind);
   const std::string playerName = stringOption(argc, argv, "playerName", "Zelk");
   const PlayerTripleInfo triple = playerTriple(playerName);
+  if (treeSearch) {
+    if (triple.triple == PlayerTriple::opening1 && zoneMode != 0)
+      return refusal("zoneMode", "playerName opening1 evaluates positions with its evaluator alone (evaluation "
+                                 "mode 1), which the zones evaluator cannot do");
+    for (const char* option : {"zoneMode", "useRLEvaluator"})
+      if (intOption(argc, argv, option, 0) != 0 && scheme > 2)
+        return refusal(option, "the playout of useNewTrainOneGame " + std::to_string(scheme) +
+                                   " reads no score evaluator (the Goban playouts of schemes 0 to 2 do)");
+  }
   if (treeSearch && triple.missingUpdator)
     return refusal("playerName", "'" + playerName + "' backs up with " + triple.missingUpdator +
                                      ", which is not part of this build");
   const bool global = triple.triple == PlayerTriple::global;
-  const int scheme = intOption(argc, argv, "useNewTrainOneGame", 0);
 
   for (const OffOnly& o : notBuilt)
     if (intOption(argc, argv, o.option, 0) != 0)

@@ -9,6 +9,7 @@
 
 namespace Zelk {
 class GoPlayerFactory;
+class ZonesScoreEvaluator;
 }
 
 namespace Zelk::GoExperiments {
@@ -77,6 +78,13 @@ GTPSettings readGTPSettings(int argc, char** argv);
 // "quit", then destroys engine, player and factory. 0 after "quit"; 1 when no player can be built
 // or the player is a child engine that failed to start.
 int playGTP(int argc, char** argv);
+
+// ================= Evaluators of the player builder =================
+// The first variable rlgoVariable<i> given without rlgoValue<i>, as that option's name; "" when none.
+std::string rlGoVariableWithoutValue(int argc, char** argv);
+// A new zones evaluator (owned by the caller) of zoneMode with the zone options
+// (zoneScoreBlockMode, zP1) and the playout policy randomMode; prints "zone!".
+ZonesScoreEvaluator* createZonesScoreEvaluator(int argc, char** argv, int randomMode, int zoneMode);
 
 // ================= Triples of the tree-search player =================
 // What option "playerName" chooses: a tree policy, a final choice and a back-up.

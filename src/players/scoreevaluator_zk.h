@@ -36,7 +36,12 @@ public:
   virtual void loadRootGoban(const Goban&, Location) {}
   // Not supported by the base: a kind that is asked for it overrides it.
   virtual void loadRootGoban(const Goban& goban, const std::vector<int>& lastMoves);
+  // Whether the evaluator may load this root (time: the move's budget, or -1.0), or score a
+  // simulation's end position (time simulationQueryTime). Base: true.
   virtual bool canEvaluate(const Goban&, double) { return true; }
+
+  // The time the search passes to canEvaluate when it asks about a simulation's end position.
+  static constexpr double simulationQueryTime = 100.0;
 
   double komi;  // komi of the evaluated games, 7.5 at construction
 };

@@ -11,6 +11,7 @@
 #include "foundations/threadsmanagement_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
 #include "players/playersettings_zk.h"
+#include "players/rlscoreevaluator_zk.h"
 #include "players/scoreevaluator_zk.h"
 #include "search/searchsettings_zk.h"
 #include "selection/moveselectorglobal_zk.h"
@@ -116,6 +117,11 @@ InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorI
   }
 
   initiateNodeUrgency(goban, playerTree.rootNode(), mainSequence, false);
+}
+
+RlScoreEvaluator* InnerMCGoPlayer::getRlScoreEvaluator() const
+{
+  return treeSelectorGlobal ? dynamic_cast<RlScoreEvaluator*>(treeSelectorGlobal->priorEvaluator) : nullptr;
 }
 
 void InnerMCGoPlayer::initiateThreadData()

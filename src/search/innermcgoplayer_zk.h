@@ -27,6 +27,7 @@ class FastBoard;
 class LocalPatternsDatabase;
 class MoveSelector;
 class MoveSelectorGlobal;
+class RlScoreEvaluator;
 class ScoreEvaluator;
 class TreeUpdator;
 class UCTUpdatorGlobal;
@@ -220,6 +221,8 @@ public:
   Location selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule);
   void initiateNodeValues(GobanNode* node);
   bool isInTree(const Goban& goban) const { return playerTree.isInTheTree(goban.getGobanKey()); }
+  // The reinforcement-learning evaluator of a MoveSelectorGlobal tree selector's priors, or null.
+  RlScoreEvaluator* getRlScoreEvaluator() const;
   int getNbSharedChildren() const { return playerTree.nbSharedChildren(); }
   // The working board of the calling thread (classic schemes), assigned goban.
   static Goban& getThreadGoban(const Goban& goban);

@@ -202,8 +202,11 @@ void InnerMCGoPlayer::initiateSelfTrain(const Goban& goban, NodeSequence& path, 
   }
   boardSize = goban.heightOfGoban;
 
-  if (scoreEvaluator && scoreEvaluator->canEvaluate(goban, time))
-    scoreEvaluator->loadRootGoban(goban, lastMoves);
+  if (scoreEvaluator) {
+    scoreEvaluator->setKomi(effectiveKomi()); // the zones evaluator tunes its estimates towards it
+    if (scoreEvaluator->canEvaluate(goban, time))
+      scoreEvaluator->loadRootGoban(goban, lastMoves);
+  }
 }
 
 void InnerMCGoPlayer::initiateRootUrgencies(const Goban& goban)

@@ -4,8 +4,8 @@
 
 #include "board/goban_zk.h"
 #include "board/gobanbitmap_zk.h"
-#include "cfg/cfg_zk.h"
 #include "foundations/gotools_zk.h"
+#include "players/zonesscoreevaluator_zk.h"
 #include "selection/moveselector_zk.h"
 #include "tree/gobannode_zk.h"
 #include "tree/nodesequence_zk.h"
@@ -17,18 +17,11 @@ namespace {
 // A bitmap holds one row per board row.
 bool isBuilt(const Bitmap& bitmap) { return int(bitmap.size()) == GobanBitmap::size; }
 
-// The zone of kind blockMode around location, written into zone. Kinds 1 and 2 grow from the
-// point's string: a point without stone (a move captured since it was played) is its own zone.
+// The zone of kind blockMode_ around location, written into zone.
 void zoneOf(const MoveSelector& selector, const Goban& goban, Location location, Bitmap& zone)
 {
-  ZK_ASSERT_MSG(goban.cfg, "cfg");
-  if (selector.blockMode_ != 3 && goban.getStateAt(location) != BLACK && goban.getStateAt(location) != WHITE) {
-    GobanBitmap::clear(zone);
-    GobanBitmap::setBitValue(zone, location, true);
-    return;
-  }
-  goban.cfg->getZoneBitmap(location, selector.distance1, selector.distance2, zone, selector.freeLocationSize,
-                           selector.blockMode_, nullptr, nullptr);
+  ZonesScoreEvaluator::growZone(goban, location, selector.distance1, selector.distance2, zone,
+                                selector.freeLocationSize, selector.blockMode_);
 }
 
 // The node's bitmap becomes the whole board, marked created.

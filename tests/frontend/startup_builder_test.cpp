@@ -15,7 +15,9 @@
 #include "players/goplayer_zk.h"
 #include "players/openingdatabase_zk.h"
 #include "players/playersettings_zk.h"
+#include "players/rlscoreevaluator_zk.h"
 #include "players/scoreevaluator_zk.h"
+#include "players/zonesscoreevaluator_zk.h"
 #include "search/searchsettings_zk.h"
 #include "selection/moveselector1_zk.h"
 #include "selection/moveselectorglobal_zk.h"
@@ -222,4 +224,49 @@ TEST(PlayerBuilder, OptionsOfTheMoveSelector1Triples)
 
   // Other letter cases name no triple: the default one.
   EXPECT_TRUE(tree(build({"--9", "--playerName", "Global"})));
+}
+
+TEST(PlayerBuilder, EvaluatorsOfTheOptions)
+{
+  Built rl = build({"--mode", "gtp", "--useRLEvaluator", "1", "--useMCForRL", "1", "--coefAmplitude", "0.5"});
+  auto* stub = dynamic_cast<RlScoreEvaluator*>(rl.factory->scoreEvaluator);
+  ASSERT_TRUE(stub);
+  EXPECT_TRUE(stub->useMC);
+  EXPECT_DOUBLE_EQ(stub->coefAmplitude, 0.5);
+  EXPECT_EQ(stub->learnMode, 0);
+
+  // "zoneMode" wins over "useRLEvaluator".
+  Built zoned = build({"--mode", "gtp", "--useRLEvaluator", "1", "--zoneMode", "2", "--randomMode", "7",
+                       "--zP1", "4", "--zoneScoreBlockMode", "1"});
+  auto* zones = dynamic_cast<ZonesScoreEvaluator*>(zoned.factory->scoreEvaluator);
+  ASSERT_TRUE(zones);
+  EXPECT_EQ(zones->zoneMode, 2);
+  EXPECT_EQ(zones->zoneScoreBlockMode, 1);
+  EXPECT_EQ(zones->randomMode, 7);
+  EXPECT_EQ(zones->zP1, 4);
+  EXPECT_EQ(zones->zP2, 2);
+
+  // "useRLInitializor" 1: the stub becomes the global policy's prior evaluator.
+  Built priors = build({"--9", "--useRLInitializor", "1", "--RLlearnMode", "1", "--RLuseMode", "2",
+                        "--equivalentSimulationsForInitialization", "0"});
+  auto* prior = dynamic_cast<RlScoreEvaluator*>(priors.tree()->priorEvaluator);
+  ASSERT_TRUE(prior);
+  EXPECT_EQ(prior->learnMode, 1);
+  EXPECT_EQ(prior->useMode, 2);
+  EXPECT_FALSE(prior->useMC);
+  EXPECT_EQ(GoExperiments::rlGoParameters(0, nullptr).size(), 0u);
+}
+
+TEST(PlayerBuilder, PairsForTheOutsideLearningProgram)
+{
+  const testing_startup::CommandLine line = testing_startup::commandLine(
+      {"--mode", "gtp", "--rlgoVariable1", "late", "--rlgoVariable0", "alpha", "--rlgoValue0", "0.5%n"});
+  GoTools::setPrintMode(3);
+  ::testing::internal::CaptureStdout();
+  const auto pairs = GoExperiments::rlGoParameters(line.argc, line.argv);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(pairs.size(), 1u); // index 1 has no value: the list ends there
+  EXPECT_EQ(pairs[0], (std::pair<std::string, std::string>{"alpha", "0.5%n"}));
+  EXPECT_EQ(printed, "alpha 0.5%n\nalpha 0.5%n\n");
+  EXPECT_EQ(GoExperiments::rlGoVariableWithoutValue(line.argc, line.argv), "rlgoVariable1");
 }

@@ -33,7 +33,9 @@ TEST(StartupCheck, TheBoardSizePresetsAndTheirTuningsRun)
            {"--mode", "gtp", "--defaultNew9"},
            {"--mode", "gtp", "--defaultNew19"},
            {"--9", "--nbThreads", "8", "--selectorMode", "0", "--player", "InnerMCGoPlayer"},
-           {"--19", "--updatorMode", "1", "--historySizeForPrecomputed", "1", "--gobanSize", "3"}}) {
+           {"--19", "--updatorMode", "1", "--historySizeForPrecomputed", "1", "--gobanSize", "3"},
+           // The reinforcement-learning stub as prior evaluator, when no priors are asked.
+           {"--9", "--useRLInitializor", "1", "--equivalentSimulationsForInitialization", "0"}}) {
     std::string shown;
     for (const std::string& w : words)
       shown += w + " ";
@@ -83,6 +85,14 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--mode", "gtp", "--playerName", "mix"}, "MixUpdator"},
       {{"--mode", "gtp", "--playerName", "testBeta"}, "UCTUpdatorBeta"},
       {{"--mode", "gtp", "--playerName", "opening1"}, "StupidCenterOpeningScorerUpdator"},
+      // Evaluators.
+      {{"--mode", "gtp", "--playerName", "opening1", "--zoneMode", "1"}, "zoneMode"},
+      {{"--mode", "gtp", "--zoneMode", "7"}, "zoneMode"},
+      {{"--mode", "gtp", "--zoneMode", "2", "--zoneScoreBlockMode", "4"}, "zoneScoreBlockMode"},
+      {{"--mode", "gtp", "--zoneMode", "2", "--cfgMode", "1"}, "zoneMode"},
+      {{"--9", "--zoneMode", "3"}, "zoneMode"}, // the fast-board playout reads no evaluator
+      {{"--mode", "gtp", "--rlgoVariable0", "alpha", "--rlgoVariable1", "beta", "--rlgoValue0", "1"},
+       "rlgoVariable1"},
   };
   for (const Case& c : cases) {
     const std::string why = check(c.words);
