@@ -13,6 +13,9 @@
 #include "frontend/goexperimentsstartup_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
+#include "otherplayers/mcscoreevaluator_zk.h"
+#include "otherplayers/randomgoplayer_zk.h"
+#include "players/qscoreevaluator_zk.h"
 
 namespace Zelk::GoExperiments {
 
@@ -31,7 +34,47 @@ GoPlayerFactory* buildRandomNear(const BuilderOptions& o, int, std::string&)
   const int stableRegion = o.i("stableRegion", 0), useFirstMove = o.i("useFirstMove", 0);
   const int chooseNearestFromCenter = o.i("chooseNearestFromCenter", 0);
   return new RandomNearPlayerFactory(thresholdRandom, (unsigned)patternSize, stableRegion != 0, useFirstMove != 0,
-                                     chooseNearestFromCenter != 0);
+                                     chooseNearestFromCenter != 0, nullptr);
+}
+
+GoPlayerFactory* buildMinimaxGnugo(const BuilderOptions& o, int, std::string& label)
+{
+  const int depth = o.i("depth", 1);
+  label = "Gnugo_" + std::to_string(depth);
+  return new MinimaxPlayerFactory(depth, nullptr, true);
+}
+
+// A minimax factory whose last ply is valued by games of player against itself (owned by the
+// referee); the factory owns the evaluator.
+GoPlayerFactory* minimaxOverGamesOf(GoPlayer* player, int depth)
+{
+  MCScoreEvaluator* referee = new MCScoreEvaluator(player, player, 0.0, 0.0, true, true);
+  referee->setGameParameters(-1, true);
+  MinimaxPlayerFactory* factory = new MinimaxPlayerFactory(depth, new QScoreEvaluatorFromScore(referee, 1), false);
+  factory->setOwnsEvaluator(true);
+  return factory;
+}
+
+GoPlayerFactory* buildMinimaxRandom(const BuilderOptions& o, int, std::string& label)
+{
+  const int depth = o.i("depth", 1), randomMode = o.i("randomMode", 1);
+  const double komi = o.d("komi", 7.5);
+  label = "Random_" + std::to_string(depth);
+  return minimaxOverGamesOf(new RandomGoPlayer(randomMode, komi), depth);
+}
+
+GoPlayerFactory* buildMinimaxNearRandom(const BuilderOptions& o, int, std::string& label)
+{
+  const int depth = o.i("depth", 1);
+  const int thresholdRandom = o.i("thresholdRandom", 20), patternSize = o.i("patternSize", 5);
+  const int stableRegion = o.i("stableRegion", 0), useFirstMove = o.i("useFirstMove", 0);
+  const int chooseNearestFromCenter = o.i("chooseNearestFromCenter", 0);
+  label = "NearRandom_" + std::to_string(depth) + "_thresholdRandom_" + std::to_string(thresholdRandom) +
+          "_patternSize_" + std::to_string(patternSize) + "_stable_" + std::to_string(stableRegion) +
+          "_useFirstMove_" + std::to_string(useFirstMove);
+  return minimaxOverGamesOf(new RandomGoPlayerNear(thresholdRandom, patternSize, stableRegion != 0,
+                                                   useFirstMove != 0, chooseNearestFromCenter != 0, nullptr, 7.5),
+                            depth);
 }
 
 GoPlayerFactory* buildRL(const BuilderOptions& o, int, std::string&)
@@ -89,9 +132,9 @@ const Kind kinds[] = {
      "the simulation scheme 0, where MoveSelector1 searches, and the move evaluator "
      "QScoreEvaluatorFromSimpleHeuristic"},
     {"InnerMCGoPlayer4", true, nullptr, "the simulation scheme 0, where MoveSelector1 searches"},
-    {"MinimaxPlayerGnugo", false, nullptr, "the move evaluator QScoreEvaluatorFromScore"},
-    {"MinimaxPlayerRandom", false, nullptr, "the move evaluator QScoreEvaluatorFromScore"},
-    {"MinimaxPlayerNearRandom", false, nullptr, "the move evaluator QScoreEvaluatorFromScore"},
+    {"MinimaxPlayerGnugo", false, buildMinimaxGnugo, nullptr},
+    {"MinimaxPlayerRandom", false, buildMinimaxRandom, nullptr},
+    {"MinimaxPlayerNearRandom", false, buildMinimaxNearRandom, nullptr},
     {"RandomGoPlayer", false, buildRandom, nullptr},
     {"RLGoPlayer", false, buildRL, nullptr},
     {"RandomGoPlayerNear", false, buildRandomNear, nullptr},

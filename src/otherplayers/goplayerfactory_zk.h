@@ -5,6 +5,7 @@
 // clones and its sub-factory, shares the other pointers. The players it creates belong to the caller.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace Zelk {
@@ -12,6 +13,8 @@ namespace Zelk {
 class GoPlayer;
 class LocalPatternsDatabase;
 class MoveSelector;
+class QScoreEvaluatorFromScore;
+class QScoreEvaluatorFromSimpleHeuristic;
 class ScoreEvaluator;
 class TreeUpdator;
 class ZelkServer;
@@ -127,12 +130,12 @@ public:
   int randomMode; // playout policy of the players
 };
 
-// RandomGoPlayerNear with the window settings and komi 7.5.
+// RandomGoPlayerNear with the window settings, the shared move evaluator and komi 7.5.
 class RandomNearPlayerFactory : public GoPlayerFactory
 {
 public:
   RandomNearPlayerFactory(int thresholdRandom, unsigned patternSize, bool stableRegion, bool useFirstMove,
-                          bool chooseNearestFromCenter);
+                          bool chooseNearestFromCenter, QScoreEvaluatorFromSimpleHeuristic* evaluator);
   GoPlayer* createPlayer() override;
   GoPlayerFactory* clone() const override { return new RandomNearPlayerFactory(*this); }
 
@@ -141,6 +144,7 @@ public:
   bool stableRegion;
   bool useFirstMove;
   bool chooseNearestFromCenter;
+  QScoreEvaluatorFromSimpleHeuristic* evaluator; // weights of the window points; may be null; shared
 };
 
 // GNU Go behind a GTPGoPlayer: the rules and time mode set, quiet, then "level" sent (which
@@ -156,6 +160,30 @@ public:
   int moveChoice;     // GTPGoPlayer::setMoveChoice
   int level;          // GNU Go's level
   bool japaneseRules; // --japanese-rules instead of --chinese-rules
+};
+
+// MinimaxPlayer(evaluator, depth, 81, not owning, useGnugoCandidates): the evaluator stays the
+// factory's. Without an evaluator the factory builds and owns a GNU Go referee chain: one GNU Go
+// player of both colours under an MCScoreEvaluator (3 games per evaluation, wins counted, history
+// on) inside a QScoreEvaluatorFromScore. An owned evaluator is shared by the factory's clones and
+// released with the last of them.
+class MinimaxPlayerFactory : public GoPlayerFactory
+{
+public:
+  MinimaxPlayerFactory(int depth, QScoreEvaluatorFromScore* evaluator, bool useGnugoCandidates);
+  GoPlayer* createPlayer() override;
+  GoPlayerFactory* clone() const override { return new MinimaxPlayerFactory(*this); }
+  // true: the factory and its clones release the evaluator after the last of them. An evaluator
+  // once taken in stays theirs (false then changes nothing).
+  void setOwnsEvaluator(bool owns);
+
+  QScoreEvaluatorFromScore* evaluator; // values the players' last plies
+  bool ownsEvaluator;                  // the factory releases evaluator (through owned)
+  bool useGnugoCandidates;             // the players take GNU Go's top moves as candidates
+  int depth;                           // plies searched by the players
+
+private:
+  std::shared_ptr<QScoreEvaluatorFromScore> owned; // evaluator when owned, shared by the clones
 };
 
 // RLGoPlayer over the shared opaque handle.

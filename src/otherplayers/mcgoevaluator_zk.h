@@ -3,19 +3,19 @@
 #pragma once
 
 #include "board/gobanlocation_zk.h"
+#include "players/goevaluator_zk.h"
 
 namespace Zelk {
 
 class Goban;
 class GoPlayer;
 
-class MCGoEvaluator
+class MCGoEvaluator : public GoEvaluator
 {
 public:
   // Both players are required ("black", "white"); each is announced on standard output, before
   // and after they are stored.
   MCGoEvaluator(GoPlayer* black, GoPlayer* white);
-  virtual ~MCGoEvaluator() {}
 
   // One game from position until two passes in a row or more than 2 x height x width moves:
   // black's score before komi (Goban::score of the end). NaN when a player gave no move.

@@ -6,23 +6,37 @@
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
+#include "players/qscoreevaluator_zk.h"
 
 namespace Zelk {
 
-MinimaxPlayer::MinimaxPlayer(int depthIn, int maxCandidatesIn, bool useGnugoIn)
-    : depth(depthIn), gnugo(nullptr), maxCandidates(maxCandidatesIn), useGnugo(useGnugoIn), leafCount(1),
-      timeBudget(0.0), tries(0)
+MinimaxPlayer::MinimaxPlayer(QScoreEvaluatorFromScore* evaluatorIn, int depthIn, int maxCandidatesIn,
+                             bool ownsEvaluatorIn, bool useGnugoIn)
+    : depth(depthIn), evaluator(evaluatorIn), gnugo(nullptr), ownsEvaluator(ownsEvaluatorIn),
+      maxCandidates(maxCandidatesIn), useGnugo(useGnugoIn), leafCount(1), timeBudget(0.0), tries(0)
 {
 }
 
-MinimaxPlayer::~MinimaxPlayer() { delete gnugo; }
+MinimaxPlayer::~MinimaxPlayer()
+{
+  if (ownsEvaluator)
+    delete evaluator;
+  delete gnugo;
+}
 
 GoPlayer* MinimaxPlayer::clone() const
 {
-  MinimaxPlayer* copy = new MinimaxPlayer(depth, maxCandidates, useGnugo);
+  MinimaxPlayer* copy = new MinimaxPlayer(evaluator, depth, maxCandidates, false, useGnugo);
   static_cast<GoPlayer&>(*copy) = static_cast<const GoPlayer&>(*this);
   copy->timeBudget = timeBudget;
   return copy;
+}
+
+void MinimaxPlayer::setKomi(double komi)
+{
+  GoPlayer::setKomi(komi);
+  if (evaluator)
+    evaluator->setKomi(komi);
 }
 
 // ===== Mirror =======================================================================================
@@ -101,8 +115,17 @@ double MinimaxPlayer::negamax(const Goban& position, int d, double alpha, double
   if (d <= 1) {
     if (candidates.empty())
       return position.isBlacksTurn() ? position.score() : -position.score();
-    bestMove = candidates[GoTools::zelkRand((int)candidates.size())];
-    return GoTools::zelkRandUniform() - 0.5;
+    if (!evaluator) {
+      bestMove = candidates[GoTools::zelkRand((int)candidates.size())];
+      return GoTools::zelkRandUniform() - 0.5;
+    }
+    // The budget is shared by the last-ply positions of the paths above (leafCount of them).
+    const std::vector<double> values = evaluator->evaluateMoves(position, candidates, timeBudget / leafCount);
+    int best = 0;
+    const double value = GoTools::maxValue(values, &best);
+    if (best >= 0)
+      bestMove = candidates[best];
+    return value;
   }
 
   const double n = (double)candidates.size();
@@ -156,7 +179,7 @@ bool MinimaxPlayer::generateGnugoAnswers(int boardSize, const std::string& fileN
   GTPGoPlayer answerer("gnugo", "");
   answerer.setVerbose(false);
   answerer.setBoardSize(boardSize);
-  MinimaxPlayer local(depthIn, 10000, useGnugoIn);
+  MinimaxPlayer local(nullptr, depthIn, 10000, false, useGnugoIn);
   std::fprintf(file, "%i\n", boardSize);
 
   // Positions where GNU Go moves first.

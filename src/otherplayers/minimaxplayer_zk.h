@@ -1,7 +1,7 @@
-// MinimaxPlayer: alpha-beta search in negamax form over a fixed number of plies. Its candidate
-// moves are the position's not-useless moves (capped), or the top moves of a GNU Go mirror that the
-// player keeps in step with the game; without a move evaluator the last ply plays a random
-// candidate. The file also holds the GNU Go answer file: GNU Go's move in every position of an
+// MinimaxPlayer: alpha-beta search in negamax form over a fixed number of plies, the last ply
+// valued by a move evaluator (QScoreEvaluatorFromScore, which plays games) or, without one, by a
+// random draw. Its candidate moves are the position's not-useless moves (capped), or the top moves
+// of a GNU Go mirror that the player keeps in step with the game. The file also holds the GNU Go answer file: GNU Go's move in every position of an
 // enumeration, one record line per position. Owned by its creator; calling thread only, no locks.
 #pragma once
 
@@ -14,14 +14,16 @@
 namespace Zelk {
 
 class GTPGoPlayer;
+class QScoreEvaluatorFromScore;
 
 class MinimaxPlayer : public GoPlayer
 {
 public:
-  // depth >= 1 plies; at most maxCandidates candidates per position; useGnugo: candidates from a
-  // GNU Go mirror (created by the first setGoban, which must come before the first search).
-  MinimaxPlayer(int depth, int maxCandidates, bool useGnugo);
-  // Deletes the mirror (its child engine ends).
+  // evaluator may be null (the last ply draws at random) and is deleted by the player when it owns
+  // it; depth >= 1 plies; at most maxCandidates candidates per position; useGnugo: candidates from
+  // a GNU Go mirror (made by the first setGoban or search).
+  MinimaxPlayer(QScoreEvaluatorFromScore* evaluator, int depth, int maxCandidates, bool ownsEvaluator, bool useGnugo);
+  // Deletes the evaluator when it owns it and the mirror (its child engine ends).
   ~MinimaxPlayer() override;
   MinimaxPlayer(const MinimaxPlayer&) = delete;
   MinimaxPlayer& operator=(const MinimaxPlayer&) = delete;
@@ -40,9 +42,12 @@ public:
   Location playOneMove(Location lastMove, Goban& goban, double time) override;
   // Clears the history; with useGnugo creates the mirror once and sends it the position.
   void setGoban(const Goban& goban, Location lastMove) override;
-  // A player with the same settings; it makes its own mirror at its first setGoban.
+  // A player with the same settings sharing the evaluator (it does not own it); it makes its own
+  // mirror at its first setGoban.
   GoPlayer* clone() const override;
   std::string getName() const override { return "MinimaxPlayer"; }
+  // The evaluator's komi (the player itself keeps none).
+  void setKomi(double komi) override;
 
   // ===== Search ===================================================================================
 
@@ -72,7 +77,9 @@ public:
   // ===== Data =====================================================================================
 
   int depth;              // plies searched, >= 1
+  QScoreEvaluatorFromScore* evaluator; // values the last ply's moves; may be null
   GTPGoPlayer* gnugo;     // the mirror (owned); null until setGoban creates it with useGnugo
+  bool ownsEvaluator;     // the destructor deletes evaluator
   int maxCandidates;      // cap on candidates per position
   bool useGnugo;          // candidates from the mirror, which follows the game
   double leafCount;       // 1 at rest; during a search the product of the candidate counts above

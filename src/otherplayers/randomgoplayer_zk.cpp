@@ -4,6 +4,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "players/qscoreevaluator_zk.h"
 
 namespace Zelk {
 
@@ -29,11 +30,12 @@ Location RandomGoPlayer::playOneMove(Location, Goban& goban, double)
 // ===== RandomGoPlayerNear =======================================================================
 
 RandomGoPlayerNear::RandomGoPlayerNear(int thresholdRandomIn, int patternSizeIn, bool stableRegionIn,
-                                       bool useFirstMoveIn, bool chooseNearestFromCenterIn, double komiIn)
+                                       bool useFirstMoveIn, bool chooseNearestFromCenterIn,
+                                       QScoreEvaluatorFromSimpleHeuristic* evaluatorIn, double komiIn)
     : komi(komiIn), lastMove(-1), patternSize(patternSizeIn),
       windowValues(patternSizeIn * patternSizeIn, 0.0), windowLocations(patternSizeIn * patternSizeIn, 0),
       thresholdRandom(thresholdRandomIn), stableRegion(stableRegionIn), useFirstMove(useFirstMoveIn),
-      chooseNearestFromCenter(chooseNearestFromCenterIn)
+      chooseNearestFromCenter(chooseNearestFromCenterIn), evaluator(evaluatorIn)
 {
 }
 
@@ -80,7 +82,7 @@ Location RandomGoPlayerNear::generateOneMove(Location givenMove, const Goban& go
       const Location point = goban.indexOnArrayChecked(row, column);
       if (point < 0 || !goban.isLegal(point) || !goban.isNotUseless(point))
         continue;
-      windowValues[k] = 1.0;
+      windowValues[k] = evaluator ? evaluator->evaluate(goban, point, 0.0) : 1.0;
       windowLocations[k] = point;
       sum += windowValues[k];
       if (chooseNearestFromCenter) {

@@ -10,6 +10,8 @@
 
 namespace Zelk {
 
+class QScoreEvaluatorFromSimpleHeuristic;
+
 class RandomGoPlayer : public GoPlayer
 {
 public:
@@ -32,9 +34,10 @@ public:
 class RandomGoPlayerNear : public GoPlayer
 {
 public:
-  // patternSize must be odd (3, 5, 7, ...): the side of the window.
+  // patternSize must be odd (3, 5, 7, ...): the side of the window. evaluator (may be null, shared,
+  // never deleted here) weighs the window points; without one every usable point weighs 1.
   RandomGoPlayerNear(int thresholdRandom, int patternSize, bool stableRegion, bool useFirstMove,
-                     bool chooseNearestFromCenter, double komi);
+                     bool chooseNearestFromCenter, QScoreEvaluatorFromSimpleHeuristic* evaluator, double komi);
 
   // The window move around the board's last move (see the three-argument form); a pass or no
   // last move centres on the player's remembered move.
@@ -62,6 +65,7 @@ public:
   bool stableRegion;                    // the player's own move does not move the window
   bool useFirstMove;                    // setLastMove keeps the move it is given
   bool chooseNearestFromCenter;         // the usable window point nearest the board centre
+  QScoreEvaluatorFromSimpleHeuristic* evaluator; // weights of the window points; may be null; shared
 
 private:
   // Playout policy 1's move, which also becomes the centre.

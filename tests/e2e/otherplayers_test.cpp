@@ -202,6 +202,7 @@ TEST(OtherPlayers, EveryLightKindPlaysLegalMovesThroughGtp)
       {"--player", "RLGoPlayer"},
       {"--player", "gnugoDefaultJap"},
       {"--player", "ZelkGTP", "ZelkGTPSplit", "--9", "--nbThreads@1", "--time@0.1"},
+      {"--player", "MinimaxPlayerRandom", "--time", "0.05"},
   };
   for (const std::vector<std::string>& kind : kinds) {
     std::vector<std::string> words = {"--mode", "gtp"};
@@ -266,7 +267,7 @@ TEST(OtherPlayers, StartupRefusals)
     const char* text; // in the message
   };
   const Case cases[] = {
-      {{"--9", "--player", "MinimaxPlayerRandom"}, "QScoreEvaluatorFromScore"},
+      {{"--9", "--player", "MinimaxPlayerRandom", "--depth", "0"}, "depth"},
       {{"--9", "--player", "InnerMCGoPlayer2"}, "scheme 0"},
       {{"--9", "--player", "Zone"}, "ZoneMCGoPlayer"},
       {{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "4"}, "patternSize"},

@@ -15,6 +15,7 @@
 #include "frontend/goexperimentsstartup_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
+#include "players/qscoreevaluator_zk.h"
 
 using namespace Zelk;
 
@@ -79,6 +80,35 @@ TEST(PlayerKinds, TheLightKindsCarryTheirOptions)
   ASSERT_TRUE(dynamic_cast<GTPZelkPlayerFactory*>(zelk.get()));
   EXPECT_EQ(static_cast<GTPZelkPlayerFactory&>(*zelk).options, "--9 --nbThreads 1 --srandByTime on ");
   EXPECT_EQ(label, "unchanged");
+
+  struct MinimaxCase
+  {
+    const char* kind;
+    std::vector<std::string> words;
+    const char* label;
+    bool gnugoCandidates;
+  };
+  for (const MinimaxCase& c :
+       {MinimaxCase{"MinimaxPlayerGnugo", {"--depth", "2"}, "Gnugo_2", true},
+        MinimaxCase{"MinimaxPlayerRandom", {"--depth", "3", "--randomMode", "2", "--komi", "6.5"}, "Random_3", false},
+        MinimaxCase{"MinimaxPlayerNearRandom",
+                    {"--thresholdRandom", "15", "--patternSize", "7", "--stableRegion", "1"},
+                    "NearRandom_1_thresholdRandom_15_patternSize_7_stable_1_useFirstMove_0",
+                    false}}) {
+    std::vector<std::string> words = {"--9"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    auto made = build(words, c.kind, label);
+    auto* minimax = dynamic_cast<MinimaxPlayerFactory*>(made.get());
+    ASSERT_TRUE(minimax) << c.kind;
+    EXPECT_EQ(label, c.label);
+    EXPECT_EQ(minimax->useGnugoCandidates, c.gnugoCandidates) << c.kind;
+    EXPECT_TRUE(minimax->ownsEvaluator) << c.kind;
+    ASSERT_NE(minimax->evaluator, nullptr);
+    // A copy shares the evaluator, which outlives the original.
+    std::unique_ptr<GoPlayerFactory> copy(made->clone());
+    made.reset();
+    EXPECT_EQ(static_cast<MinimaxPlayerFactory&>(*copy).evaluator->scoreEvaluator != nullptr, true);
+  }
 }
 
 TEST(PlayerKinds, KindsThisBuildLacksGiveNoFactoryAndNameWhatTheyNeed)
@@ -89,9 +119,7 @@ TEST(PlayerKinds, KindsThisBuildLacksGiveNoFactoryAndNameWhatTheyNeed)
     const char* needs;
   };
   for (const Case& c : {Case{"InnerMCGoPlayer2", "scheme 0"}, Case{"InnerMCGoPlayer3", "QScoreEvaluatorFromSimpleHeuristic"},
-                        Case{"InnerMCGoPlayer4", "scheme 0"}, Case{"MinimaxPlayerGnugo", "QScoreEvaluatorFromScore"},
-                        Case{"MinimaxPlayerRandom", "QScoreEvaluatorFromScore"},
-                        Case{"MinimaxPlayerNearRandom", "QScoreEvaluatorFromScore"}, Case{"Zone", "ZoneMCGoPlayer"},
+                        Case{"InnerMCGoPlayer4", "scheme 0"}, Case{"Zone", "ZoneMCGoPlayer"},
                         Case{"gnugo", "is not a player kind"}}) {
     std::string label;
     EXPECT_FALSE(build({"--9"}, c.kind, label)) << c.kind;
@@ -144,6 +172,8 @@ TEST(PlayerKinds, StartupChecksOfTheOtherKinds)
                         Case{{"--9", "--childEngineTimeout", "nan"}, "childEngineTimeout"},
                         Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "4"}, "patternSize"},
                         Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "-1"}, "patternSize"},
+                        Case{{"--9", "--player", "MinimaxPlayerNearRandom", "--patternSize", "2"}, "patternSize"},
+                        Case{{"--9", "--player", "MinimaxPlayerRandom", "--depth", "0"}, "depth"},
                         Case{{"--mode", "gtp", "--player", "gnugoFast", "--randomMode", "1000"}, "randomMode"}}) {
     const std::string why = check(c.words);
     EXPECT_NE(why.find(std::string("option ") + c.option), std::string::npos) << why;

@@ -1,12 +1,14 @@
 // The players without search (random, random near the last move, the reinforcement-learning
 // stub), the minimax player with its GNU Go mirror and answer file, and the light factories.
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/minimaxplayer_zk.h"
 #include "otherplayers/randomgoplayer_zk.h"
 #include "otherplayers/rlgoplayer_zk.h"
+#include "players/qscoreevaluator_zk.h"
 #include "otherplayers_helpers.h"
 
 namespace ZelkTest {
@@ -35,7 +37,7 @@ TEST_F(LightPlayersTest, NearPlayerDrawsEveryUsablePointOfTheWindowOnly)
   // Around A1 a 5x5 window keeps 8 points on the board; B2 and C1 are taken.
   Goban board(9, 9);
   playAll(board, {"B2", "C1"});
-  RandomGoPlayerNear player(0, 5, true, true, false, 7.5);
+  RandomGoPlayerNear player(0, 5, true, true, false, nullptr, 7.5);
   const Location corner = at(board, "A1");
   std::set<Location> drawn;
   for (int i = 0; i < 400; i++)
@@ -68,7 +70,7 @@ TEST_F(LightPlayersTest, NearPlayerFallsBackToPolicyOneAndRecentres)
     useSize(c.size);
     Goban board(c.size, c.size);
     playAll(board, c.stones);
-    RandomGoPlayerNear player(c.thresholdRandom, 3, false, true, false, 7.5);
+    RandomGoPlayerNear player(c.thresholdRandom, 3, false, true, false, nullptr, 7.5);
     player.setGoban(board, c.centre ? at(board, c.centre) : -1);
     const Location move = player.generateOneMove(-1, board, 1.0);
     EXPECT_TRUE(board.isLegal(move)) << c.name;
@@ -81,14 +83,14 @@ TEST_F(LightPlayersTest, NearPlayerNearestFromCentreAndTheGtpForm)
 {
   Goban board(9, 9);
   playAll(board, {"C3"});
-  RandomGoPlayerNear nearest(0, 3, false, false, true, 7.5);
+  RandomGoPlayerNear nearest(0, 3, false, false, true, nullptr, 7.5);
   const Location first = nearest.generateOneMove(at(board, "C3"), board, 1.0);
   EXPECT_EQ(first, at(board, "D4"));
   EXPECT_EQ(nearest.generateOneMove(at(board, "C3"), board, 1.0), first);
   EXPECT_EQ(nearest.lastMove, -1);
 
   // Asked like the GTP front end, the window is centred on the board's last move.
-  RandomGoPlayerNear player(0, 3, false, false, false, 7.5);
+  RandomGoPlayerNear player(0, 3, false, false, false, nullptr, 7.5);
   for (int i = 0; i < 20; i++) {
     const Location move = player.generateOneMove(board, 1.0);
     EXPECT_LE(std::abs(board.row(move) - board.row(at(board, "C3"))), 1);
@@ -112,7 +114,7 @@ TEST_F(LightPlayersTest, MinimaxWithoutEvaluatorPlaysACandidate)
 {
   Goban board(9, 9);
   playAll(board, {"E5"});
-  MinimaxPlayer player(2, 81, false);
+  MinimaxPlayer player(nullptr, 2, 81, false, false);
   const std::vector<Location> candidates = player.candidateMoves(board);
   EXPECT_EQ(candidates, board.getNotUselessMoves());
   for (int i = 0; i < 5; i++) {
@@ -120,11 +122,60 @@ TEST_F(LightPlayersTest, MinimaxWithoutEvaluatorPlaysACandidate)
     EXPECT_NE(std::find(candidates.begin(), candidates.end(), move), candidates.end());
     EXPECT_EQ(player.leafCount, 1);
   }
-  MinimaxPlayer capped(1, 3, false);
+  MinimaxPlayer capped(nullptr, 1, 3, false, false);
   EXPECT_EQ(capped.candidateMoves(board), std::vector<Location>(candidates.begin(), candidates.begin() + 3));
-  MinimaxPlayer none(1, 0, false);
+  MinimaxPlayer none(nullptr, 1, 0, false, false);
   EXPECT_EQ(none.generateOneMove(board, 1.0), PASSMOVE);
   EXPECT_EQ(none.playOneMove(-1, board, 1.0), PASSMOVE);
+}
+
+namespace {
+
+// Values a position by its last move (0 for the others) and records the time of every request.
+class TableEvaluator : public ScoreEvaluator
+{
+public:
+  double evaluate(const Goban& goban, double*, double time) override
+  {
+    times.push_back(time);
+    const auto found = values.find(goban.lastPlayedMove);
+    return found == values.end() ? 0.0 : found->second;
+  }
+  void loadRootGoban(const Goban&, const std::vector<int>&) override {}
+  std::map<Location, double> values;
+  std::vector<double> times;
+};
+
+} // namespace
+
+TEST_F(LightPlayersTest, MinimaxValuesTheLastPlyWithItsEvaluator)
+{
+  Goban board(9, 9);
+  playAll(board, {"E5"});
+  const std::vector<Location> candidates = board.getNotUselessMoves();
+  TableEvaluator table;
+  // A move is worth minus the value of the position after it: c1 and c3 are the best, c1 first.
+  table.values = {{candidates[1], -3.0}, {candidates[3], -3.0}, {candidates[2], 5.0}};
+  QScoreEvaluatorFromScore moves(&table, 0);
+  MinimaxPlayer player(&moves, 1, 4, false, false);
+  EXPECT_EQ(player.generateOneMove(board, 8.0), candidates[1]);
+  EXPECT_EQ(table.times, std::vector<double>(4, 2.0)); // the budget shared by the 4 candidates
+
+  // Two plies: each last-ply position shares the budget with the other root candidate's.
+  table.times.clear();
+  MinimaxPlayer deeper(&moves, 2, 2, false, false);
+  deeper.generateOneMove(board, 8.0);
+  EXPECT_EQ(table.times, std::vector<double>(4, 2.0));
+  EXPECT_EQ(deeper.leafCount, 1);
+
+  // A first child above beta ends the level at once; the tie rule keeps the earlier candidate.
+  table.times.clear();
+  Location best = -1;
+  const double value = deeper.negamax(board, 2, -1e50, -1e40, best);
+  EXPECT_EQ(best, candidates[0]);
+  EXPECT_GT(value, -1e40);
+  EXPECT_EQ(table.times.size(), 2u);
+  EXPECT_EQ(deeper.leafCount, 1);
 }
 
 TEST_F(LightPlayersTest, TheMinimaxMirrorGetsAndTakesBackEveryTriedMove)
@@ -132,7 +183,7 @@ TEST_F(LightPlayersTest, TheMinimaxMirrorGetsAndTakesBackEveryTriedMove)
   const TestDirectory scratch("minimax_mirror");
   FakeGnugo fake(scratch.path);
   setenv("FAKE_GNUGO_TOP", "C3 10.5 D4 9.25", 1);
-  MinimaxPlayer player(2, 81, true);
+  MinimaxPlayer player(nullptr, 2, 81, false, true);
   Goban board(9, 9);
   player.setGoban(board, -1);
   ASSERT_NE(player.getGnugo(), nullptr);
@@ -188,7 +239,7 @@ TEST_F(LightPlayersTest, LightFactories)
     const char* playerName;
   };
   Case cases[] = {{"random", std::make_unique<RandomPlayerFactory>(7), "RandomGoPlayer"},
-                  {"near", std::make_unique<RandomNearPlayerFactory>(20, 5u, true, false, true), "RandomGoPlayerNear"},
+                  {"near", std::make_unique<RandomNearPlayerFactory>(20, 5u, true, false, true, nullptr), "RandomGoPlayerNear"},
                   {"rl", std::make_unique<RLGoPlayerFactory>(&fake), "RLGoPlayer"},
                   {"zelk", std::make_unique<GTPZelkPlayerFactory>("--9"), "zelk"},
                   {"gnugo", std::make_unique<GnuGoPlayerFactory>(false, 2, 16, true), "gnugo"}};
