@@ -1,0 +1,47 @@
+// GeneticProgramming: the learned 3x3 pattern statistics (success rule, the "patterns" file,
+// estimation by playouts) and the fitness of players, evaluators, playout policies and move
+// filters over stored positions. The static operations and the objects run on the main thread
+// (or on the thread that asks a player for a move, before its search starts); the program-wide
+// tables they fill are read by playouts only while nobody writes them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/gobanlocation_zk.h"
+
+namespace Zelk {
+
+class GeneticProgramming
+{
+public:
+  // ================= Pattern statistics =================
+  // One table per pattern location class, one counter per 3x3 pattern code.
+  typedef std::vector<std::vector<int>> PatternTables;
+  static constexpr int patternTableSize = 131072; // 3x3 pattern codes (2^17)
+
+  // Whether a move of a playout counts as a success under learningType: types 0, 2, 4, 5, 6, 7
+  // and 11 when the mover won; 1, 3, 8 and 10 when the playout's winner agrees with the known
+  // result. Other types have no rule (assertion "0"): check hasSuccessRule first.
+  static bool successForThisMove(Location move, bool blackWon, bool agreesWithResult, int learningType,
+                                 int unused, bool blackPlayed);
+  static bool hasSuccessRule(int learningType);
+
+  // Number of pattern tables of a height x width board: one per Location, (height+2)*(width+2).
+  static int nbPatternTables(int height, int width) { return (height + 2) * (width + 2); }
+  static constexpr int maxPatternTables = (19 + 2) * (19 + 2); // of the largest board
+  // Reads a statistics file into seen and success (replaced only on success). The file must hold
+  // nbTables tables (from nbTables to maxPatternTables when exact is false) of patternTableSize entries, counts
+  // not negative, successes not above sightings, runs of unseen entries from 1 to the rest of
+  // their table, and end no earlier. false, with why set, otherwise.
+  static bool readPatternTables(const char* fileName, int nbTables, bool exact, PatternTables& seen,
+                                PatternTables& success, std::string& why);
+
+  // ================= Fitness =================
+  // Fitness of the errors (each in 0..1) of the stored positions, in list order: with useMedian
+  // 1 minus the element at index n/2 of the errors sorted ascending, else 1 - sqrt(mean square).
+  // 0 for no errors.
+  static double fitnessOfErrors(const std::vector<double>& errors, bool useMedian);
+};
+
+} // namespace Zelk

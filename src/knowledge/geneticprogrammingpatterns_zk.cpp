@@ -1,0 +1,139 @@
+// The learned 3x3 pattern statistics: the success rule of a move and the reader of "patterns".
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "foundations/assert_zk.h"
+#include "knowledge/geneticprogramming_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+// Reads whitespace-separated numbers as the C "%i" conversion does, refusing overflow.
+class NumberReader
+{
+public:
+  explicit NumberReader(FILE* file) : file(file) {}
+
+  // false at the end of the file or at a word that is not a number.
+  bool next(long long& value)
+  {
+    int c = std::getc(file);
+    while (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+      c = std::getc(file);
+    char word[32];
+    int length = 0;
+    while (c != EOF && c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+      if (length == (int)sizeof(word) - 1)
+        return false;
+      word[length++] = (char)c;
+      c = std::getc(file);
+    }
+    if (length == 0)
+      return false;
+    word[length] = '\0';
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(word, &end, 0);
+    return errno == 0 && *end == '\0' && end != word;
+  }
+
+private:
+  FILE* file;
+};
+
+} // namespace
+
+bool GeneticProgramming::hasSuccessRule(int learningType)
+{
+  switch (learningType) {
+  case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: case 11:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool GeneticProgramming::successForThisMove(Location, bool blackWon, bool agreesWithResult, int learningType, int,
+                                            bool blackPlayed)
+{
+  switch (learningType) {
+  case 0: case 2: case 4: case 5: case 6: case 7: case 11:
+    return blackWon == blackPlayed;
+  case 1: case 3: case 8: case 10:
+    return agreesWithResult;
+  default:
+    ZK_ASSERT(0);
+  }
+}
+
+bool GeneticProgramming::readPatternTables(const char* fileName, int nbTables, bool exact, PatternTables& seen,
+                                           PatternTables& success, std::string& why)
+{
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName, "r"), std::fclose);
+  if (!file) {
+    why = "cannot be opened";
+    return false;
+  }
+  NumberReader reader(file.get());
+  long long count = 0;
+  if (!reader.next(count)) {
+    why = "no table count";
+    return false;
+  }
+  if (exact ? count != nbTables : count < nbTables || count > maxPatternTables) {
+    why = std::to_string(count) + " tables where " + (exact ? "" : "at least ") + std::to_string(nbTables) +
+          " are needed";
+    return false;
+  }
+  PatternTables newSeen(count), newSuccess(count);
+  for (int t = 0; t < count; t++) {
+    const std::string table = "table " + std::to_string(t) + ": ";
+    long long size = 0;
+    if (!reader.next(size)) {
+      why = table + "ends early";
+      return false;
+    }
+    if (size != patternTableSize) {
+      why = table + std::to_string(size) + " entries where " + std::to_string(patternTableSize) + " are needed";
+      return false;
+    }
+    newSeen[t].assign(patternTableSize, 0);
+    newSuccess[t].assign(patternTableSize, 0);
+    for (int entry = 0; entry < patternTableSize;) {
+      long long a = 0, b = 0;
+      if (!reader.next(a) || !reader.next(b)) {
+        why = table + "ends early or holds a word that is not a number";
+        return false;
+      }
+      if (a < 0 || b < 0 || a > INT_MAX) {
+        why = table + "negative or oversized count at entry " + std::to_string(entry);
+        return false;
+      }
+      if (a == 0) {
+        if (b < 1 || b > patternTableSize - entry) {
+          why = table + "run of " + std::to_string(b) + " unseen entries at entry " + std::to_string(entry) +
+                " does not fit the table";
+          return false;
+        }
+        entry += (int)b;
+      } else {
+        if (b > a) {
+          why = table + "more successes than sightings at entry " + std::to_string(entry);
+          return false;
+        }
+        newSeen[t][entry] = (int)a;
+        newSuccess[t][entry] = (int)b;
+        entry++;
+      }
+    }
+  }
+  seen.swap(newSeen);
+  success.swap(newSuccess);
+  return true;
+}
+
+} // namespace Zelk

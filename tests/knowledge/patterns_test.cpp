@@ -1,0 +1,119 @@
+// The learned 3x3 pattern statistics: the success rule of each learning type and the reader of the
+// statistics file, which keeps the tables it had when a file is not sound.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "knowledge/geneticprogramming_zk.h"
+
+using namespace Zelk;
+
+namespace {
+
+const int N = GeneticProgramming::patternTableSize;
+
+// The text of a file: its table count, then for each table the entry count and the given lines.
+std::string patternFile(const std::vector<std::string>& tables, int entries = N)
+{
+  std::string text = std::to_string(tables.size()) + "\n";
+  for (const std::string& lines : tables)
+    text += std::to_string(entries) + "\n" + lines;
+  return text;
+}
+
+std::string writeFile(const std::string& name, const std::string& text)
+{
+  std::ofstream(name, std::ios::binary) << text;
+  return name;
+}
+
+// The 4-entry example at the head of a table, the rest one run.
+const std::string example = "5 2\n0 2\n3 3\n0 " + std::to_string(N - 4) + "\n";
+const std::string empty = "0 " + std::to_string(N) + "\n";
+
+} // namespace
+
+TEST(PatternSuccessRule, EachLearningTypeJudgesByTheMoverOrByTheKnownResult)
+{
+  // Black won a playout from a position black is known to lose: it disagrees with the result.
+  const bool blackWon = true, agrees = false;
+  for (int type : {0, 2, 4, 5, 6, 7, 11}) {
+    EXPECT_TRUE(GeneticProgramming::successForThisMove(40, blackWon, agrees, type, 0, true)) << type;
+    EXPECT_FALSE(GeneticProgramming::successForThisMove(40, blackWon, agrees, type, 0, false)) << type;
+    EXPECT_TRUE(GeneticProgramming::successForThisMove(40, false, agrees, type, 0, false)) << type;
+  }
+  for (int type : {1, 3, 8, 10}) {
+    EXPECT_FALSE(GeneticProgramming::successForThisMove(40, blackWon, agrees, type, 0, true)) << type;
+    EXPECT_TRUE(GeneticProgramming::successForThisMove(40, false, true, type, 0, false)) << type;
+  }
+  for (int type : {-1, 9, 12})
+    EXPECT_FALSE(GeneticProgramming::hasSuccessRule(type)) << type;
+  EXPECT_DEATH(GeneticProgramming::successForThisMove(40, true, true, 9, 0, true), "0");
+}
+
+TEST(PatternFile, SoundFilesAreRead)
+{
+  GeneticProgramming::PatternTables seen, success;
+  std::string why;
+  const std::string file = writeFile("patterns_sound", patternFile({example, empty}));
+  ASSERT_TRUE(GeneticProgramming::readPatternTables(file.c_str(), 2, true, seen, success, why)) << why;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(std::vector<int>(seen[0].begin(), seen[0].begin() + 5), (std::vector<int>{5, 0, 0, 3, 0}));
+  EXPECT_EQ(std::vector<int>(success[0].begin(), success[0].begin() + 5), (std::vector<int>{2, 0, 0, 3, 0}));
+  EXPECT_EQ(seen[1], std::vector<int>(N, 0));
+  // Not exact: at least the tables asked for.
+  EXPECT_TRUE(GeneticProgramming::readPatternTables(file.c_str(), 1, false, seen, success, why)) << why;
+  std::remove(file.c_str());
+}
+
+TEST(PatternFile, UnsoundFilesLeaveTheTablesAsTheyWere)
+{
+  const std::string cut = patternFile({example, empty});
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"cut inside a table", cut.substr(0, cut.size() - 12)},
+      {"cut after a count", cut.substr(0, cut.find(example) + 2)},
+      {"no table count", ""},
+      {"another table count", patternFile({example})},
+      {"short table", patternFile({example, empty}, 121)},
+      {"negative sightings", patternFile({"-5 2\n0 " + std::to_string(N - 1) + "\n", empty})},
+      {"negative successes", patternFile({"5 -2\n0 " + std::to_string(N - 1) + "\n", empty})},
+      {"more successes than sightings", patternFile({"2 5\n0 " + std::to_string(N - 1) + "\n", empty})},
+      {"run of zero", patternFile({"0 0\n" + empty, empty})},
+      {"run beyond its table", patternFile({"5 2\n0 " + std::to_string(N) + "\n", empty})},
+      {"a word", patternFile({"5 two\n", empty})},
+  };
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    GeneticProgramming::PatternTables seen(2, std::vector<int>(N, 7)), success(2, std::vector<int>(N, 1));
+    std::string why;
+    const std::string file = writeFile("patterns_unsound", text);
+    EXPECT_FALSE(GeneticProgramming::readPatternTables(file.c_str(), 2, true, seen, success, why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(seen, GeneticProgramming::PatternTables(2, std::vector<int>(N, 7)));
+    EXPECT_EQ(success, GeneticProgramming::PatternTables(2, std::vector<int>(N, 1)));
+    std::remove(file.c_str());
+  }
+}
+
+TEST(Fitness, MedianAndRootMeanSquareOfThePositionErrors)
+{
+  struct Case
+  {
+    std::vector<double> errors;
+    bool useMedian;
+    double fitness;
+  };
+  const Case cases[] = {
+      {{0.1, 0.4, 0.2}, true, 0.8},          // sorted 0.1 0.2 0.4, index 1
+      {{0.1, 0.4, 0.2}, false, 0.735425},    // 1 - sqrt(0.07)
+      {{0.1, 0.2, 0.3, 0.4}, true, 0.7},     // index 2, the upper middle
+      {{0.0}, false, 1.0},                   // won every game of a won position
+      {{1.0}, true, 0.0},                    // won every game of a lost position
+      {{}, false, 0.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(GeneticProgramming::fitnessOfErrors(c.errors, c.useMedian), c.fitness, 1e-6);
+}
