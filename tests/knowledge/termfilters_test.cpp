@@ -1,0 +1,100 @@
+// Term filters: literals that demand or forbid a value, terms that hold when all their active
+// literals do, their text and their drawing over the 3x3 square.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundations/gotools_zk.h"
+#include "foundations/threadsmanagement_zk.h"
+#include "knowledge/interestingmovefindern_term_zk.h"
+#include "playout/playoutsettings_zk.h"
+
+using namespace Zelk;
+
+namespace {
+
+struct Literal
+{
+  bool negated;
+  int variable;
+  int value;
+  bool active;
+};
+
+InterestingMoveFinderN_Term termOf(const std::vector<Literal>& literals)
+{
+  InterestingMoveFinderN_Term term;
+  for (const Literal& l : literals) {
+    term.notOperators.push_back(l.negated);
+    term.numVariables.push_back(l.variable);
+    term.valueVariables.push_back(l.value);
+    term.activeLiterals.push_back(l.active);
+  }
+  return term;
+}
+
+template <class F>
+std::string printed(F&& f)
+{
+  GoTools::setPrintMode(0);
+  ::testing::internal::CaptureStderr();
+  f();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+} // namespace
+
+TEST(TermFilters, ATermHoldsWhenEachActiveLiteralDoes)
+{
+  const auto forbid3At2 = termOf({{true, 2, 3, true}});
+  EXPECT_TRUE(forbid3At2.isTrue({0, 0, 1}));
+  EXPECT_FALSE(forbid3At2.isTrue({0, 0, 3}));
+  EXPECT_TRUE(termOf({{false, 1, 2, false}}).isTrue({0, 0, 0})); // no active literal
+  EXPECT_TRUE(termOf({}).isTrue({}));
+  const auto both = termOf({{false, 0, 1, true}, {true, 1, 0, true}});
+  EXPECT_TRUE(both.isTrue({1, 2}));
+  EXPECT_FALSE(both.isTrue({1, 0}));
+  EXPECT_FALSE(both.isTrue({2, 2}));
+  EXPECT_FALSE(both.isTrue({1})); // a feature beyond the vector does not hold
+}
+
+TEST(TermFilters, PrintShowsTheActiveLiterals)
+{
+  EXPECT_EQ(printed([] { termOf({{false, 3, 1, true}, {false, 4, 4, false}, {true, 5, 0, true}}).print(); }),
+            "(v[3]==1 && v[5]!=0)");
+  EXPECT_EQ(printed([] { termOf({{false, 3, 1, true}, {false, 4, 4, false}}).print(); }), "(v[3]==1)");
+}
+
+TEST(TermFilters, DetailsDrawTheSquare)
+{
+  PlayoutSettings::useLibertiesForGP = false;
+  EXPECT_EQ(printed([] { termOf({{false, 0, 1, true}, {true, 7, 0, true}}).printDetails(); }),
+            "\n\n X  ?  ? \n ?     ? \n ?  ? !+ \n");
+  EXPECT_EQ(printed([] { termOf({{false, 2, 1, true}, {false, 2, 2, true}}).printDetails(); }), "");
+  EXPECT_EQ(printed([] { termOf({{false, 9, 1, true}}).printDetails(); }), "\n");
+  PlayoutSettings::useLibertiesForGP = true;
+  EXPECT_EQ(printed([] { termOf({{true, 1, 4, true}, {true, 1, 7, true}}).printDetails(); }),
+            "\n\n ? !O1@   ? \n ?      ? \n ?  ?  ? \n");
+}
+
+TEST(TermFilters, MutationSwitchesOnFirstThenRedrawsOrSwitchesOff)
+{
+  ThreadsManagement::reset();
+  GoTools::srand(33);
+  auto term = termOf({{true, 6, 5, false}});
+  term.mutate(0.0, 24, 8);
+  EXPECT_TRUE(term.activeLiterals[0]);
+  EXPECT_EQ(term.numVariables[0], 6);
+  EXPECT_EQ(term.valueVariables[0], 5);
+  bool redrawn = false, switchedOff = false;
+  for (int i = 0; i < 200 && !(redrawn && switchedOff); i++) {
+    auto copy = term;
+    copy.mutate(0.0, 24, 8);
+    switchedOff |= !copy.activeLiterals[0];
+    redrawn |= copy.activeLiterals[0];
+    EXPECT_LT(copy.numVariables[0], 24);
+    EXPECT_LT(copy.valueVariables[0], 8);
+  }
+  EXPECT_TRUE(redrawn && switchedOff);
+}
