@@ -38,7 +38,8 @@ int main(int argc, char** argv)
   }
 
   Goban::initiateMode2015441Tables();
-  GoExperiments::initiateEnviroment(argc, argv);
+  if (!GoExperiments::initiateEnviroment(argc, argv))
+    return 1;
   // The search's own settings are checked once read, for the kinds that search.
   const std::string searchRefused = GoExperiments::isTreeSearchKind(GoExperiments::readGTPSettings(argc, argv).player)
                                         ? SearchSettings::configurationError()

@@ -49,7 +49,6 @@ struct OffOnly
 };
 
 const OffOnly notBuilt[] = {
-    {"loadTree", "the learned move filters are not part of this build"},
     {"usePatternLearned", "the learned pattern statistics are not part of this build"},
     {"useSmallDatabase", "the small pattern database is not part of this build"},
     {"useLocalDatabase", "the local pattern database is not part of this build"},

@@ -1,5 +1,6 @@
 // The settings step of start-up: program-wide settings copied from the options into the subsystem
 // that owns each one, random seeding, board geometry, fast board and pattern weights.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,10 @@ bool initiateEnviroment(int argc, char** argv)
       doubleOption(argc, argv, "successThresholdForInterestingMoves", 0.7);
   PlayoutSettings::retryForNonInterestingMoves = intOption(argc, argv, "retryForNonInterestingMoves", 0);
   PlayoutSettings::useGlobalPatterns = intOption(argc, argv, "useGlobalPatterns", 0);
+  if (std::string why; !loadKnowledge(argc, argv, why)) {
+    std::fprintf(stderr, "zelk: %s\n", why.c_str());
+    return false;
+  }
   PlayerSettings::zoneModeStopNumber = intOption(argc, argv, "zoneModeStopNumber", 500);
   updateCloseLiberties = intOption(argc, argv, "updateCloseLiberties", 0);
 

@@ -41,9 +41,14 @@ std::string configurationError(int argc, char** argv);
 
 // ================= Program-wide settings =================
 // Reads the program-wide settings into their receivers, seeds the random numbers, sizes the board
-// geometry and initialises the fast board and the pattern weights. Prints on standard error
-// (print mode 0, left set). Always true.
+// geometry, loads the learned knowledge and initialises the fast board and the pattern weights.
+// Prints on standard error (print mode 0, left set). false, after "zelk: " and the reason on
+// standard error, when a knowledge file an option asks for cannot be used.
 bool initiateEnviroment(int argc, char** argv);
+// Loads what option loadTree asks for: the decision tree of "tree_tmp.xml", installed as the
+// active move filter. false, with why naming the option and the file, when the tree cannot be used
+// (unreadable, not a tree, or testing a feature the layout of use25BlocksForGP lacks).
+bool loadKnowledge(int argc, char** argv, std::string& why);
 // The calibration match of the static-analysis modes 4 to 6: a RandomGoPlayer of policy 2015441
 // plays itself nbGames times from the empty 9x9 board under a referee with komi 7.5 (the result
 // is dropped; the policy's 3x3 memo tables are filled). Leaves the geometry at 9x9.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "knowledge/decisiontree_zk.h"
+#include "knowledge/interestingmovefinderdecision_zk.h"
 #include "knowledge/yadtinterface_zk.h"
 
 using namespace Zelk;
@@ -219,4 +220,18 @@ TEST(PMMLTrees, NumbersAreReadAsCIntegers)
     EXPECT_TRUE(YaDTInterface::readInteger(text, value) && value == expected) << text;
   for (const char* text : {"", "abc", "1.5", "3x", "99999999999"})
     EXPECT_FALSE(YaDTInterface::readInteger(text, value)) << text;
+}
+
+TEST(PMMLTrees, TheTreeFilterAcceptsClassOne)
+{
+  const std::string file = writeFile("pmml_filter.xml", document(thresholdSplit));
+  std::unique_ptr<DecisionTree> tree(YaDTInterface::loadTree(file.c_str()));
+  ASSERT_NE(tree, nullptr);
+  InterestingMoveFinderDecision filter(tree.get());
+  EXPECT_FALSE(filter.isInteresting({0, 2}));
+  EXPECT_TRUE(filter.isInteresting({0, 3}));
+  EXPECT_EQ(filter.classify({0, 4}), 1);
+  EXPECT_EQ(InterestingMoveFinderDecision::featureVectorLength(0), 8);
+  EXPECT_EQ(InterestingMoveFinderDecision::featureVectorLength(1), 24);
+  std::remove(file.c_str());
 }

@@ -6,44 +6,14 @@
 #include <vector>
 
 #include "foundations/gotools_zk.h"
+#include "filtersfixture.h"
 #include "foundations/threadsmanagement_zk.h"
 #include "knowledge/interestingmovefindern_term_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 using namespace Zelk;
 
-namespace {
-
-struct Literal
-{
-  bool negated;
-  int variable;
-  int value;
-  bool active;
-};
-
-InterestingMoveFinderN_Term termOf(const std::vector<Literal>& literals)
-{
-  InterestingMoveFinderN_Term term;
-  for (const Literal& l : literals) {
-    term.notOperators.push_back(l.negated);
-    term.numVariables.push_back(l.variable);
-    term.valueVariables.push_back(l.value);
-    term.activeLiterals.push_back(l.active);
-  }
-  return term;
-}
-
-template <class F>
-std::string printed(F&& f)
-{
-  GoTools::setPrintMode(0);
-  ::testing::internal::CaptureStderr();
-  f();
-  return ::testing::internal::GetCapturedStderr();
-}
-
-} // namespace
+using namespace Zelk::FiltersFixture;
 
 TEST(TermFilters, ATermHoldsWhenEachActiveLiteralDoes)
 {

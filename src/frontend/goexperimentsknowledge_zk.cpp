@@ -1,0 +1,49 @@
+// The start-up step that loads the learned knowledge the options ask for.
+#include <memory>
+#include <string>
+
+#include "foundations/goexperimentsoptions_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "knowledge/decisiontree_zk.h"
+#include "knowledge/interestingmovefinderdecision_zk.h"
+#include "knowledge/yadtinterface_zk.h"
+#include "playout/playoutsettings_zk.h"
+
+namespace Zelk::GoExperiments {
+
+namespace {
+
+// The decision tree of option loadTree and its filter, installed until the process ends.
+std::unique_ptr<DecisionTree> loadedTree;
+std::unique_ptr<InterestingMoveFinderDecision> loadedFilter;
+
+} // namespace
+
+bool loadKnowledge(int argc, char** argv, std::string& why)
+{
+  int useTree = 0;
+  findIntOption(argc, argv, "loadTree", useTree);
+  if (useTree != 0) {
+    const char* fileName = "tree_tmp.xml";
+    std::unique_ptr<DecisionTree> tree(YaDTInterface::loadTree(fileName, &why));
+    if (!tree) {
+      why = "option loadTree: " + why;
+      return false;
+    }
+    const int layout = PlayoutSettings::use25BlocksForGP;
+    const int length = InterestingMoveFinderDecision::featureVectorLength(layout);
+    if (tree->largestAttribute() >= length) {
+      why = std::string("option loadTree: ") + fileName + ": the tree tests feature " +
+            std::to_string(tree->largestAttribute()) + ", beyond the " + std::to_string(length) +
+            " features of use25BlocksForGP " + std::to_string(layout);
+      return false;
+    }
+    auto filter = std::make_unique<InterestingMoveFinderDecision>(tree.get());
+    activeInterestingMoveFinder = filter.get();
+    loadedFilter = std::move(filter);
+    loadedTree = std::move(tree);
+  }
+  return true;
+}
+
+} // namespace Zelk::GoExperiments

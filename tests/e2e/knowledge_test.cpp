@@ -1,0 +1,74 @@
+// Learned knowledge at start-up: the decision tree of option loadTree and the pattern statistics
+// of option usePatternLearned, good and broken files, through the zelk binary.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runzelk.h"
+
+namespace {
+
+// A PMML tree on 31 active fields f0..f30 whose root splits field f<feature> at 3.
+std::string treeTesting(int feature)
+{
+  std::string text = "<PMML version=\"2.0\"><TreeModel><MiningSchema>\n";
+  for (int i = 0; i <= 30; i++)
+    text += "<MiningField name=\"f" + std::to_string(i) + "\" usageType=\"active\"/>\n";
+  const std::string field = "f" + std::to_string(feature);
+  text += "</MiningSchema><Node><True/>\n"
+          "<Node score=\"0\"><SimplePredicate field=\"" + field + "\" operator=\"lessThan\" value=\"3\"/></Node>\n"
+          "<Node score=\"1\"><SimplePredicate field=\"" + field + "\" operator=\"greaterOrEqual\" value=\"3\"/></Node>\n"
+          "</Node></TreeModel></PMML>\n";
+  return text;
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+  std::ofstream(path) << text;
+}
+
+} // namespace
+
+TEST(Knowledge, LoadTreeInstallsAGoodTreeAndRefusesABrokenOne)
+{
+  const TestDirectory scratch("load_tree");
+  const std::string& dir = scratch.path;
+  const std::string session = "name\nquit\n";
+  writeFile(dir + "/tree_tmp.xml", treeTesting(5));
+  ZelkRun good = runZelk({"--9", "--loadTree", "1"}, session, dir, 60);
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(good.out.rfind("= ", 0), 0u);
+
+  struct Broken
+  {
+    std::string text;
+    std::vector<std::string> options;
+    const char* reason;
+  };
+  const std::vector<Broken> broken = {
+      {"<PMML version=\"2.0\"><TreeModel>", {}, "not well-formed XML"},
+      {treeTesting(5).replace(treeTesting(5).find("lessThan"), 8, "below"), {}, "unknown operator \"below\""},
+      {treeTesting(30), {}, "feature 30, beyond the 24 features"},
+      {treeTesting(9), {"--use25BlocksForGP", "0"}, "feature 9, beyond the 8 features"},
+  };
+  for (const Broken& b : broken) {
+    writeFile(dir + "/tree_tmp.xml", b.text);
+    std::vector<std::string> args = {"--9", "--loadTree", "1"};
+    args.insert(args.end(), b.options.begin(), b.options.end());
+    ZelkRun run = runZelk(args, session, dir, 60);
+    EXPECT_EQ(run.status, 1) << b.reason;
+    EXPECT_NE(run.err.find("loadTree: tree_tmp.xml: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(b.reason), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Assertion"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  // Wider layouts accept the wider tree; no file at all is refused too.
+  writeFile(dir + "/tree_tmp.xml", treeTesting(30));
+  EXPECT_EQ(runZelk({"--9", "--loadTree", "1", "--use25BlocksForGP", "10"}, session, dir, 60).status, 0);
+  std::filesystem::remove(dir + "/tree_tmp.xml");
+  ZelkRun missing = runZelk({"--9", "--loadTree", "1"}, session, dir, 60);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("tree_tmp.xml: cannot be opened"), std::string::npos) << missing.err;
+}
