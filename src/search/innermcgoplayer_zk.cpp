@@ -14,6 +14,7 @@
 #include "players/rlscoreevaluator_zk.h"
 #include "players/scoreevaluator_zk.h"
 #include "search/searchsettings_zk.h"
+#include "selection/choosetheurgentestselector_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "tree/negamaxupdator_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
@@ -26,16 +27,14 @@ InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorI
                                  TreeUpdator* updator, double komiIn)
     : playerTree(goban), rootGoban(9, 9)
 {
-  ZK_ASSERT_MSG(treeSelectorIn, "treeSelector");
-  ZK_ASSERT_MSG(playSelectorIn, "playSelector");
-
   simulationPlayer = nullptr;
   scoreEvaluator = nullptr;
   ownsScoreEvaluator = false;
   komi = komiIn;
 
-  treeSelector = treeSelectorIn->clone();
-  playSelector = playSelectorIn->clone();
+  // Without a tree selector the player cannot descend: its first descent stops the process.
+  treeSelector = treeSelectorIn ? treeSelectorIn->clone() : new ChooseAccordingToUrgencySelector();
+  playSelector = playSelectorIn ? playSelectorIn->clone() : new ChooseTheUrgentestSelector();
   treeUpdator = updator ? updator->clone() : new NegaMaxUpdator();
   treeSelector->treeUpdator = treeUpdator;
   treeSelectorGlobal = dynamic_cast<MoveSelectorGlobal*>(treeSelector);

@@ -42,9 +42,9 @@ public:
   // ===== Construction =========================================================================
 
   // Player searching from goban's position: clones of the three strategies (owned; the caller
-  // keeps its objects). The search of this build needs a MoveSelectorGlobal tree selector and a
-  // UCTUpdatorGlobal updator. The selectors must not be null ("treeSelector", "playSelector"); a
-  // null updator is replaced by a NegaMaxUpdator.
+  // keeps its objects). A null tree selector is replaced by a ChooseAccordingToUrgencySelector
+  // (which cannot descend), a null play selector by a ChooseTheUrgentestSelector, a null updator
+  // by a NegaMaxUpdator.
   InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelector, MoveSelector* playSelector, TreeUpdator* updator,
                   double komi);
   // Frees the strategies and every owned player; the tree frees its nodes.

@@ -217,8 +217,8 @@ void InnerMCGoPlayer::initiateNodeUrgency(const Goban& goban, GobanNode* node, N
 {
   if (node->isInitiated())
     return;
-  if (SearchSettings::useNewTrainOneGame > 3) {
-    ZK_ASSERT_MSG(treeSelectorGlobal, "simulationMoveSelectorTmp");
+  // Another tree selector than the global one (a player given none) initialises on the Goban.
+  if (SearchSettings::useNewTrainOneGame > 3 && treeSelectorGlobal) {
     ZK_ASSERT_MSG(treeUpdatorGlobal, "treeUpdatorTmp");
     FastBoard::initiateBoardForThread(goban);
     initiateNodeOnce(treeSelectorGlobal, treeUpdatorGlobal, goban, FastBoard::getBoardForThread(), node, path);

@@ -130,20 +130,10 @@ void MoveSelector1::resetUrgencyOfNotUselessMove(GobanNode* node, const Location
 
 void MoveSelector1::updateUrgencyAlongSequence(const NodeSequence& currentSequence)
 {
-  const int size = currentSequence.size();
-  if (updateFormula != 0) {
-    for (int i = 0; i < size; i++)
-      currentSequence[i]->upToDate.store(false, std::memory_order_relaxed);
-    return;
-  }
-  for (int i = 0; i + 1 < size; i++) {
-    const GobanNode* child = currentSequence[i + 1];
-    const int n = child->numberOfSimulation();
-    if (n <= 0) // backed up by another worker not yet
-      continue;
-    const double v = child->valueAt(0);
-    currentSequence[i]->nodeUrgency().resetUrgency(currentSequence.getNextMove(i), float(std::exp(-v) + 1.0 / n));
-  }
+  if (updateFormula == 0)
+    refreshUrgenciesAlongSequence(currentSequence);
+  else
+    MoveSelector::updateUrgencyAlongSequence(currentSequence);
 }
 
 MoveSelector* MoveSelector1::clone() const { return new MoveSelector1(*this); }

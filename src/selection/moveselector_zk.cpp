@@ -1,6 +1,8 @@
 // MoveSelector: base behaviour, forbidden-move list, node lock.
 #include "selection/moveselector_zk.h"
 
+#include <cmath>
+
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
 #include "tree/gobannode_zk.h"
@@ -129,6 +131,29 @@ void MoveSelector::setOpeningMode(int mode, int moveNumber)
     GoTools::print("mode=2\n");
   openingMode = mode;
   openingMoveNumber = moveNumber;
+}
+
+Location MoveSelector::firstMaximumUrgency(const GobanNode* node, const Goban& goban)
+{
+  Location best = 0;
+  for (int row = 0; row < goban.heightOfGoban; row++)
+    for (int column = 0; column < goban.widthOfGoban; column++) {
+      const Location p = goban.indexOnArray(row, column);
+      if (best == 0 || node->nodeUrgency()[p] > node->nodeUrgency()[best])
+        best = p;
+    }
+  return best;
+}
+
+void MoveSelector::refreshUrgenciesAlongSequence(const NodeSequence& currentSequence)
+{
+  for (int i = 0; i + 1 < currentSequence.size(); i++) {
+    const GobanNode* child = currentSequence[i + 1];
+    const int n = child->numberOfSimulation();
+    if (n > 0)
+      currentSequence[i]->nodeUrgency().resetUrgency(currentSequence.getNextMove(i),
+                                                      float(std::exp(-child->valueAt(0)) + 1.0 / n));
+  }
 }
 
 bool MoveSelector::initiateByOpeningRange(GobanNode* node, const Goban& goban)

@@ -90,6 +90,12 @@ public:
   // (cfgMode 1 or 2); currentSequence is the path from the root to the node's father. The caller
   // serialises node initialisations; a father's bitmap may be built on the way.
 
+  // The first board point of the largest urgency of node, in row order (0 on a board without
+  // points); the pass is no candidate.
+  static Location firstMaximumUrgency(const GobanNode* node, const Goban& goban);
+  // The exponential path update: node i's urgency of the move taken there becomes exp(-v) + 1/n,
+  // v and n the value cell 0 and the simulations of node i+1 (a node not backed up yet: kept).
+  static void refreshUrgenciesAlongSequence(const NodeSequence& currentSequence);
   // The opening-range start of the path forms: with openingMode 2 in the opening (move number at
   // most openingMoveNumber), switches goban's opening range on and, when it holds more than 2
   // points, gives node the board's mode-4 urgencies and answers true.

@@ -11,12 +11,6 @@ namespace Zelk {
 
 namespace {
 
-void warnNoChild()
-{
-  GoTools::print("UCTSelector1 warnings. The current node given to selectOneMove is not explored, or have 0 "
-                 "child(even no PASSMOVE, impossible!)PASSMOVE is given.\n");
-}
-
 const GobanNode* firstChildOfMove(const GobanNode* node, Location location)
 {
   const int n = node->childNode().size();
@@ -29,6 +23,12 @@ const GobanNode* firstChildOfMove(const GobanNode* node, Location location)
 } // namespace
 
 UCTSelector1::UCTSelector1(int selectorMode) : selectorMode(selectorMode) {}
+
+void UCTSelector1::printNoChildWarning()
+{
+  GoTools::print("UCTSelector1 warnings. The current node given to selectOneMove is not explored, or have 0 "
+                 "child(even no PASSMOVE, impossible!)PASSMOVE is given.\n");
+}
 
 const char* UCTSelector1::configurationError(int selectorMode, bool updatorKeepsSquareSums)
 {
@@ -99,7 +99,7 @@ Location UCTSelector1::selectOneMove(GobanNode* node, const Goban& goban, int pa
 {
   const int n = node->childNode().size();
   if (n == 0) {
-    warnNoChild();
+    printNoChildWarning();
     return PASSMOVE;
   }
   double best = 10000.0;
@@ -114,7 +114,7 @@ Location UCTSelector1::selectOneMove(GobanNode* node, const Goban& goban, int pa
     }
   }
   if (bestIndex < 0) {
-    warnNoChild();
+    printNoChildWarning();
     return PASSMOVE;
   }
   const Location move = node->childMove()[bestIndex];

@@ -18,6 +18,8 @@ public:
   // null. updatorKeepsSquareSums: the back-up writes the result square sums (entry 2) that mode 1
   // reads; the main back-up does not.
   static const char* configurationError(int selectorMode, bool updatorKeepsSquareSums);
+  // The warning of a final choice without any child to choose (the answer is then PASSMOVE).
+  static void printNoChildWarning();
 
   // --- MoveSelector --------------------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // Search tests: budgets, tree limits, resignation, repetitions, failed worker start, move sources.
 #include <gtest/gtest.h>
 
+#include "players/rlscoreevaluator_zk.h"
 #include "search_helpers.h"
+#include "selection/choosetheurgentestselector_zk.h"
 
 namespace ZelkTest {
 
@@ -478,6 +480,41 @@ TEST_F(SearchTest, NullUpdatorGetsTheDefaultBackUp)
   InnerMCGoPlayer player(goban, strategies.treeSelector.get(), strategies.playSelector.get(), nullptr, 7.5);
   EXPECT_NE(dynamic_cast<NegaMaxUpdator*>(player.treeUpdator), nullptr);
   EXPECT_EQ(player.treeSelector->treeUpdator, player.treeUpdator);
+}
+
+} // namespace ZelkTest
+
+namespace ZelkTest {
+
+// A player given no strategy gets the defaults: it is built (its root initialised on the board),
+// though its tree selector cannot descend.
+TEST_F(SearchTest, NullStrategiesGetTheDefaults)
+{
+  for (int scheme : {4, 0}) {
+    SCOPED_TRACE(scheme);
+    SearchSettings::useNewTrainOneGame = scheme;
+    Goban goban(9, 9);
+    InnerMCGoPlayer player(goban, nullptr, nullptr, nullptr, 7.5);
+    EXPECT_TRUE(dynamic_cast<ChooseAccordingToUrgencySelector*>(player.treeSelector));
+    EXPECT_TRUE(dynamic_cast<ChooseTheUrgentestSelector*>(player.playSelector));
+    EXPECT_TRUE(dynamic_cast<NegaMaxUpdator*>(player.treeUpdator));
+    EXPECT_EQ(player.treeSelector->treeUpdator, player.treeUpdator);
+    EXPECT_TRUE(player.getTree().rootNode()->isInitiated());
+    EXPECT_FLOAT_EQ(player.getTree().rootNode()->nodeUrgency()[goban.indexOnArray(4, 4)], 10000.0f);
+    EXPECT_EQ(player.getRlScoreEvaluator(), nullptr);
+  }
+  presetSettings(1);
+}
+
+TEST_F(SearchTest, TheReinforcementLearningPriorsOfTheGlobalPolicy)
+{
+  PresetStrategies strategies(9);
+  Goban goban(9, 9);
+  EXPECT_EQ(strategies.player(goban)->getRlScoreEvaluator(), nullptr); // heuristic priors
+  RlScoreEvaluator stub(nullptr, 0, 0, false, 1.0);
+  strategies.treeSelector->priorEvaluator = &stub;
+  strategies.treeSelector->equivalentSimulationsForInitialization = 0; // the stub values no move
+  EXPECT_EQ(strategies.player(goban)->getRlScoreEvaluator(), &stub);
 }
 
 } // namespace ZelkTest
