@@ -85,6 +85,10 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--metaBlockMode", "9"}, "metaBlockMode"},
       {{"--mode", "gtp", "--playerName", "testAlpha"}, "playerName"},
       {{"--9", "--playerName", "power"}, "useNewTrainOneGame"},
+      {{"--9", "--blockMode", "4"}, "blockMode"},
+      {{"--9", "--useRLEvaluator", "1"}, "useRLEvaluator"},
+      {{"--mode", "gtp", "--playerName", "opening1", "--zoneMode", "1"}, "zoneMode"},
+      {{"--mode", "gtp", "--rlgoVariable0", "alpha"}, "rlgoVariable0"},
   };
   const TestDirectory scratch("refused_options");
   const std::string& dir = scratch.path;
