@@ -1,10 +1,12 @@
 // Program entry of the zelk engine: checks the first word, expands the presets, fixes the
-// program-wide settings and runs the GTP front end.
+// program-wide settings and runs the GTP front end or, when the words do not begin with
+// "--mode gtp", the experiment dispatcher.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/goban_zk.h"
+#include "experiments/goexperiments_zk.h"
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
 #include "foundations/threadsmanagement_zk.h"
@@ -30,16 +32,31 @@ int main(int argc, char** argv)
   FastBoard::initiateScratchLists();
   ThreadsManagement::reset();
   GoExperiments::expandDefaultOptions(argc, argv);
+  const bool gtp = GoExperiments::isGTPRun(argc, argv);
 
-  const std::string refused = GoExperiments::configurationError(argc, argv);
+  // The words of the start-up steps. "bigBoards" sizes its own board beyond what the start-up
+  // holds, so for it the start-up ignores gobanSize (9x9).
+  static std::vector<char*> startupWords(argv, argv + argc);
+  static char gobanSizeWord[] = "--gobanSize", nineWord[] = "9";
+  if (!gtp && GoExperiments::experimentModeName(argc, argv) == "bigBoards")
+    startupWords.insert(startupWords.end(), {gobanSizeWord, nineWord});
+  const int startupArgc = int(startupWords.size());
+  startupWords.push_back(nullptr);
+  char** startupArgv = startupWords.data();
+
+  const std::string refused = GoExperiments::configurationError(startupArgc, startupArgv);
   if (!refused.empty()) {
     std::fprintf(stderr, "zelk: %s\n", refused.c_str());
     return 1;
   }
 
   Goban::initiateMode2015441Tables();
-  if (!GoExperiments::initiateEnviroment(argc, argv))
+  if (!GoExperiments::initiateEnviroment(startupArgc, startupArgv))
     return 1;
+  GoTools::setPrintMode(3);
+  if (!gtp)
+    return GoExperiments::test(argc, argv) ? 0 : 1;
+
   // The search's own settings are checked once read, for the kinds that search.
   const std::string searchRefused = GoExperiments::isTreeSearchKind(GoExperiments::readGTPSettings(argc, argv).player)
                                         ? SearchSettings::configurationError()
@@ -48,10 +65,5 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "zelk: %s\n", searchRefused.c_str());
     return 1;
   }
-  GoTools::setPrintMode(3);
-
-  // The check above admits only the GTP mode: the experiment dispatcher is not part of this build.
-  if (argc >= 3 && std::strncmp(argv[1], "--mode", 6) == 0 && std::strncmp(argv[2], "gtp", 3) == 0)
-    return GoExperiments::playGTP(argc, argv);
-  return 0;
+  return GoExperiments::playGTP(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The start-up check of the expanded command line: values out of range and options that select a
-// part this build does not hold stop the start-up before anything is built.
+// part this build does not hold stop the start-up before anything is built. An experiment run gets
+// the checks of the settings step; the player's run when a mode builds one.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -125,14 +126,17 @@ std::string selector1TripleError(int argc, char** argv, const PlayerTripleInfo& 
 
 std::string configurationError(int argc, char** argv)
 {
-  // Mode: only the GTP front end; the experiment modes are not built.
-  if (argc >= 2 && std::strcmp(argv[1], "--mode") == 0) {
-    if (argc < 3)
-      return refusal("mode", "a value is needed (gtp)");
-    if (std::strncmp(argv[2], "gtp", 3) != 0)
-      return refusal("mode", std::string("the experiment modes are not part of this build (asked: ") + argv[2] + ")");
-  }
+  if (argc == 2 && std::strcmp(argv[1], "--mode") == 0)
+    return refusal("mode", "a value is needed (gtp, or another word for the experiment modes)");
+  std::string refused = environmentError(argc, argv);
+  // An experiment mode checks the player's options when it builds a player.
+  if (refused.empty() && isGTPRun(argc, argv))
+    refused = playerConfigurationError(argc, argv);
+  return refused;
+}
 
+std::string environmentError(int argc, char** argv)
+{
   // Values out of their range.
   const int nbThreads = intOption(argc, argv, "nbThreads", 1);
   if (nbThreads < 1 || nbThreads > 8)
@@ -170,6 +174,26 @@ std::string configurationError(int argc, char** argv)
   const int metaBlockMode = intOption(argc, argv, "metaBlockMode", 0);
   if (metaBlockMode < 0 || metaBlockMode > 6)
     return refusal("metaBlockMode", "must be from 0 to 6");
+
+  for (const OffOnly& o : notBuilt)
+    if (intOption(argc, argv, o.option, 0) != 0)
+      return refusal(o.option, o.what);
+
+  // Playout policies: a mode this build cannot play would stop the engine at its first use.
+  for (const char* option : {"randomMode", "randomMode2"}) {
+    int mode = 1;
+    if (findIntOption(argc, argv, option, mode) && !Goban::isPlayoutModeUsable(mode))
+      return refusal(option, "playout policy " + std::to_string(mode) + " is not part of this build");
+  }
+  return "";
+}
+
+std::string playerConfigurationError(int argc, char** argv)
+{
+  const int graphMode = intOption(argc, argv, "cfgMode", 0);
+  const int updatorMode = intOption(argc, argv, "updatorMode", 1);
+  const int openingMode = intOption(argc, argv, "openingMode", 0);
+  const int blockMode = intOption(argc, argv, "blockMode", 0);
 
   // Score evaluators of the player: read by the Goban playouts of schemes 0 to 2.
   const int scheme = intOption(argc, argv, "useNewTrainOneGame", 0);
@@ -210,9 +234,6 @@ std::string configurationError(int argc, char** argv)
                                      ", which is not part of this build");
   const bool global = triple.triple == PlayerTriple::global;
 
-  for (const OffOnly& o : notBuilt)
-    if (intOption(argc, argv, o.option, 0) != 0)
-      return refusal(o.option, o.what);
   if (doubleOption(argc, argv, "mixRandomModeRatio", 0.0) > 0)
     return refusal("mixRandomModeRatio", "the policy mix belongs to the synchronous simulation scheme, not part of this build");
   if (intOption(argc, argv, "nbSimulationsForEachNode", 1) != 1)
@@ -226,19 +247,11 @@ std::string configurationError(int argc, char** argv)
     return refusal("initiateStaticAnalysisOfBoardMode",
                    "the static analysis of the root in modes 4 to 6 is not part of this build");
 
-  // Playout policies: a mode this build cannot play would stop the engine at its first use.
-  for (const char* option : {"randomMode", "randomMode2"}) {
-    int mode = 1;
-    if (findIntOption(argc, argv, option, mode) && !Goban::isPlayoutModeUsable(mode))
-      return refusal(option, "playout policy " + std::to_string(mode) + " is not part of this build");
-  }
-
   if (!treeSearch)
     return "";
   if (global)
     return globalTripleError(argc, argv, scheme, updatorMode, openingMode, blockMode);
   return selector1TripleError(argc, argv, triple, playerName, scheme);
 }
-
 
 } // namespace Zelk::GoExperiments

@@ -59,7 +59,14 @@ bool isAcceptedFirstWord(const char* word)
 const char* usageMessage()
 {
   return "\nThe first argument has to be either --9, --13 or --19.\n"
-         "(Or --mode followed by its value.) See README.md in the source tree for instructions.\n\n";
+         "Or --mode: \"--mode gtp [--9|--13|--19] [options]\" starts the GTP front end, "
+         "\"--mode test [--9|--13|--19] --test <mode> [options]\" runs an experiment mode.\n"
+         "See README.md in the source tree for instructions.\n\n";
+}
+
+bool isGTPRun(int argc, char** argv)
+{
+  return argc >= 3 && std::strcmp(argv[1], "--mode") == 0 && std::strcmp(argv[2], "gtp") == 0;
 }
 
 bool getDefaultOptions(int argc, char** argv, const std::string& word, std::vector<std::string>& words)

@@ -32,12 +32,22 @@ bool getDefaultOptions(int argc, char** argv, const std::string& word, std::vect
 // and the copied words live until the process ends; words that are not presets keep their storage.
 void expandDefaultOptions(int& argc, char**& argv);
 
+// Whether the expanded words run the GTP front end: "--mode" then "gtp", each word compared whole.
+// Otherwise main runs the experiment dispatcher.
+bool isGTPRun(int argc, char** argv);
+
 // ================= Configuration check =================
 // Why this build cannot run the expanded command line: an option value out of its range, or one
 // that selects a part this build does not hold. The text names the option; "" when it can run.
-// Reads the options only; the search's own settings are checked after the settings step
-// (SearchSettings::configurationError).
+// environmentError, then for a GTP run playerConfigurationError. Reads the options only; the
+// search's own settings are checked after the settings step (SearchSettings::configurationError).
 std::string configurationError(int argc, char** argv);
+// The checks of what the settings step reads: value ranges, parts not built, playout policies.
+std::string environmentError(int argc, char** argv);
+// The checks of the player the builder makes from the options (player kind, the child players'
+// options, playerName, the classic schemes' switches, priors, tree policy, back-up, final choice):
+// run at start-up for GTP, and by an experiment mode before it builds a player through the builder.
+std::string playerConfigurationError(int argc, char** argv);
 
 // ================= Program-wide settings =================
 // Reads the program-wide settings into their receivers, seeds the random numbers, sizes the board

@@ -74,7 +74,6 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       // Without a preset word the built-in defaults select research selectors and scheme 0.
       {{"--mode", "gtp"}, "playerName"},
       {{"--mode"}, "mode"},
-      {{"--mode", "tournament", "--test", "x"}, "mode"},
       // The default19 settings name neither the asynchronous scheme nor formula 17.
       {{"--mode", "gtp", "--default19"}, "useNewTrainOneGame"},
       // Settings the research tree selector cannot run, refused before anything is built.

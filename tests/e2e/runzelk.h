@@ -1,5 +1,5 @@
-// Runs the zelk binary once with a command line and a fixed standard input, collecting its
-// standard output, standard error and exit status (killed after a time limit).
+// Runs the zelk binary (or another program) once with a command line and a fixed standard input,
+// collecting its standard output, standard error and exit status (killed after a time limit).
 #pragma once
 
 #include <fcntl.h>
@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,9 +34,18 @@ inline std::string readWholeFile(const std::string& path)
   return text.str();
 }
 
-// args: the words after the program name. The child runs in workDir (files it writes land there).
-inline ZelkRun runZelk(const std::vector<std::string>& args, const std::string& input, const std::string& workDir,
-                       double seconds = 120.0)
+// When to stop watching a run early: once standard output holds text `count` times.
+struct StopWhen
+{
+  std::string text;  // empty: never early
+  int count = 1;     // occurrences of text, counted without overlap
+};
+
+// Runs program (a path, or a name searched on PATH) with args, the child in workDir (files it
+// writes land there), standard input from input. Killed (status -1) at the time limit, or once
+// stop is met: a mode that runs for long is watched only until it has shown what the test looks for.
+inline ZelkRun runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                          const std::string& workDir, double seconds, const StopWhen& stop = {})
 {
   ZelkRun run;
   const std::string inPath = workDir + "/stdin.txt", outPath = workDir + "/stdout.txt",
@@ -43,6 +54,8 @@ inline ZelkRun runZelk(const std::vector<std::string>& args, const std::string& 
     std::ofstream in(inPath);
     in << input;
   }
+  // The output of an earlier run in the same directory must not be watched.
+  std::remove(outPath.c_str());
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(workDir.c_str()) != 0)
@@ -56,21 +69,35 @@ inline ZelkRun runZelk(const std::vector<std::string>& args, const std::string& 
     dup2(out, 1);
     dup2(err, 2);
     std::vector<char*> argv;
-    std::string program = ZELK_BINARY;
-    argv.push_back(program.data());
+    std::string name = program;
+    argv.push_back(name.data());
     std::vector<std::string> copy = args;
     for (std::string& a : copy)
       argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   if (pid < 0)
     return run;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   int status = 0;
+  std::ifstream watched;
+  std::string seen; // output not yet searched in full
+  int found = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (!stop.text.empty()) {
+      if (!watched.is_open())
+        watched.open(outPath, std::ios::binary);
+      watched.clear();
+      seen.append(std::istreambuf_iterator<char>(watched), std::istreambuf_iterator<char>());
+      size_t from = 0;
+      for (size_t at; (at = seen.find(stop.text, from)) != std::string::npos; from = at + stop.text.size())
+        found++;
+      // Keep what may start an occurrence completed by the next read.
+      seen.erase(0, std::max(from, seen.size() > stop.text.size() ? seen.size() - stop.text.size() + 1 : 0));
+    }
+    if ((!stop.text.empty() && found >= stop.count) || std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;
@@ -81,6 +108,13 @@ inline ZelkRun runZelk(const std::vector<std::string>& args, const std::string& 
   run.out = readWholeFile(outPath);
   run.err = readWholeFile(errPath);
   return run;
+}
+
+// runProgram of the zelk binary; args are the words after the program name.
+inline ZelkRun runZelk(const std::vector<std::string>& args, const std::string& input, const std::string& workDir,
+                       double seconds = 120.0, const StopWhen& stop = {})
+{
+  return runProgram(ZELK_BINARY, args, input, workDir, seconds, stop);
 }
 
 // A fresh empty directory under the test's working directory.

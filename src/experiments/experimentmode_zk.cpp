@@ -1,0 +1,59 @@
+// Helpers shared by the rows of the experiment table.
+#include "experiments/experimentmode_zk.h"
+
+#include <cstdio>
+
+#include "board/goban_zk.h"
+#include "board/gobanbitmap_zk.h"
+#include "board/gobanlocation_zk.h"
+#include "fastboard/fbs_handler_zk.h"
+#include "foundations/gotools_zk.h"
+
+namespace Zelk {
+
+bool ExperimentModes::refuse(const char* word, const std::string& reason)
+{
+  std::fprintf(stderr, "zelk: experiment mode %s: %s\n", word, reason.c_str());
+  return false;
+}
+
+void ExperimentModes::reportMissing(const char* word, const char* what)
+{
+  std::fprintf(stderr, "zelk: experiment mode %s is not available in this build (%s)\n", word, what);
+}
+
+void ExperimentModes::waitForKey()
+{
+  std::fflush(stdout);
+  (void)std::getchar();
+}
+
+void ExperimentModes::useBoardSize(int size)
+{
+  if (GobanLocation::height != size || GobanLocation::width != size) {
+    Goban sizing(size, size);
+    GobanLocation::resize(sizing);
+    // A bitmap row is one int: boards wider than that ("bigBoards") have no bitmaps.
+    if (size < 31)
+      GobanBitmap::initiate(sizing);
+  }
+  if (size <= FBS_handler::maxSize)
+    FBS_handler::changeSize(size);
+}
+
+void ExperimentModes::printSpeedReport(int nbGames, long long lengthSum, double seconds, bool withLength)
+{
+  GoTools::setPrintMode(3);
+  if (withLength) {
+    if (nbGames > 0)
+      GoTools::print("average game length:%4.2f\n", double(lengthSum / nbGames));
+    else
+      GoTools::print("average game length:n/a\n");
+  }
+  if (nbGames > 0 && seconds > 0)
+    GoTools::print("Time used:%f seconds.(%7.2f games/sec)\n", seconds, nbGames / seconds);
+  else
+    GoTools::print("Time used:%f seconds.(n/a games/sec)\n", seconds);
+}
+
+} // namespace Zelk

@@ -1,0 +1,60 @@
+// ExperimentMode: one row of the experiment dispatcher's table: a mode word and the small function
+// that calls the mode in its own form and gives the dispatcher's result. The table is split by
+// topic: each experimentmodes<topic>_zk.cpp file holds the rows of its topic and hands them out
+// through one function of ExperimentModes. Constant data, read on the main thread.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Zelk {
+
+struct ExperimentMode
+{
+  using Run = bool (*)(int& argc, char**& argv);
+
+  int number;          // place in the order of comparison, 1..nbModes
+  const char* word;    // the mode word, compared whole and case-sensitively
+  Run run;             // calls the mode; its result is the dispatcher's. Null: not in this build
+  const char* missing; // with a null run: what this build lacks, for the message
+};
+
+namespace ExperimentModes {
+
+inline constexpr int nbModes = 62; // rows of the table
+
+// ================= The rows, by topic =================
+// Each span holds the topic's rows in any order; numbers and words are unique over all topics.
+std::span<const ExperimentMode> gameModes();         // self-play and the console game
+std::span<const ExperimentMode> playoutTestModes();  // speed and playout tests
+std::span<const ExperimentMode> boardTestModes();    // board unit tests
+std::span<const ExperimentMode> otherModes();        // large-board images, fast board, the two empty words
+std::span<const ExperimentMode> tournamentModes();   // matches, tournaments, position values
+std::span<const ExperimentMode> openingModes();      // opening books and the server test
+std::span<const ExperimentMode> clusterModes();      // the distributed search worker
+std::span<const ExperimentMode> learningPlayerModes(); // learning files of the learning player
+std::span<const ExperimentMode> learningModes();     // pattern learning, filter and policy optimisation
+std::span<const ExperimentMode> collectionModes();   // learning from game collections
+
+// Every row of every topic, sorted by number (the order of comparison).
+std::vector<ExperimentMode> allModes();
+
+// ================= Helpers of the rows =================
+// Prints "zelk: experiment mode <word>: <reason>" on standard error (never silenced) and returns
+// false: a mode refusing its options before it starts.
+bool refuse(const char* word, const std::string& reason);
+// Prints "zelk: experiment mode <word> is not available in this build (<what>)" on standard error.
+void reportMissing(const char* word, const char* what);
+// Waits for a key: reads one character of standard input; returns at once at end of input.
+void waitForKey();
+// Sizes the program's board for size x size, as GTP "boardsize" does: the board geometry, the
+// bitmap statics and, for sizes the fast board holds (up to 19), the fast board's size.
+void useBoardSize(int size);
+// The speed report in print mode 3: "average game length:%4.2f" (the sum divided by the games in
+// whole numbers) when withLength, then "Time used:%f seconds.(%7.2f games/sec)"; "n/a" in place
+// of a figure that would divide by zero.
+void printSpeedReport(int nbGames, long long lengthSum, double seconds, bool withLength);
+
+} // namespace ExperimentModes
+} // namespace Zelk

@@ -1,0 +1,88 @@
+// Rows of the board unit tests.
+#include <string>
+
+#include "board/goban_zk.h"
+#include "board/gobanlocation_zk.h"
+#include "experiments/experimentmode_zk.h"
+#include "experiments/unittests_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+using ExperimentModes::refuse;
+
+// The zone tests need every board's common-fate graph.
+bool graphMissing(const char* word)
+{
+  if (cfgMode != 0)
+    return false;
+  refuse(word, "option cfgMode: must be 1 or 2 (the mode takes zones from the common-fate graph)");
+  return true;
+}
+
+// getZoneBitmap builds zones by modes 1 to 3 only.
+bool zoneModeRefused(const char* word, int argc, char** argv)
+{
+  int mode = 0;
+  GoExperiments::findIntOption(argc, argv, "zoneScoreBlockMode", mode);
+  if (mode >= 1 && mode <= 3)
+    return false;
+  refuse(word, "option zoneScoreBlockMode: must be 1, 2 or 3 (given or default: " + std::to_string(mode) + ")");
+  return true;
+}
+
+bool locationLists(int&, char**&) { return UnitTests::testLocationLists(); }
+bool locationLists2(int&, char**&) { return UnitTests::testLocationLists2(); }
+bool locationLists3(int&, char**&) { return UnitTests::testLocationLists3(); }
+bool locationLists4(int& argc, char**& argv) { return UnitTests::testLocationLists4(argc, argv); }
+bool interest(int&, char**&) { return UnitTests::testInterest(); }
+bool cut(int&, char**&) { return UnitTests::testCut(); }
+bool cfg2(int&, char**&) { return UnitTests::testCfg2(); }
+bool gobanKey(int&, char**&) { return UnitTests::testGobanKey(); }
+bool rotationsAndSymetries(int& argc, char**& argv) { return UnitTests::testRotationsAndSymetries(argc, argv); }
+
+bool cfg3(int& argc, char**& argv)
+{
+  if (graphMissing("cfg3") || zoneModeRefused("cfg3", argc, argv))
+    return false;
+  return UnitTests::testCfg3(argc, argv);
+}
+
+bool zone(int& argc, char**& argv)
+{
+  if (graphMissing("zone") || zoneModeRefused("zone", argc, argv))
+    return false;
+  return UnitTests::testZone(argc, argv);
+}
+
+bool bitmap(int&, char**&)
+{
+  if (graphMissing("bitmap"))
+    return false;
+  if (GobanLocation::height < 13)
+    return refuse("bitmap", "option gobanSize: must be 13 or more (the mode draws points of rows 10 to 12)");
+  return UnitTests::testBitmap();
+}
+
+const ExperimentMode rows[] = {
+    {9, "locationLists", locationLists, nullptr},
+    {10, "locationLists2", locationLists2, nullptr},
+    {11, "locationLists3", locationLists3, nullptr},
+    {12, "locationLists4", locationLists4, nullptr},
+    {25, "interest", interest, nullptr},
+    {27, "cut", cut, nullptr},
+    {36, "cfg2", cfg2, nullptr},
+    {37, "cfg3", cfg3, nullptr},
+    {38, "bitmap", bitmap, nullptr},
+    {39, "gobanKey", gobanKey, nullptr},
+    {40, "testRotationsAndSymetries", rotationsAndSymetries, nullptr},
+    {41, "zone", zone, nullptr},
+};
+
+} // namespace
+
+std::span<const ExperimentMode> ExperimentModes::boardTestModes() { return rows; }
+
+} // namespace Zelk

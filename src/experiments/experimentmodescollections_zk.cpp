@@ -1,0 +1,22 @@
+// Rows of the learning from game collections and the tests of the pattern stores.
+#include "experiments/experimentmode_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+const char* const collections = "the pattern stores and the learning from game collections are not built";
+
+const ExperimentMode rows[] = {
+    {54, "testYADT", nullptr, collections},
+    {55, "testLocalDatabase", nullptr, collections},
+    {56, "testSmallDatabase", nullptr, collections},
+    {57, "generateLocalDatabase", nullptr, collections},
+    {58, "statisticsOnGames", nullptr, collections},
+};
+
+} // namespace
+
+std::span<const ExperimentMode> ExperimentModes::collectionModes() { return rows; }
+
+} // namespace Zelk

@@ -1,0 +1,61 @@
+// UnitTests: test modes that play random games and check the board's incremental structures
+// against the board itself, the playout speed test "speed1", and the step-by-step random games.
+// Static operations, run on the main thread by the experiment dispatcher; each owns its boards.
+// Options are read from the expanded words; progress and diagnoses go through GoTools::print;
+// the watched tests wait for a key (ExperimentModes::waitForKey) where a person would look.
+#pragma once
+
+namespace Zelk {
+
+class UnitTests
+{
+public:
+  // ================= Location lists, keys, symmetries =================
+  // 100,000 random 9x9 games (policy 9, at most 150 moves or two passes in all) from an empty board;
+  // after every move the legal points must be in a candidate list and the free points empty.
+  // Traces game 3697 step by step. true.
+  static bool testLocationLists();
+  // The same from a copy of one 9x9 board on which 60 moves of policy 1 were played. true.
+  static bool testLocationLists2();
+  // The same from a board rebuilt from that 60-move board's key. true.
+  static bool testLocationLists3();
+  // 1,000,000 games on empty boards of the current geometry with policy randomMode (default 7);
+  // the eye points must be empty and out of the free list. true.
+  static bool testLocationLists4(int argc, char** argv);
+  // 10,000 games of 150 policy-7 draws; the board rebuilt from the key after every move must
+  // equal the game board. true.
+  static bool testGobanKey();
+  // 1,000 games of 50 policy-1 moves shown with the key words and the board rebuilt from them. true.
+  static bool testCfg2();
+  // Endless 9x9 games; every move must stay legal on the boards rebuilt from the rotated and
+  // mirrored keys (an assertion otherwise). Does not return.
+  static bool testRotationsAndSymetries(int argc, char** argv);
+
+  // ================= Zones and bitmaps (need the common-fate graph) =================
+  // 100 games on gobanSize boards, each restricted to the zone around its 30th move and played out
+  // 2,000 times. true.
+  static bool testZone(int argc, char** argv);
+  // Up to 200 moves on a gobanSize board, each shown with its zone. true.
+  static bool testCfg3(int argc, char** argv);
+  // The bitmap statics and operations, then 100,000 games of 80 moves with their zones shown.
+  // Needs at least 13 rows. true.
+  static bool testBitmap();
+
+  // ================= Pattern lists and ownership =================
+  // 10,000 policy-1 games showing the cut and edge move lists whenever they change and are long;
+  // a game ends at two passes in a row. true.
+  static bool testCut();
+  // The ownership map of 10,000 playouts from a 20-move 9x9 position. true.
+  static bool testInterest();
+  // Fills a hash map with 1,000,000 keys and prints the CPU seconds. true.
+  static bool testHashMap();
+
+  // ================= Speed and random games =================
+  // "speed1": nbTotalSimulations playouts of policy randomMode on the current geometry's square
+  // board; black's win rate against komi and the games per second. true.
+  static bool testSpeed1(int argc, char** argv);
+  // 10 games of policy 1 on 9x9 shown move by move, a key press per move. true.
+  static bool testRandomGames();
+};
+
+} // namespace Zelk

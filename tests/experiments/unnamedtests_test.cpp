@@ -1,0 +1,83 @@
+// The test functions that no mode word reaches: run directly, with standard input at its end so
+// that their key waits return at once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "experiments/speedtests_zk.h"
+#include "experiments/unittests_zk.h"
+#include "foundations/gotools_zk.h"
+#include "tree/gogametree_zk.h"
+
+using namespace Zelk;
+
+namespace {
+
+// Runs in a fresh directory with standard input at its end and print mode 3; gives what was printed.
+class UnnamedTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "unnamed_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = std::filesystem::absolute(pattern);
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+    GoTools::setPrintMode(3);
+    testing::internal::CaptureStdout();
+  }
+  void TearDown() override
+  {
+    std::filesystem::current_path(previous);
+    if (!HasFailure())
+      std::filesystem::remove_all(directory);
+  }
+  static std::string file(const std::string& name)
+  {
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::filesystem::path directory, previous;
+};
+
+} // namespace
+
+TEST_F(UnnamedTest, TreeSharingCountsTranspositionsAndWritesTheGraphWithoutAViewer)
+{
+  GoGameTree::setDotViewer("");
+  EXPECT_TRUE(SpeedTests::testTreeSharing());
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(out, found, std::regex("\n Shared children number: ([0-9]+)\n"))) << out;
+  // Four moves of a thousand random games reach the same position by different orders.
+  EXPECT_GT(std::stoi(found[1]), 0);
+  EXPECT_TRUE(std::regex_search(out, std::regex("time : [0-9.]+\n$"))) << out;
+  EXPECT_EQ(file("tmp").rfind("digraph", 0), 0u);
+}
+
+TEST_F(UnnamedTest, RandomGamesAreSavedAndTheirAverageLengthPrinted)
+{
+  EXPECT_TRUE(UnitTests::testRandomGames());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Number of simulations:10after move:", 0), 0u) << out.substr(0, 80);
+  EXPECT_TRUE(std::regex_search(out, std::regex("average game length:[0-9]+\\.00\nTime used:[0-9.]+ seconds\n$")));
+  for (int game = 0; game < 10; game++)
+    EXPECT_NE(file("game" + std::to_string(game) + ".sgf").find("SZ[9]"), std::string::npos) << game;
+}
+
+TEST_F(UnnamedTest, HashMapTimingPrintsOneLine)
+{
+  EXPECT_TRUE(UnitTests::testHashMap());
+  EXPECT_TRUE(std::regex_match(testing::internal::GetCapturedStdout(), std::regex("time : [0-9.]+\n")));
+}
