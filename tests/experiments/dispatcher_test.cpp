@@ -68,7 +68,7 @@ TEST(ExperimentStartup, AnExperimentRunGetsTheSettingsChecksOnly)
   EXPECT_NE(check({"--mode", "test", "--gobanSize", "25"}).find("gobanSize"), std::string::npos);
   EXPECT_NE(check({"--mode", "test", "--cfgMode", "3"}).find("cfgMode"), std::string::npos);
   EXPECT_NE(check({"--mode", "test", "--randomMode", "1000"}).find("randomMode"), std::string::npos);
-  EXPECT_NE(check({"--mode", "test", "--loadTree", "1"}).find("loadTree"), std::string::npos);
+  EXPECT_NE(check({"--mode", "test", "--uselessMode", "6"}).find("uselessMode"), std::string::npos);
   EXPECT_NE(check({"--mode"}).find("mode"), std::string::npos);
   // The GTP front end checks its player at start-up; a mode does when it builds one.
   EXPECT_NE(check({"--mode", "gtp", "--player", "NoSuchKind"}).find("player"), std::string::npos);
