@@ -70,6 +70,8 @@ void writeToStream(const char* text, FILE* stream)
 
 void GoTools::printText(const char* text)
 {
+  if (capturedText)
+    capturedText->append(text);
   switch (printMode) {
   case 0:
     if (!dontDisplay)
@@ -100,6 +102,14 @@ void GoTools::print(const char* format, ...)
   va_end(args);
   printText(buffer);
 }
+
+GoTools::TextCapture::TextCapture(std::string& text)
+{
+  ZK_ASSERT(capturedText == nullptr);
+  capturedText = &text;
+}
+
+GoTools::TextCapture::~TextCapture() { capturedText = nullptr; }
 
 void GoTools::setPrintMode(int mode)
 {

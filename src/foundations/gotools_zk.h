@@ -49,6 +49,16 @@ public:
   static void pushOutputSettings();
   // Restores the saved mode, file name and append flag; closes the output file.
   static void popOutputSettings();
+  // While alive, everything print writes is also appended to text, whatever the print mode and
+  // dontDisplay. Main thread, no search running; captures do not nest.
+  class TextCapture
+  {
+  public:
+    explicit TextCapture(std::string& text);
+    ~TextCapture();
+    TextCapture(const TextCapture&) = delete;
+    TextCapture& operator=(const TextCapture&) = delete;
+  };
   // Colour for printColored (start-up: option useColor != 0).
   static void setUseColor(bool value) { useColor = value; }
   static bool getUseColor() { return useColor; }
@@ -211,6 +221,7 @@ public:
   inline static std::string savedOutputFileName = "outputZelk";
   inline static bool savedAppendToOutputFile = false;
   inline static bool useColor = true;
+  inline static std::string* capturedText = nullptr; // the open TextCapture's text, or null
 
   // Random state. randomTable is filled before main with unseeded rand() values.
   inline static std::array<int, randomTableSize> randomTable = {};

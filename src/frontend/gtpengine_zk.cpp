@@ -246,7 +246,7 @@ bool GTPEngine::executeLine(const std::string& line)
   return executeCommand(command);
 }
 
-bool GTPEngine::readLineIfAvailable(std::string& line, bool& endOfInput)
+bool GTPEngine::readLineIfAvailable(std::string& line, bool& endOfInput, bool waitForInput)
 {
   endOfInput = false;
   while (readyLines.empty()) {
@@ -254,7 +254,7 @@ bool GTPEngine::readLineIfAvailable(std::string& line, bool& endOfInput)
     FD_ZERO(&readSet);
     FD_SET(0, &readSet);
     struct timeval timeout = {0, 100};
-    int ready = select(1, &readSet, nullptr, nullptr, &timeout);
+    int ready = select(1, &readSet, nullptr, nullptr, waitForInput ? nullptr : &timeout);
     if (ready < 0 && errno == EINTR)
       return false;
     if (ready < 0) {
@@ -307,7 +307,8 @@ int GTPEngine::run()
     applyKeepTreeSetting();
     std::string line;
     bool endOfInput = false;
-    if (readLineIfAvailable(line, endOfInput)) {
+    // Nothing to ponder: sleep until the controller speaks.
+    if (readLineIfAvailable(line, endOfInput, !ponderingDue())) {
       if (!executeLine(line))
         break;
       if (endOfInput)
@@ -316,7 +317,7 @@ int GTPEngine::run()
     }
     if (endOfInput)
       break;
-    if (thinkOverOtherTime && lastMoveSearched && timeLeft > 30 && !ponderStopped) {
+    if (ponderingDue()) {
       CPUTimer timer;
       int savedShishoCheckMode = shishoCheckMode;
       int savedShishoCheckModeNew = shishoCheckModeNew;
@@ -330,6 +331,11 @@ int GTPEngine::run()
     }
   }
   return 0;
+}
+
+bool GTPEngine::ponderingDue() const
+{
+  return thinkOverOtherTime && lastMoveSearched && timeLeft > 30 && !ponderStopped;
 }
 
 void GTPEngine::applyKeepTreeSetting()

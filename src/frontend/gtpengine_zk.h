@@ -132,6 +132,8 @@ private:
   // ---- shared steps ----
   // Plays a legal move on the engine's side: board, record, player history, history list.
   void playOnEngineSide(Location move);
+  // Shows the position's diagram on standard error and the log; returns the diagram's text.
+  std::string displayBoard();
   // Lets the named colour move next, passing for the side to move when needed.
   void prepareColor(StoneColor color);
   // Makes position the start of a new game history (clear_board, handicap).
@@ -148,11 +150,15 @@ private:
   // The tree-search player keeps its tree between moves as constructed while 30 seconds or more
   // are left, never with less or without a clock.
   void applyKeepTreeSetting();
+  // A pondering chunk runs when the loop finds no input: after the engine's own searched move,
+  // with more than 30 seconds left, unless a short chunk stopped pondering until the next command.
+  bool ponderingDue() const;
 
   // ---- input ----
-  // Waits at most 100 microseconds for input; true with a complete line (or the last, unterminated
-  // one at the end of input). endOfInput is set once input is exhausted.
-  bool readLineIfAvailable(std::string& line, bool& endOfInput);
+  // Waits for input until some comes (waitForInput) or at most 100 microseconds; true with a
+  // complete line (or the last, unterminated one at the end of input). endOfInput is set once
+  // input is exhausted.
+  bool readLineIfAvailable(std::string& line, bool& endOfInput, bool waitForInput);
 
   // ---- known commands ----
   void initiateKnownCommands();

@@ -292,7 +292,8 @@ void GTPEngine::undo()
   playerGoban = historyGobans.back();
   if (gameSaver)
     gameSaver->removeLastMove();
-  showboard();
+  displayBoard();
+  reply("", true);
 }
 
 // ================= Scoring =================
@@ -374,12 +375,34 @@ void GTPEngine::finalStatusList(const GTPCommand& command)
 
 // ================= Displays and diagnostics =================
 
+std::string GTPEngine::displayBoard()
+{
+  std::string diagram;
+  {
+    GoTools::TextCapture capture(diagram);
+    playerGoban.textModeShowGoban(0, false, nullptr, false);
+    GoTools::print("\n");
+  }
+  std::fflush(stderr);
+  return diagram;
+}
+
 void GTPEngine::showboard()
 {
-  playerGoban.textModeShowGoban(0, false, nullptr, false);
-  GoTools::print("\n");
-  std::fflush(stderr);
-  reply("", true);
+  // A multi-line reply: the diagram starts on the line after "= " and holds no empty line,
+  // which would end the reply early.
+  std::string text;
+  size_t start = 0;
+  const std::string diagram = displayBoard();
+  while (start < diagram.size()) {
+    size_t end = diagram.find('\n', start);
+    if (end == std::string::npos)
+      end = diagram.size();
+    if (end > start)
+      text += "\n" + diagram.substr(start, end - start);
+    start = end + 1;
+  }
+  reply(text, true);
 }
 
 void GTPEngine::showHistory()

@@ -69,6 +69,27 @@ TEST(GTPSession, ProtocolQueriesAndIds)
   EXPECT_EQ(rest, "");
 }
 
+// showboard answers with the diagram as one multi-line reply (no empty line inside), so the next
+// command's reply follows in step.
+TEST(GTPSession, ShowboardAnswersWithTheDiagram)
+{
+  testing_gtp::WorkDir dir;
+  EngineProcess engine(EngineOptions(), dir);
+  runSession(engine, {{"play b C3", "= \n\n"}, {"play w D4", "= \n\n"}, {"play b E5", "= \n\n"}});
+  const std::string board = engine.send("showboard");
+  ASSERT_EQ(board.substr(0, 3), "= \n") << board;
+  EXPECT_EQ(board.find("\n\n"), board.size() - 2) << board;
+  for (const char* row : {" 6   | .  .  .  .  .  .  .  .  . |", " 5   | .  .  .  .  @  .  .  .  . |",
+                          " 4   | .  .  .  O  .  .  .  .  . |", " 3   | .  .  @  .  .  .  .  .  . |",
+                          " 2   | .  .  .  .  .  .  .  .  . |"})
+    EXPECT_NE(board.find(std::string("\n") + row), std::string::npos) << row << "\n" << board;
+  EXPECT_NE(board.find("White to play"), std::string::npos) << board;
+  EXPECT_EQ(engine.send("name"), "= TestPlayer\n\n");
+  // undo still answers with an empty success.
+  EXPECT_EQ(engine.send("undo"), "= \n\n");
+  EXPECT_NE(engine.send("showboard").find("\n 5   | .  .  .  .  .  .  .  .  . |"), std::string::npos);
+}
+
 TEST(GTPSession, WithoutUndoModeUndoIsUnknown)
 {
   EngineOptions options;
