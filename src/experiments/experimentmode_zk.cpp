@@ -56,4 +56,19 @@ void ExperimentModes::printSpeedReport(int nbGames, long long lengthSum, double 
     GoTools::print("Time used:%f seconds.(n/a games/sec)\n", seconds);
 }
 
+int ExperimentModes::playTimedGame(Goban& goban, int policy, int game)
+{
+  int length = 0;
+  for (int passes = 0; passes < 2;) {
+    if (++length >= 202) {
+      GoTools::print("loop infinite! i=%d\n", game);
+      break;
+    }
+    const Location move = goban.randomOutOneMove(policy);
+    goban.playMoveOnGoban(move);
+    passes = move == PASSMOVE ? passes + 1 : 0;
+  }
+  return length;
+}
+
 } // namespace Zelk

@@ -10,6 +10,8 @@
 
 namespace Zelk {
 
+class Goban;
+
 struct ExperimentMode
 {
   using Run = bool (*)(int& argc, char**& argv);
@@ -55,6 +57,10 @@ void useBoardSize(int size);
 // whole numbers) when withLength, then "Time used:%f seconds.(%7.2f games/sec)"; "n/a" in place
 // of a figure that would divide by zero.
 void printSpeedReport(int nbGames, long long lengthSum, double seconds, bool withLength);
+// One timed game of playout policy on goban: moves drawn and played until two passes in a row,
+// or until the move counter reaches 202 ("loop infinite! i=<game>" printed). Returns the length,
+// 202 for a game cut by the limit.
+int playTimedGame(Goban& goban, int policy, int game);
 
 } // namespace ExperimentModes
 } // namespace Zelk

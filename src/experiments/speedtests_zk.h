@@ -30,6 +30,20 @@ public:
   // copy are shown. true.
   static bool testCopiedLists();
 
+  // ================= Players, selectors and evaluators =================
+  // "mm": the morphological territory evaluator (3 dilations, 9 erosions) on a three-stone 9x9
+  // position; the value is not printed. true.
+  static bool testMm();
+  // 1,000 games of a policy-1 RandomGoPlayer on 5x5, each until its first pass, shown with the
+  // location lists and the two scores (stones and territory; with liberties), a key press each. true.
+  static bool testScores();
+  // Builds and destroys the tree selector MoveSelector1 of "speed", UCTSelector1(0) and a
+  // UCTUpdator. true.
+  static bool testSelectorConstruction();
+  // Builds and destroys the selectors and updator of "speed", a RandomGoPlayer and a tree-search
+  // player on an empty 9x9 board. true.
+  static bool testPlayerConstruction();
+
   // ================= Tree =================
   // Links the first four moves of 1,000 random 9x9 games into a tree, counts the shared children,
   // writes the tree as DOT file "tmp" and runs the viewer of option dotViewer on it when one is

@@ -64,17 +64,7 @@ bool SpeedTests::testCfg()
   long long lengthSum = 0;
   for (int game = 0; game < nbTimedGames; game++) {
     Goban goban(9, 9);
-    int length = 0;
-    for (int passes = 0; passes < 2;) {
-      if (++length >= 202) {
-        GoTools::print("loop infinite! i=%d\n", game);
-        break;
-      }
-      const Location move = goban.randomOutOneMove(7);
-      goban.playMoveOnGoban(move);
-      passes = move == PASSMOVE ? passes + 1 : 0;
-    }
-    lengthSum += length;
+    lengthSum += ExperimentModes::playTimedGame(goban, 7, game);
     if (game % 10000 == 0)
       GoTools::print("%d\n", game);
   }

@@ -54,6 +54,10 @@ public:
   // "speed1": nbTotalSimulations playouts of policy randomMode on the current geometry's square
   // board; black's win rate against komi and the games per second. true.
   static bool testSpeed1(int argc, char** argv);
+  // "local": 100,000 policy-1 games on 9x9 whose simulation range is the central 5x5 square (C3 to
+  // G7), each shown with its location lists and the centre opening score, a key press per game;
+  // games per second. true.
+  static bool testLocal();
   // 10 games of policy 1 on 9x9 shown move by move, a key press per move. true.
   static bool testRandomGames();
 };

@@ -2,6 +2,7 @@
 #include "experiments/unittests_zk.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "board/goban_zk.h"
 #include "board/gobanlocation_zk.h"
@@ -10,6 +11,7 @@
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "players/gogame_zk.h"
+#include "players/mmscoreevaluator_zk.h"
 #include "search/searchsettings_zk.h"
 
 namespace Zelk {
@@ -53,6 +55,34 @@ bool UnitTests::testSpeed1(int argc, char** argv)
     lengthSum += moves;
   }
   ExperimentModes::printSpeedReport(nbTotalSimulations, lengthSum, timer.getTime(), true);
+  return true;
+}
+
+bool UnitTests::testLocal()
+{
+  ExperimentModes::useBoardSize(9);
+  const int nbGames = 100000;
+  GoTools::print("Number of simulations:%d\n", nbGames);
+  CPUTimer timer;
+  const Goban empty(9, 9);
+  std::vector<int> centre;
+  for (int row = 2; row <= 6; row++)
+    for (int column = 2; column <= 6; column++)
+      centre.push_back(empty.indexOnArray(row, column));
+  StupidCenterOpeningEvaluator evaluator(0, 9, 9);
+  long long lengthSum = 0;
+  for (int game = 0; game < nbGames; game++) {
+    Goban goban(empty);
+    goban.setSimulationRange(centre);
+    lengthSum += ExperimentModes::playTimedGame(goban, 1, game);
+    if (game % 10000 == 0)
+      GoTools::print("%d\n", game);
+    goban.textModeShowGoban();
+    goban.showLocationLists();
+    GoTools::print("Score:%5.2f\n", evaluator.evaluate(goban, nullptr, 0.0));
+    ExperimentModes::waitForKey();
+  }
+  ExperimentModes::printSpeedReport(nbGames, lengthSum, timer.getTime(), true);
   return true;
 }
 

@@ -151,6 +151,7 @@ TEST(Experiments, BoardTestsShowTheirProgressAndNoFailure)
       {{"--test", "cfg3", "--cfgMode", "1", "--zoneScoreBlockMode", "1"}, {}},
       {{"--test", "bitmap", "--cfgMode", "2", "--gobanSize", "13"}, {"n= 0\n"}},
       {{"--test", "seed"}, {}},
+      {{"--test", "mm"}, {}},
   };
   const TestDirectory scratch("experiment_board_tests");
   for (const Case& c : cases) {
@@ -207,4 +208,34 @@ TEST(Experiments, BigBoardsWritesItsImagesUntilASideOfEight)
       EXPECT_NE(read.out.find(c.pnmfile[k]), std::string::npos) << read.out;
     }
   }
+}
+
+// "local" plays in the central 5x5 square only: every board shown keeps its outer ring of two
+// rows and columns empty.
+TEST(Experiments, LocalGamesStayInTheCentralSquare)
+{
+  const TestDirectory scratch("experiment_local");
+  ZelkRun run = runZelk(experiment({"--test", "local"}), "", scratch.path, 240, {"Score:", 200});
+  ASSERT_EQ(run.status, -1) << "(ended before 200 games) " << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("Number of simulations:100000\n0\n", 0), 0u) << run.out.substr(0, 80);
+  const std::regex boardRow("\n ([1-9])   \\|([^|]{27})\\|");
+  int rows = 0, stones = 0;
+  for (std::sregex_iterator it(run.out.begin(), run.out.end(), boardRow), end; it != end; ++it) {
+    const int row = std::stoi((*it)[1]);
+    const std::string cells = (*it)[2];
+    for (int column = 0; column < 9; column++) {
+      const char cell = cells[3 * column + 1];
+      const bool centre = row >= 3 && row <= 7 && column >= 2 && column <= 6;
+      if (cell != '.')
+        stones++;
+      EXPECT_TRUE(centre || cell == '.') << "row " << row << " column " << column << ": " << cells;
+    }
+    rows++;
+  }
+  EXPECT_GE(rows, 9 * 200);
+  EXPECT_GT(stones, 0);
+  std::smatch score;
+  ASSERT_TRUE(std::regex_search(run.out, score, std::regex("Score: *([0-9.]+)\n")));
+  EXPECT_LE(std::stod(score[1]), 1.0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,4 +81,25 @@ TEST_F(UnnamedTest, HashMapTimingPrintsOneLine)
 {
   EXPECT_TRUE(UnitTests::testHashMap());
   EXPECT_TRUE(std::regex_match(testing::internal::GetCapturedStdout(), std::regex("time : [0-9.]+\n")));
+}
+
+TEST_F(UnnamedTest, RandomPlayerGamesOn5x5ShowTwoScoresEach)
+{
+  EXPECT_TRUE(SpeedTests::testScores());
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::regex line("score: *(-?[0-9]+\\.[0-9]), scoreBeta: *(-?[0-9]+\\.[0-9])\n");
+  int games = 0;
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
+    // Stones and territory of a 5x5 board, komi not counted.
+    EXPECT_LE(std::abs(std::stod((*it)[1])), 25.0) << (*it)[0];
+    games++;
+  }
+  EXPECT_EQ(games, 1000);
+}
+
+TEST_F(UnnamedTest, SelectorsAndPlayersAreBuiltAndDestroyed)
+{
+  EXPECT_TRUE(SpeedTests::testSelectorConstruction());
+  EXPECT_TRUE(SpeedTests::testPlayerConstruction());
+  (void)testing::internal::GetCapturedStdout();
 }
