@@ -64,7 +64,7 @@ GobanNode* GobanNode::create(const std::vector<unsigned int>& key)
 GobanNode::GobanNode(const std::vector<unsigned int>& key)
     : nodeUrgency_(-2, -2, 10000), upToDate(false), numberOfSimulation_(0), isBlackToPlay(true),
       firstFather_(nullptr), nbFathers_(0), nBestNumber(-1), countDown(0), nodeBitmapCreated(false),
-      bitmapWidening(0), initiated(false), nextInfo(0)
+      initiated(false), nextInfo(0)
 {
   nodeUrgency_.clear();
   const unsigned int w0 = key.empty() ? 0 : key[0];
@@ -91,7 +91,6 @@ void GobanNode::reinitiate(const std::vector<unsigned int>& key)
   childMoveList.release();
   nodeBitmapCreated.store(false, std::memory_order_relaxed);
   nodeBitmap.clear();
-  bitmapWidening = 0;
   nextInfo.store(0, std::memory_order_relaxed);
   nodeGobanKey = key;
   const int h = int(key[0] & 31);

@@ -212,9 +212,9 @@ public:
 
   // The bitmap becomes the board points of positive urgency (the created flag is the caller's).
   void createNodeBitmapFromUrgency();
-  // Starts widening afresh: the widening count goes to 0.
+  // The bitmap becomes empty, one row per board row (widening starts from nothing).
   void prepareBitmapNeighborhood();
-  // Widening steps made since the bitmap was prepared.
+  // Points in the bitmap (so that widening can follow a target number of points).
   int bitmapNeighborhoodSize() const;
   // Adds one orthogonal step around every set point; true when the bitmap grew.
   bool extendBitmapNeighborhood(const Goban& goban);
@@ -256,7 +256,6 @@ public:
   VectorMemoryPool<float> interestingMoveValues; // selection's per-location prior cache
   std::vector<int> nodeBitmap;            // allowed points, one int per board row
   std::atomic<bool> nodeBitmapCreated;    // nodeBitmap has been built
-  int bitmapWidening;                     // widening steps since prepareBitmapNeighborhood
   NodeStats stats;                        // per-location statistics rows
   std::atomic<bool> initiated;            // child arrays, priors and values are set
   std::atomic<int> nextInfo;              // cached choice, packed by getNextInfo; 0 none

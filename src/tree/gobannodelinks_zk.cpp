@@ -1,4 +1,5 @@
 // GobanNode links (children, fathers), n-best list, move cache and node bitmap.
+#include <bit>
 #include <cstdlib>
 
 #include "tree/gobannode_zk.h"
@@ -287,28 +288,32 @@ int GobanNode::getNextInfo(int nextMove, int nextIndex)
 
 void GobanNode::createNodeBitmapFromUrgency() { nodeUrgency_.getPositiveUrgencyBitmap(nodeBitmap); }
 
-void GobanNode::prepareBitmapNeighborhood() { bitmapWidening = 0; }
+void GobanNode::prepareBitmapNeighborhood() { nodeBitmap.assign(height, 0); }
 
-int GobanNode::bitmapNeighborhoodSize() const { return bitmapWidening; }
+int GobanNode::bitmapNeighborhoodSize() const
+{
+  int points = 0;
+  for (int row : nodeBitmap)
+    points += std::popcount((unsigned)row);
+  return points;
+}
 
 bool GobanNode::extendBitmapNeighborhood(const Goban&)
 {
   nodeBitmap.resize(height, 0);
   const int mask = width >= 31 ? -1 : int((1u << width) - 1);
-  std::vector<int> old = nodeBitmap;
   bool grew = false;
+  int above = 0; // the row before r as it was before this step
   for (int r = 0; r < height; r++) {
-    int row = old[r] | (old[r] << 1) | (old[r] >> 1);
-    if (r > 0)
-      row |= old[r - 1];
+    const int old = nodeBitmap[r];
+    int row = old | (old << 1) | (old >> 1) | above;
     if (r + 1 < height)
-      row |= old[r + 1];
+      row |= nodeBitmap[r + 1];
     row &= mask;
-    if (row != old[r])
-      grew = true;
+    grew = grew || row != old;
     nodeBitmap[r] = row;
+    above = old;
   }
-  bitmapWidening++;
   return grew;
 }
 
