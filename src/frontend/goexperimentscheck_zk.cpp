@@ -70,16 +70,32 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
       return why;
   }
 
-  if (const char* why = MoveSelectorGlobal::configurationError(
-          scheme, intOption(argc, argv, "numUpdateFormulaeMoveSelector", 4),
-          intOption(argc, argv, "useBitmapNeighborhood", 0), intOption(argc, argv, "localFirst", 0),
-          blockMode, intOption(argc, argv, "interestingMoveMode", 0),
-          intOption(argc, argv, "useDistancesByBlock", 0), intOption(argc, argv, "nBestSize", 4),
-          intOption(argc, argv, "historySizeForPrecomputed", 10), intOption(argc, argv, "optimizeSelectMove", -1),
-          intOption(argc, argv, "maxRandomOptimizeSelectMove", 30), initializor,
-          intOption(argc, argv, "equivalentSimulationsForInitialization", 0),
-          intOption(argc, argv, "shishoCheckMode", 0), intOption(argc, argv, "shishoCheckModeNew", 0),
-          openingMode))
+  MoveSelectorGlobal::Choices policy;
+  policy.useNewTrainOneGame = scheme;
+  policy.numUpdateFormulaeMoveSelector = intOption(argc, argv, "numUpdateFormulaeMoveSelector", 4);
+  policy.urgencySelectorMode = intOption(argc, argv, "urgencySelectorMode", 0);
+  policy.randomModeInTree = intOption(argc, argv, "randomModeInTree", 0);
+  policy.nbSimulationsRandomInTree = intOption(argc, argv, "nbSimulationsRandomInTree", -1);
+  policy.useBitmapNeighborhood = intOption(argc, argv, "useBitmapNeighborhood", 0);
+  policy.localFirst = intOption(argc, argv, "localFirst", 0);
+  policy.blockMode = blockMode;
+  policy.interestingMoveMode = intOption(argc, argv, "interestingMoveMode", 0);
+  policy.useDistancesByBlock = intOption(argc, argv, "useDistancesByBlock", 0);
+  policy.nBestSize = intOption(argc, argv, "nBestSize", 4);
+  policy.historySizeForPrecomputed = intOption(argc, argv, "historySizeForPrecomputed", 10);
+  policy.optimizeSelectMove = intOption(argc, argv, "optimizeSelectMove", -1);
+  policy.maxRandomOptimizeSelectMove = intOption(argc, argv, "maxRandomOptimizeSelectMove", 30);
+  policy.useRLInitializor = initializor;
+  policy.equivalentSimulationsForInitialization = intOption(argc, argv, "equivalentSimulationsForInitialization", 0);
+  policy.shishoCheckMode = intOption(argc, argv, "shishoCheckMode", 0);
+  policy.shishoCheckModeNew = intOption(argc, argv, "shishoCheckModeNew", 0);
+  policy.openingMode = openingMode;
+  policy.updateFormula = intOption(argc, argv, "updateFormula", 0);
+  policy.useEndTerritories = intOption(argc, argv, "useEndTerritories", 0);
+  policy.useEyes = intOption(argc, argv, "useEyes", 0);
+  policy.innerMCGoPlayerStaticV1 = intOption(argc, argv, "innerMCGoPlayerStaticV1", 0);
+  policy.unlockChooseMove = intOption(argc, argv, "unlockChooseMove", 0);
+  if (const char* why = MoveSelectorGlobal::configurationError(policy))
     return why;
   if (const char* why = UCTUpdatorGlobal::configurationError(
           scheme, intOption(argc, argv, "updateFormula", 0), intOption(argc, argv, "avoidAMAFPreventInTree", 0),

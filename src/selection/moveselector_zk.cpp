@@ -5,6 +5,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
+#include "foundations/threadsmanagement_zk.h"
 #include "tree/gobannode_zk.h"
 #include "tree/nodesequence_zk.h"
 
@@ -13,7 +14,7 @@ namespace Zelk {
 MoveSelector::MoveSelector()
     : blockMode_(0), metaBlockMode(0), freeLocationSize(50), distance1(2), distance2(1), openingMode(0),
       openingMoveNumber(10), initiateGobanNodeUrgencyWhenAsked(true), treeUpdator(nullptr), localDatabase(nullptr),
-      localDatabaseModeTree(0), tenukiMode(0), lastBestMove(-1), lastBestValue(-1.0)
+      localDatabaseModeTree(0), tenukiMode(0)
 {
 }
 
@@ -23,7 +24,7 @@ MoveSelector::MoveSelector(const MoveSelector& other)
       lastMoves(other.lastMoves), openingMode(other.openingMode), openingMoveNumber(other.openingMoveNumber),
       initiateGobanNodeUrgencyWhenAsked(other.initiateGobanNodeUrgencyWhenAsked), treeUpdator(other.treeUpdator),
       localDatabase(other.localDatabase), localDatabaseModeTree(other.localDatabaseModeTree),
-      tenukiMode(other.tenukiMode), lastBestMove(other.lastBestMove), lastBestValue(other.lastBestValue)
+      tenukiMode(other.tenukiMode), lastBest(other.lastBest)
 {
 }
 
@@ -171,5 +172,18 @@ bool MoveSelector::initiateByOpeningRange(GobanNode* node, const Goban& goban)
 void MoveSelector::lockNode(GobanNode* node) { node->mutex().lock(); }
 
 void MoveSelector::unlockNode(GobanNode* node) { node->mutex().unlock(); }
+
+// --- choice noted by urgency formula 15 --------------------------------------------------------
+
+Location MoveSelector::lastBestMove() const { return lastBest[ThreadsManagement::getNumThread()].move; }
+
+double MoveSelector::lastBestValue() const { return lastBest[ThreadsManagement::getNumThread()].value; }
+
+void MoveSelector::noteLastBest(Location move, double value)
+{
+  BestNote& note = lastBest[ThreadsManagement::getNumThread()];
+  note.move = move;
+  note.value = value;
+}
 
 } // namespace Zelk

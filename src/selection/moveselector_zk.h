@@ -4,6 +4,7 @@
 // A player owns its clones; all search threads share one object. Only the main thread changes the
 // forbidden list and lastMoves, between searches or during the final choice.
 
+#include <array>
 #include <vector>
 
 #include "board/gobanlocation_zk.h"
@@ -138,8 +139,22 @@ public:
   LocalPatternsDatabase* localDatabase; // pattern store of block meta-mode 5; not owned, may be null
   int localDatabaseModeTree;        // 1: the pattern store's moves replace the candidates
   int tenukiMode;                   // nodes shallower than this keep the whole board; gates distance priors
-  Location lastBestMove;            // choice of the last urgency-formula-15 evaluation, -1 none
-  double lastBestValue;             // its value, -1 none
+
+  // --- choice noted by urgency formula 15, per registry slot ---------------------------------
+
+  // The calling thread's last urgency-formula-15 choice: its move (-1 none) and value (-1 none).
+  Location lastBestMove() const;
+  double lastBestValue() const;
+  // Notes the calling thread's choice.
+  void noteLastBest(Location move, double value);
+
+private:
+  struct alignas(64) BestNote
+  {
+    Location move = -1;  // chosen move, -1 none
+    double value = -1.0; // its value, -1 none
+  };
+  std::array<BestNote, 9> lastBest;  // per registry slot, written only by that slot's thread
 };
 
 } // namespace Zelk

@@ -2,6 +2,7 @@
 #include "selection/moveselectorglobal_zk.h"
 
 #include "board/goban_zk.h"
+#include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
 #include "tree/gobannode_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
@@ -45,6 +46,8 @@ MoveSelectorGlobal::MoveSelectorGlobal(
   for (ThreadState& state : perThread) {
     state.valuesForHistoryOfUpdatedNodes.assign(k, std::vector<double>(valuesArraySize, 0.0));
     state.historyOfUpdatedNodes.assign(k, nullptr);
+    state.candidates.reserve(valuesArraySize);
+    state.bonus.assign(valuesArraySize, 0.0);
   }
 }
 
@@ -72,50 +75,69 @@ MoveSelectorGlobal::MoveSelectorGlobal(const MoveSelectorGlobal& other)
       numUpdateFormulaeMoveSelector(other.numUpdateFormulaeMoveSelector),
       urgencySelectorMode(other.urgencySelectorMode), p2(other.p2), perThread(other.perThread)
 {
+  for (ThreadState& state : perThread) {
+    state.candidates.reserve(valuesArraySize);
+    state.descentNode = nullptr;
+  }
   std::lock_guard<std::mutex> guard(const_cast<MoveSelectorGlobal&>(other).nodeListMutex);
   nodeList = other.nodeList;
 }
 
 MoveSelectorGlobal::~MoveSelectorGlobal() {}
 
-const char* MoveSelectorGlobal::configurationError(int useNewTrainOneGame, int numUpdateFormulaeMoveSelector,
-                                                   int useBitmapNeighborhood, int localFirst, int blockMode,
-                                                   int interestingMoveMode, int useDistancesByBlock, int nBestSize,
-                                                   int historySizeForPrecomputed, int optimizeSelectMove,
-                                                   int maxRandomOptimizeSelectMove, int useRLInitializor,
-                                                   int equivalentSimulationsForInitialization, int shishoCheckMode,
-                                                   int shishoCheckModeNew, int openingMode)
+const char* MoveSelectorGlobal::configurationError(const Choices& c)
 {
-  if (useNewTrainOneGame == 0)
-    return "the tree policy needs useNewTrainOneGame (the urgency-formula descent is not available)";
-  if (numUpdateFormulaeMoveSelector != 17)
-    return "numUpdateFormulaeMoveSelector must be 17 with useNewTrainOneGame";
-  if (useBitmapNeighborhood != 0)
-    return "useBitmapNeighborhood is not available";
-  if (localFirst > 0)
-    return "localFirst is not available (no node bitmaps without block modes)";
-  if (blockMode != 0 && useNewTrainOneGame > 3)
+  const int n = c.numUpdateFormulaeMoveSelector;
+  if (c.useNewTrainOneGame != 0) {
+    if (n < 15 || n > 17)
+      return "numUpdateFormulaeMoveSelector: the descent of a non-zero useNewTrainOneGame knows formulas 15, 16 "
+             "and 17 (10 to 25 are the urgency formulas of the classic descent, useNewTrainOneGame 0)";
+    if (n == 17 && c.nBestSize < 1)
+      return "nBestSize must be at least 1";
+  } else {
+    if (n < 10 || n > 25)
+      return "numUpdateFormulaeMoveSelector: the classic descent (useNewTrainOneGame 0) knows urgency formulas 10 "
+             "to 25";
+    if (c.urgencySelectorMode != 0)
+      return "urgencySelectorMode must be 0 (the other modes choose no move)";
+    if (c.nbSimulationsRandomInTree > 0 && c.randomModeInTree != 0 && c.randomModeInTree != 1)
+      return "randomModeInTree must be 0 or 1 when nbSimulationsRandomInTree is positive";
+    if (n == 21 && (c.updateFormula == 3 || (c.updateFormula >= 8 && c.updateFormula <= 12) ||
+                    c.useEndTerritories != 0 || c.useEyes != 0))
+      return "numUpdateFormulaeMoveSelector 21 keeps its free-move list as the node's only statistics row, which "
+             "the back-up of updateFormula 3 or 8 to 12, useEndTerritories or useEyes also writes";
+    return "useNewTrainOneGame 0: MoveSelectorGlobal's classic descent searches under the synchronous simulation "
+           "scheme 0, which is not part of this build";
+  }
+  if (c.useBitmapNeighborhood != 0 && c.useNewTrainOneGame > 3 &&
+      (c.innerMCGoPlayerStaticV1 < 1 || c.innerMCGoPlayerStaticV1 > 3))
+    return "useBitmapNeighborhood: the asynchronous descent widens a node's bitmap while choosing in it, which "
+           "needs a lock around each choice (innerMCGoPlayerStaticV1 1, 2 or 3)";
+  if (c.useBitmapNeighborhood != 0 && c.useNewTrainOneGame == 0 && c.unlockChooseMove != 0 && c.blockMode != 0)
+    return "useBitmapNeighborhood with blockMode and unlockChooseMove: a node would be widened outside the tree "
+           "lock while the initialisation of its child reads its bitmap";
+  if (c.localFirst > 0 && c.useBitmapNeighborhood == 0)
+    return "localFirst needs useBitmapNeighborhood (the widening builds the node bitmaps it tests)";
+  if (c.blockMode != 0 && c.useNewTrainOneGame > 3)
     return "blockMode: the block modes initialise nodes on the Goban road (useNewTrainOneGame 0 to 3), not "
            "on the fast board";
-  if (interestingMoveMode == 1000)
+  if (c.interestingMoveMode == 1000)
     return "interestingMoveMode 1000 is not available";
-  if (useDistancesByBlock == 2)
+  if (c.useDistancesByBlock == 2)
     return "useDistancesByBlock 2 is not available";
-  if (nBestSize < 1)
-    return "nBestSize must be at least 1";
-  if (historySizeForPrecomputed < 1)
+  if (c.historySizeForPrecomputed < 1)
     return "historySizeForPrecomputed must be at least 1";
-  if (optimizeSelectMove > 0 && maxRandomOptimizeSelectMove < 1)
+  if (c.optimizeSelectMove > 0 && c.maxRandomOptimizeSelectMove < 1)
     return "maxRandomOptimizeSelectMove must be at least 1 when optimizeSelectMove is positive";
-  if (equivalentSimulationsForInitialization > 0 && useRLInitializor == 1)
+  if (c.equivalentSimulationsForInitialization > 0 && c.useRLInitializor == 1)
     return "useRLInitializor 1: the reinforcement-learning stub values no move, so the node priors "
            "(equivalentSimulationsForInitialization above 0) need the heuristic evaluator (useRLInitializor 2 or "
            "more)";
-  if (shishoCheckMode > 2)
+  if (c.shishoCheckMode > 2)
     return "shishoCheckMode must be at most 2";
-  if (shishoCheckModeNew > 2)
+  if (c.shishoCheckModeNew > 2)
     return "shishoCheckModeNew must be at most 2";
-  if (openingMode < 0 || openingMode > 2)
+  if (c.openingMode < 0 || c.openingMode > 2)
     return "openingMode must be 0, 1 or 2";
   return nullptr;
 }
@@ -124,9 +146,14 @@ const char* MoveSelectorGlobal::configurationError(int useNewTrainOneGame, int n
 
 Location MoveSelectorGlobal::selectOneMove(GobanNode* node, const Goban& goban, int)
 {
-  ZK_ASSERT_MSG(useNewTrainOneGame != 0, "the urgency-formula descent is refused at start-up");
-  int childIndex = -1;
-  return selectOneMoveNew(node, goban, childIndex, 0);
+  if (useNewTrainOneGame != 0) {
+    int childIndex = -1;
+    return selectOneMoveNew(node, goban, childIndex, 0);
+  }
+  if (useBitmapNeighborhood != 0)
+    extendBitmap(goban, node);
+  updateUrgency(node, goban);
+  return urgencySelectorMode == 0 ? urgencySelectorMethod0(node, goban) : -1;
 }
 
 void MoveSelectorGlobal::resetUrgencyOfUselessMove(GobanNode* node, const Location& location)
@@ -187,11 +214,55 @@ void MoveSelectorGlobal::resetHistoryOfUpdatedNodes()
 
 // --- descent -----------------------------------------------------------------------------------
 
-Location MoveSelectorGlobal::selectOneMoveNew(GobanNode* node, const Goban& goban, int& childIndex, int)
+Location MoveSelectorGlobal::selectOneMoveNew(GobanNode* node, const Goban& goban, int& childIndex,
+                                              int outsideDescent)
 {
-  ZK_ASSERT_MSG(useBitmapNeighborhood == 0, "useBitmapNeighborhood is refused at start-up");
-  ZK_ASSERT_MSG(numUpdateFormulaeMoveSelector == 17, "formulas other than 17 are refused at start-up");
-  return selectOneMove17New(node, goban, childIndex, 0);
+  using DescentFormula = Location (MoveSelectorGlobal::*)(GobanNode*, const Goban&, int&, int);
+  static constexpr DescentFormula formulas[] = {&MoveSelectorGlobal::selectOneMove15New,
+                                                &MoveSelectorGlobal::selectOneMove16New,
+                                                &MoveSelectorGlobal::selectOneMove17New};
+  const int f = numUpdateFormulaeMoveSelector - 15;
+  ZK_ASSERT_MSG(f >= 0 && f < 3, "formulas other than 15, 16 and 17 are refused at start-up");
+  // A choice outside a descent meets the node in no known position: it widens nothing built.
+  const bool widen = useBitmapNeighborhood != 0 && (outsideDescent == 0 || node->bitmap().empty());
+  if (widen) {
+    const NodeMoves moves = descentMoves(node, goban);
+    extendBitmapAround(goban, node, moves.lastMove, moves.moveBeforeLast, moves.koPoint);
+    if (outsideDescent == 0) {
+      ThreadState& state = threadState();
+      state.descentNode = node;
+      state.descentLastMove = moves.lastMove;
+    }
+  }
+  return (this->*formulas[f])(node, goban, childIndex, 0);
+}
+
+MoveSelectorGlobal::NodeMoves MoveSelectorGlobal::descentMoves(GobanNode* node, const Goban& goban)
+{
+  NodeMoves moves;
+  const FastBoard* board = useNewTrainOneGame > 3 ? FastBoard::getBoardForThread() : nullptr;
+  if (!board) {
+    moves.lastMove = goban.lastPlayedMove;
+    moves.moveBeforeLast = goban.lastLastPlayedMove;
+    moves.koPoint = goban.getKoLocation();
+    return moves;
+  }
+  moves.lastMove = board->lastPlayedMove;
+  moves.koPoint = board->koLocation;
+  const ThreadState& state = threadState();
+  if (state.descentNode && moves.lastMove != 0 && state.descentNode->childOfMove(moves.lastMove) == node)
+    moves.moveBeforeLast = state.descentLastMove; // one step below the thread's previous choice
+  else if (moves.lastMove == goban.lastPlayedMove)
+    moves.moveBeforeLast = goban.lastLastPlayedMove; // the root of the descent
+  return moves;
+}
+
+Location MoveSelectorGlobal::localityCentre(const Goban& goban) const
+{
+  if (useNewTrainOneGame > 3)
+    if (const FastBoard* board = FastBoard::getBoardForThread())
+      return board->lastPlayedMove;
+  return goban.lastPlayedMove;
 }
 
 UCTUpdatorGlobal* MoveSelectorGlobal::updator() const { return dynamic_cast<UCTUpdatorGlobal*>(treeUpdator); }

@@ -1,11 +1,14 @@
 #pragma once
 // MoveSelectorGlobal: the tree policy of the main player. At each tree node on the way down it
-// picks the child or not-yet-expanded location to follow (formula 17: tree win rate mixed with
-// the all-moves-as-first rate and an optional prior, an n-best list and a countdown), gives new
-// nodes their priors, and values locations for the rest of the search.
+// picks the child or not-yet-expanded location to follow, gives new nodes their priors, and values
+// locations for the rest of the search. Two descents: the new one (selectOneMoveNew, descent
+// formulas 15, 16 and 17: tree win rate mixed with the all-moves-as-first rate and an optional
+// prior) and the classic one (selectOneMove without useNewTrainOneGame: urgency formulas 6 to 21
+// fill a values array kept in a per-thread history, then a move is picked from it). Either may
+// widen the node's bitmap first (useBitmapNeighborhood).
 // One object (a player's clone) serves all worker threads: settings are read-only after
 // construction, per-thread state is indexed by the registry slot, and a choice in a node runs
-// while the caller holds that node's mutex.
+// while the caller holds that node (its mutex, its protection or the tree lock).
 
 #include <array>
 #include <mutex>
@@ -48,27 +51,45 @@ public:
   MoveSelectorGlobal(const MoveSelectorGlobal& other);
   ~MoveSelectorGlobal() override;
 
-  // For the player builder at start-up: why these options cannot run in this build, or null.
-  // Refused: the descent without useNewTrainOneGame, formulas other than 17, useBitmapNeighborhood,
-  // localFirst, the block modes on the fast board (blockMode != 0 with useNewTrainOneGame above 3),
-  // interestingMoveMode 1000, the 5x5 prior variant (useDistancesByBlock 2), nBestSize below 1,
-  // historySizeForPrecomputed below 1, a reuse draw without range (optimizeSelectMove > 0 with
-  // maxRandomOptimizeSelectMove < 1), node priors (equivalentSimulationsForInitialization above 0)
-  // from the reinforcement-learning stub (useRLInitializor 1), ladder-check depths above 2 and an
-  // openingMode other than 0, 1 or 2.
-  static const char* configurationError(int useNewTrainOneGame, int numUpdateFormulaeMoveSelector,
-                                        int useBitmapNeighborhood, int localFirst, int blockMode,
-                                        int interestingMoveMode, int useDistancesByBlock, int nBestSize,
-                                        int historySizeForPrecomputed, int optimizeSelectMove,
-                                        int maxRandomOptimizeSelectMove, int useRLInitializor,
-                                        int equivalentSimulationsForInitialization, int shishoCheckMode,
-                                        int shishoCheckModeNew, int openingMode);
-
+  // The options that decide whether a configuration can run (their option names; defaults are
+  // the builder's).
+  struct Choices
+  {
+    int useNewTrainOneGame = 0;            // simulation scheme; 0: the classic descent
+    int numUpdateFormulaeMoveSelector = 4; // formula number
+    int urgencySelectorMode = 0;
+    int randomModeInTree = 0;
+    int nbSimulationsRandomInTree = -1;
+    int useBitmapNeighborhood = 0;
+    int localFirst = 0;
+    int blockMode = 0;
+    int interestingMoveMode = 0;
+    int useDistancesByBlock = 0;
+    int nBestSize = 4;
+    int historySizeForPrecomputed = 10;
+    int optimizeSelectMove = -1;
+    int maxRandomOptimizeSelectMove = 30;
+    int useRLInitializor = 0;
+    int equivalentSimulationsForInitialization = 0;
+    int shishoCheckMode = 0;
+    int shishoCheckModeNew = 0;
+    int openingMode = 0;
+    int updateFormula = 0;            // the back-up's (it writes statistics rows for some values)
+    int useEndTerritories = 0;        // the back-up keeps rows of end territories
+    int useEyes = 0;                  // the back-up keeps rows of eye statistics
+    int innerMCGoPlayerStaticV1 = 0;  // lock mode of the asynchronous descent
+    int unlockChooseMove = 0;         // the classic descent chooses outside the tree lock
+  };
+  // For the start-up: why these options cannot run in this build (naming the option), or null.
+  // The new descent knows formulas 15 to 17, the classic one urgency formulas 10 to 25; the classic
+  // descent needs scheme 0 of the tree-search player.
+  static const char* configurationError(const Choices& c);
   // --- MoveSelector --------------------------------------------------------------------------
 
-  // With useNewTrainOneGame: selectOneMoveNew (the child index is dropped). The caller holds the
-  // node's mutex.
-  Location selectOneMove(GobanNode* node, const Goban& goban, int passRule) override;
+  // With useNewTrainOneGame: selectOneMoveNew (the child index is dropped). Otherwise the classic
+  // descent in node, goban being the node's position: widening, the urgency formula, the pick from
+  // its values (urgencySelectorMethod0). The caller holds the node.
+  Location selectOneMove(GobanNode* node, const Goban& goban, int depth) override;
   // Urgency of location := 0.
   void resetUrgencyOfUselessMove(GobanNode* node, const Location& location) override;
   // Urgency of location := the calling thread's default urgency.
@@ -89,14 +110,22 @@ public:
 
   // --- descent -------------------------------------------------------------------------------
 
-  // The location to play at node by formula numUpdateFormulaeMoveSelector; childIndex := its
-  // child index, -1 when it has none yet. The last int is ignored. Caller holds the node's mutex.
-  virtual Location selectOneMoveNew(GobanNode* node, const Goban& goban, int& childIndex, int);
+  // The location to play at node by formula numUpdateFormulaeMoveSelector (15, 16, 17); childIndex
+  // := its child index, -1 when it has none yet. goban is the root on the asynchronous descent
+  // (useNewTrainOneGame above 3: the worker's fast board holds the node's position), else the
+  // node's position. outsideDescent non-zero: a choice made outside a descent (back-up, replay),
+  // which widens no bitmap that exists. Caller holds the node.
+  virtual Location selectOneMoveNew(GobanNode* node, const Goban& goban, int& childIndex, int outsideDescent);
   // The player's back-up strategy as a UCTUpdatorGlobal; null when none or of another kind.
   virtual UCTUpdatorGlobal* updator() const;
 
   // Formula 17 (see selectOneMoveNew).
   Location selectOneMove17New(GobanNode* node, const Goban& goban, int& childIndex, int);
+  // Formula 16: formula 17's full evaluation at every choice, without the n-best list.
+  Location selectOneMove16New(GobanNode* node, const Goban& goban, int& childIndex, int);
+  // Formula 15: exploration bonus for little-visited children (delta), the best plain value in
+  // urgency cell 3. A cached child index above height*width ends the process.
+  Location selectOneMove15New(GobanNode* node, const Goban& goban, int& childIndex, int);
   // Best of the node's n-best entries re-valued; pass with childIndex -1 and nothing cached when
   // the list is empty; a full evaluation when no entry is worth anything.
   Location chooseBest17FromNBest(GobanNode* node, const Goban& goban, int& childIndex, double fourBiasSquare,
@@ -138,6 +167,98 @@ public:
   // *weight := 1; -1 (weight untouched) when the node's all-moves-as-first wins at loc are ~0.
   double amafUpdateValue(GobanNode* node, GobanNode* child, Location loc, double* weight);
 
+  // --- classic descent: value history, dispatch, choice (moveselectorglobalurgency_zk.cpp) -----
+
+  // The calling thread's values array to fill for node (one double per location), or null when
+  // the array it last filled for node still holds (node up to date, or the reuse draw); node
+  // becomes the thread's current node either way.
+  double* precomputedValuesFor(GobanNode* node);
+  // Runs urgency formula numUpdateFormulaeMoveSelector - 4 over node (10..25; others: nothing).
+  void updateUrgency(GobanNode* node, const Goban& goban);
+  // The move picked from the thread's current values array of node (filled by updateUrgency):
+  // the formula's choice or the best value not forbidden; PASSMOVE when its value is about 0.
+  Location urgencySelectorMethod0(GobanNode* node, const Goban& goban);
+
+  // --- urgency formulas (numUpdateFormulaeMoveSelector N runs formula N - 4) -----------------
+  // Each fills the thread's values array of node (goban: node's position) and sets the node's
+  // up-to-date flag; none when the history still holds node's values.
+
+  // RAVE family (moveselectorglobalrave_zk.cpp). 12: the reference; 6: prior weighted by the
+  // AMAF count; 11: totals pulled toward the previous best value (urgency cells 3 and 4); 13:
+  // inverse-variance mix; 16: formula 12 again with a bias scaled by the best value.
+  void updateUrgencyFormula6(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula11(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula12(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula13(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula16(GobanNode* node, const Goban& goban);
+  // Formula 12 on values with the given bias (pass value 0.001 after a pass, no bitmap test).
+  void updateUrgencyFormulaLike12(double, double bias, double* values, GobanNode* node, const Goban& goban);
+  // Weights of tree rate, AMAF rate and prior (counts as given), summing to 1.
+  void inverseVarianceWeights(double treeCount, double amafCount, double priorCount, double& wTree, double& wAmaf,
+                              double& wPrior) const;
+  // Formula 15 (moveselectorglobalurgency_zk.cpp): RAVE, then a random candidate in place of a
+  // weak choice; notes the choice for the calling thread (lastBestMove).
+  void updateUrgencyFormula15(GobanNode* node, const Goban& goban);
+
+  // Exploration-bonus family (moveselectorglobalexploration_zk.cpp); they choose no best (entry 1
+  // of the values array is left as it was).
+  void updateUrgencyFormula7(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula8(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula9(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula10(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula14(GobanNode* node, const Goban& goban);
+  // Auxiliaries of the family (no formula calls them).
+  // delta / (1 + x), or delta * (1 + x)^-deltaPow.
+  double deltaWeight(double x) const;
+  // c without use; else g * b + (1 - g) * (c + (b - 1) * a), g = deltaWeight(d).
+  double deltaShrink(double a, double b, double c, double d, bool use) const;
+  // value times the moving-constant factor at count visits.
+  double applyMovingConstant(double value, int count) const;
+  // AMAF wins over AMAF counts of loc and its eight surrounding board points (the wins alone
+  // when the counts sum to 0).
+  double pooledAmafRate3x3(const Location& loc, const Goban& goban, GobanNode* node) const;
+  // Keeps the best value/count ratio in (bestValue, bestCount) and appends loc once to candidates
+  // when it is close enough to it.
+  void collectCandidateMove(double& bestValue, double& bestCount, double value, double count, Location loc,
+                            std::vector<int>& candidates, double alpha, double beta) const;
+
+  // Node-statistics family (moveselectorglobalnodestats_zk.cpp). 17: RAVE over the free-move
+  // list of the node's only statistics row; 18 to 21: RAVE plus a bonus map from the rows a
+  // back-up wrote (0 without them).
+  void updateUrgencyFormula17(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula18(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula19(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula20(GobanNode* node, const Goban& goban);
+  void updateUrgencyFormula21(GobanNode* node, const Goban& goban);
+  // The bonus maps of formulas 18 to 21 added into bonus (one double per location, all 0 at the
+  // start); nothing without the rows they read.
+  void bonusMap18(GobanNode* node, const Goban& goban, double* bonus);
+  void bonusMap19(GobanNode* node, const Goban& goban, double* bonus);
+  void bonusMap20(GobanNode* node, const Goban& goban, double* bonus);
+  void bonusMap21(GobanNode* node, const Goban& goban, double* bonus);
+
+  // --- free-move list, widening, statistics display (moveselectorglobalwidening_zk.cpp) ------
+
+  // The node's first statistics row becomes the list of its points of positive urgency (asserts
+  // that it had no row).
+  void computeAndStoreFreePossibleMoves(GobanNode* node);
+  // Removes entry i (the last entry takes its place). The list must be the node's only row.
+  void removeFreePossibleMove(GobanNode* node, int i);
+  // Removes the first entry holding loc; nothing when absent.
+  void removeFreePossibleLocation(GobanNode* node, Location loc);
+  // Removes entry i when it holds loc, else the entry holding loc.
+  void removeFreePossibleComplete(GobanNode* node, int i, Location loc);
+  // Widens node's bitmap around goban's last moves (goban: the node's position); a new bitmap
+  // starts around the last two moves, or covers the board after a pass, with a ko, or at a root
+  // kept whole by tenukiMode. A node visited n times holds about coefParam * n^coefPow points.
+  void extendBitmap(const Goban& goban, GobanNode* node);
+  // The same with the node's last moves and ko point given (goban: any board of the tree's size).
+  void extendBitmapAround(const Goban& goban, GobanNode* node, Location lastMove, Location moveBeforeLast,
+                          Location koPoint);
+  // At exactly 1000 visits, prints for every candidate move the extreme ratios of the node's pair
+  // table (updateFormula 3 rows); nothing without the table. Never reads input.
+  void displayStatsOnNode(GobanNode* node, const Goban& goban);
+
   // --- node list -----------------------------------------------------------------------------
 
   void addNodeToList(GobanNode* node);
@@ -155,6 +276,10 @@ public:
     int lastKForHistoryOfUpdatedNodes = -1;        // entry of the node being chosen in
     GobanNode* updatedUrgencyNode = nullptr;       // node being chosen in
     double priorCountDiscount = 0.0;               // of the last node this thread initialised
+    std::vector<int> candidates;                   // urgency formula 15's candidate list
+    std::vector<double> bonus;                     // bonus map of urgency formulas 18 to 21, one per location
+    GobanNode* descentNode = nullptr;              // node of the thread's last descent choice
+    Location descentLastMove = 0;                  // the last move into that node
   };
   // The calling thread's state.
   ThreadState& threadState();
@@ -209,6 +334,19 @@ public:
   double p2;                            // urgency formulas
 
 private:
+  // Position facts of the node being chosen in: its last moves and ko point.
+  struct NodeMoves
+  {
+    Location lastMove = 0;       // 0: none or a pass
+    Location moveBeforeLast = 0; // 0: none or a pass
+    Location koPoint = 0;        // 0: none
+  };
+  // The node's moves on the new descent: from the worker's fast board on the asynchronous
+  // descent (goban is the root there; the move before last is the one noted at the thread's
+  // previous choice when that was in the node's father), else from goban.
+  NodeMoves descentMoves(GobanNode* node, const Goban& goban);
+  // The last move around which locality test 2 keeps a young node's moves (see descentMoves).
+  Location localityCentre(const Goban& goban) const;
   // Formula 17's full scan of children and board points; rebuilds the n-best list.
   Location fullEvaluation17(GobanNode* node, const Goban& goban, int& childIndex, double fourBiasSquare,
                             double priorWeight, FastBoard* board, int numThread, int capacity);
@@ -224,12 +362,48 @@ private:
                    int numThread, Location* savingMove);
   // Prior weight k at n visits (0 when the prior term is off).
   double priorWeightAt(int n) const;
-  // The locality tests of a location without child.
-  bool passesLocality(GobanNode* node, const Goban& goban, Location loc, int row, int column, int n) const;
+  // The locality tests of a location without child: 1 (localFirst), 2 (hardLocalFirst, around
+  // lastMove), and 3 (useBitmapNeighborhood) when bitmapTest.
+  bool passesLocality(GobanNode* node, Location lastMove, Location loc, int row, int column, int n,
+                      bool bitmapTest) const;
   // The kept score of loc when the node keeps scores and has one; else -10 (absent).
   double keptValue(GobanNode* node, Location loc);
   // n-best capacity for the current board size; 0: no list.
   int nBestCapacity() const;
+  // --- frame of the urgency formulas ---
+  // Pass value of an urgency formula: 0.3, or 0.001 after a pass (goban without last move) when
+  // afterPass counts.
+  static double urgencyPassValue(const Goban& goban, bool afterPass);
+  // Prior term F(loc) with weight k: k * interestingMoveValue + minInterestingMoves; 0 for the
+  // pass or when k <= 0.
+  double goPriorTerm(GobanNode* node, const Goban& goban, Location loc, double k);
+  // The locality tests of an urgency formula around goban's last move (test 3 when bitmapTest).
+  bool urgencyLocality(GobanNode* node, const Goban& goban, Location loc, int row, int column, bool bitmapTest) const;
+  // Formula 12's values (after its values array is taken): pass value passValue, RAVE bias
+  // raveBias, locality test 3 when bitmapTest, plus weight * bonus[loc] when bonus is given; the
+  // choice in values[1]; sets the up-to-date flag.
+  void raveUrgencies(GobanNode* node, const Goban& goban, double* values, double raveBias, double passValue,
+                     bool bitmapTest, const double* bonus, double weight);
+  // The thread's current values array, which must belong to node (formulas 14 and 16).
+  double* currentValuesOf(GobanNode* node);
+  // Depth factor D, moving-constant factor M(n) and S (sum of the AMAF counts of the points
+  // with wins) of the exploration formulas.
+  double depthFactor(GobanNode* node, int freeMoves) const;
+  double movingConstant(int n) const;
+  static double amafCountSum(GobanNode* node);
+  // Formulas 9 and 14 after their factors: E exploration scale, tree values raised to at least
+  // their tree term when atLeastTree (14).
+  void exploration9(GobanNode* node, const Goban& goban, double* values, double e, int freeMoves, bool atLeastTree);
+
+  // Formulas 18 to 21: formula 12's values plus the bonus map's weighted bonus.
+  using BonusMap = void (MoveSelectorGlobal::*)(GobanNode*, const Goban&, double*);
+  void bonusUrgencies(GobanNode* node, const Goban& goban, BonusMap map);
+
+  // Formula 15's evaluation of every child and board point.
+  Location fullEvaluation15(GobanNode* node, const Goban& goban, int& childIndex);
+  // The reuse rule of the new descent: the cached move when it still holds, else PASSMOVE;
+  // childIndex := the cached child index either way.
+  Location reusedChoice(GobanNode* node, int& childIndex);
 
   std::array<ThreadState, nbThreadSlots> perThread; // per registry slot
   std::vector<GobanNode*> nodeList;                 // see addNodeToList

@@ -1,7 +1,8 @@
-// MoveSelectorGlobal: tree policy formula 17 (tree rate, all-moves-as-first rate and prior, with
-// a cached choice, an n-best list and a countdown between full evaluations).
+// MoveSelectorGlobal: tree policy formulas 17 and 16 (tree rate, all-moves-as-first rate and
+// prior, a cached choice; 17 with an n-best list and a countdown between full evaluations).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "board/goban_zk.h"
 #include "board/gobanbitmap_zk.h"
@@ -37,20 +38,23 @@ double MoveSelectorGlobal::priorWeightAt(int n) const
   return limitInterestingMoveCoef <= k ? k : 0;
 }
 
-bool MoveSelectorGlobal::passesLocality(GobanNode* node, const Goban& goban, Location loc, int row, int column,
-                                        int n) const
+bool MoveSelectorGlobal::passesLocality(GobanNode* node, Location lastMove, Location loc, int row, int column, int n,
+                                        bool bitmapTest) const
 {
   if (loc == PASSMOVE)
     return true;
+  const int height = GobanNode::height, width = GobanNode::width;
   if (localFirst > 0 && n < localFirst)
     return GobanBitmap::getBitValue(node->bitmap(), row, column) != 0;
-  if (hardLocalFirst > 0 && n < hardLocalFirst && goban.lastPlayedMove != 0) {
-    if ((int)node->bitmap().size() == goban.heightOfGoban && !GobanBitmap::getBitValue(node->bitmap(), row, column))
+  if (hardLocalFirst > 0 && n < hardLocalFirst && lastMove != 0) {
+    if ((int)node->bitmap().size() == height && !GobanBitmap::getBitValue(node->bitmap(), row, column))
       return false;
-    const int limit = int(std::sqrt(double(n)) * goban.heightOfGoban / std::sqrt(double(hardLocalFirst)) + 1);
-    return goban.manhattanDistance(goban.lastPlayedMove, loc) <= limit;
+    const int limit = int(std::sqrt(double(n)) * height / std::sqrt(double(hardLocalFirst)) + 1);
+    const int distance =
+        std::abs(lastMove / (width + 2) - 1 - row) + std::abs(lastMove % (width + 2) - 1 - column);
+    return distance <= limit;
   }
-  if (useBitmapNeighborhood != 0)
+  if (bitmapTest && useBitmapNeighborhood != 0)
     return GobanBitmap::getBitValue(node->bitmap(), row, column) != 0;
   return true;
 }
@@ -108,12 +112,12 @@ double MoveSelectorGlobal::greedyValueForMoveWithoutChild(GobanNode* node, const
                                                           int column, double, double priorWeight, FastBoard* board,
                                                           int numThread, Location savingMove)
 {
-  if (!passesLocality(node, goban, loc, row, column, node->numberOfSimulation()))
+  if (!passesLocality(node, localityCentre(goban), loc, row, column, node->numberOfSimulation(), true))
     return -1;
   return locationValue(node, goban, loc, priorWeight, board, numThread, &savingMove);
 }
 
-Location MoveSelectorGlobal::selectOneMove17New(GobanNode* node, const Goban& goban, int& childIndex, int)
+Location MoveSelectorGlobal::reusedChoice(GobanNode* node, int& childIndex)
 {
   const int n = node->numberOfSimulation();
   const int info = node->nextInfo.load(std::memory_order_relaxed);
@@ -124,9 +128,14 @@ Location MoveSelectorGlobal::selectOneMove17New(GobanNode* node, const Goban& go
     const int range = std::min(int(std::sqrt(double(n))), maxRandomOptimizeSelectMove);
     reuse = range > 0 && GoTools::zelkRand(range) != 0;
   }
-  if (reuse && cached > 0)
-    return cached;
+  return reuse && cached > 0 ? cached : PASSMOVE; // pass is never reused
+}
 
+Location MoveSelectorGlobal::selectOneMove17New(GobanNode* node, const Goban& goban, int& childIndex, int)
+{
+  if (const Location reused = reusedChoice(node, childIndex))
+    return reused;
+  const int n = node->numberOfSimulation();
   childIndex = -1;
   const int numThread = ThreadsManagement::getNumThread();
   double* scratch = perThread[numThread].valuesForHistoryOfUpdatedNodes[0].data();
@@ -151,12 +160,32 @@ Location MoveSelectorGlobal::selectOneMove17New(GobanNode* node, const Goban& go
   return fullEvaluation17(node, goban, childIndex, fourBiasSquare, k, board, numThread, capacity);
 }
 
+Location MoveSelectorGlobal::selectOneMove16New(GobanNode* node, const Goban& goban, int& childIndex, int)
+{
+  if (const Location reused = reusedChoice(node, childIndex))
+    return reused;
+  const int n = node->numberOfSimulation();
+  childIndex = -1;
+  const int numThread = ThreadsManagement::getNumThread();
+  perThread[numThread].valuesForHistoryOfUpdatedNodes[0][0] = passValue;
+  ZK_ASSERT(int(node->nodeValue().size())>=3+(GobanNode::height+1)*(GobanNode::width+1));
+  const double k = priorWeightAt(n);
+  FastBoard* board = nullptr;
+  if (k > 0) {
+    board = FastBoard::getBoardForThread();
+    ZK_ASSERT_MSG(board, "the prior term needs the thread's fast board");
+  }
+  // Formula 17's full evaluation with no n-best list.
+  return fullEvaluation17(node, goban, childIndex, 4 * bias * bias, k, board, numThread, 0);
+}
+
 Location MoveSelectorGlobal::fullEvaluation17(GobanNode* node, const Goban& goban, int& childIndex,
                                               double fourBiasSquare, double priorWeight, FastBoard* board,
                                               int numThread, int capacity)
 {
   const int height = GobanNode::height, width = GobanNode::width;
   const int n = node->numberOfSimulation();
+  const Location centre = localityCentre(goban);
   double* scratch = perThread[numThread].valuesForHistoryOfUpdatedNodes[0].data();
   if (capacity > 0) {
     node->nBestClear();
@@ -205,7 +234,7 @@ Location MoveSelectorGlobal::fullEvaluation17(GobanNode* node, const Goban& goba
       }
       if (scratch[loc] > 1e-10)
         continue; // valued as a child
-      if (!passesLocality(node, goban, loc, row, column, n))
+      if (!passesLocality(node, centre, loc, row, column, n, true))
         continue;
       const double v = locationValue(node, goban, loc, priorWeight, board, numThread, &savingMove);
       scratch[loc] = v;

@@ -35,7 +35,11 @@ TEST(StartupCheck, TheBoardSizePresetsAndTheirTuningsRun)
            {"--9", "--nbThreads", "8", "--selectorMode", "0", "--player", "InnerMCGoPlayer"},
            {"--19", "--updatorMode", "1", "--historySizeForPrecomputed", "1", "--gobanSize", "3"},
            // The reinforcement-learning stub as prior evaluator, when no priors are asked.
-           {"--9", "--useRLInitializor", "1", "--equivalentSimulationsForInitialization", "0"}}) {
+           {"--9", "--useRLInitializor", "1", "--equivalentSimulationsForInitialization", "0"},
+           // The other descent formulas and the widening of node bitmaps.
+           {"--9", "--numUpdateFormulaeMoveSelector", "15"},
+           {"--9", "--numUpdateFormulaeMoveSelector", "16"},
+           {"--9", "--useBitmapNeighborhood", "1", "--localFirst", "100"}}) {
     std::string shown;
     for (const std::string& w : words)
       shown += w + " ";
@@ -63,7 +67,8 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--9", "--usePatternLearned", "1"}, "usePatternLearned"},
       {{"--9", "--useLocalDatabase", "1"}, "useLocalDatabase"},
       {{"--9", "--useRLEvaluator", "1"}, "useRLEvaluator"},
-      {{"--9", "--numUpdateFormulaeMoveSelector", "16"}, "numUpdateFormulaeMoveSelector"},
+      {{"--9", "--numUpdateFormulaeMoveSelector", "14"}, "numUpdateFormulaeMoveSelector"},
+      {{"--9", "--localFirst", "100"}, "localFirst"}, // tests the node bitmaps of useBitmapNeighborhood
       {{"--9", "--updateFormula", "2"}, "updateFormula"},
       {{"--9", "--updatorMode", "0"}, "updatorMode"}, // the asynchronous back-up needs mode 1
       {{"--9", "--startSimulationMode", "1"}, "startSimulationMode"},

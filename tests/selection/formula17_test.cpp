@@ -257,36 +257,43 @@ TEST_F(Formula17Test, PriorWeightBelowItsLimitCountsAsZero)
   }
 }
 
-TEST_F(Formula17Test, HardLocalFirstKeepsYoungNodesNearTheLastMove)
+TEST_F(Formula17Test, HardLocalFirstKeepsYoungNodesNearTheNodesLastMove)
 {
   // hardLocalFirst 16 at 4 visits on 9x9: distance at most int(sqrt(4) * 9 / sqrt(16) + 1) = 5
-  // from the last move (4,4).
+  // from the node's last move. On the asynchronous descent the goban handed in is the root; the
+  // node's position is the worker's fast board.
   SelectorSettings settings;
   settings.hardLocalFirst = 16;
   const auto s = settings.make();
-  Goban withLast(9, 9);
-  withLast.playMoveOnGoban(at(4, 4, W));
-  const Goban noLast(9, 9);
+  Goban centreMove(9, 9);
+  centreMove.playMoveOnGoban(at(4, 4, W));
+  Goban cornerMove(9, 9);
+  cornerMove.playMoveOnGoban(at(0, 2, W));
+  const Goban noMove(9, 9);
   struct Case {
     const char* name;
-    const Goban* goban;
+    const Goban* root;
+    const Goban* nodePosition;
     int visits;
     int row, column;
     double expected;
   };
   const Case cases[] = {
-      {"distance 5 passes", &withLast, 4, 0, 3, 0.25},
-      {"distance 6 is excluded", &withLast, 4, 0, 2, -1},
-      {"old enough node", &withLast, 16, 0, 2, 0.25},
-      {"no last move", &noLast, 4, 0, 2, 0.25},
+      {"distance 5 passes", &noMove, &centreMove, 4, 0, 3, 0.25},
+      {"distance 6 is excluded", &noMove, &centreMove, 4, 0, 2, -1},
+      {"old enough node", &noMove, &centreMove, 16, 0, 2, 0.25},
+      {"no last move at the node", &noMove, &noMove, 4, 0, 2, 0.25},
+      {"the root's last move is not the centre", &cornerMove, &centreMove, 4, 0, 2, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    FastBoard::initiateBoardForThread(*c.nodePosition);
     GobanNode* node = node9(c.visits);
     const Location loc = at(c.row, c.column, W);
     setAmaf(node, loc, 2, 8);
-    EXPECT_DOUBLE_EQ(s->greedyValueForMoveWithoutChild(node, *c.goban, loc, c.row, c.column, 0.000625, 0, nullptr, 0,
+    EXPECT_DOUBLE_EQ(s->greedyValueForMoveWithoutChild(node, *c.root, loc, c.row, c.column, 0.000625, 0, nullptr, 0,
                                                        -1),
                      c.expected);
   }
+  FastBoard::initiateBoardForThread(noMove);
 }

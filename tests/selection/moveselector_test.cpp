@@ -1,5 +1,8 @@
 // The selector interface: forbidden-move list, base behaviour, copies; the tree policy's
 // per-thread state, node list and start-up configuration check.
+#include <functional>
+#include <string>
+
 #include "foundations/gotools_zk.h"
 #include "selection_helpers.h"
 #include "tree/negamaxupdator_zk.h"
@@ -148,53 +151,87 @@ TEST_F(MoveSelectorTest, UpdatorOfTheTreePolicy)
 
 TEST(MoveSelectorGlobalConfiguration, RefusedSettings)
 {
-  struct Config {
+  // The presets' choices, changed one case at a time.
+  auto presets = [] {
+    MoveSelectorGlobal::Choices c;
+    c.useNewTrainOneGame = 4;
+    c.numUpdateFormulaeMoveSelector = 17;
+    c.nBestSize = 6;
+    c.useRLInitializor = 10;
+    c.equivalentSimulationsForInitialization = 15;
+    c.shishoCheckMode = 2;
+    c.innerMCGoPlayerStaticV1 = 3;
+    return c;
+  };
+  struct Case {
     const char* name;
-    int useNewTrainOneGame = 4, formula = 17, useBitmapNeighborhood = 0, localFirst = 0, blockMode = 0,
-        interestingMoveMode = 0, useDistancesByBlock = 0, nBestSize = 6, historySize = 10, optimizeSelectMove = -1,
-        maxRandom = 30, useRLInitializor = 10, e = 15, shisho = 2, shishoNew = 0, openingMode = 0;
-    bool refused = true;
+    std::function<void(MoveSelectorGlobal::Choices&)> change;
+    const char* refusedOption; // null: accepted
   };
-  auto check = [](const Config& c) {
-    return MoveSelectorGlobal::configurationError(c.useNewTrainOneGame, c.formula, c.useBitmapNeighborhood,
-                                                  c.localFirst, c.blockMode, c.interestingMoveMode,
-                                                  c.useDistancesByBlock, c.nBestSize, c.historySize,
-                                                  c.optimizeSelectMove, c.maxRandom, c.useRLInitializor, c.e,
-                                                  c.shisho, c.shishoNew, c.openingMode);
+  using C = MoveSelectorGlobal::Choices;
+  const Case cases[] = {
+      {"presets", [](C&) {}, nullptr},
+      {"13x13 and 19x19 presets", [](C& c) { c.useDistancesByBlock = 1; }, nullptr},
+      {"descent formula 16", [](C& c) { c.numUpdateFormulaeMoveSelector = 16; }, nullptr},
+      {"descent formula 15", [](C& c) { c.numUpdateFormulaeMoveSelector = 15; }, nullptr},
+      {"formula 14 on the new descent", [](C& c) { c.numUpdateFormulaeMoveSelector = 14; },
+       "numUpdateFormulaeMoveSelector"},
+      {"urgency formula on the new descent", [](C& c) { c.numUpdateFormulaeMoveSelector = 20; },
+       "numUpdateFormulaeMoveSelector"},
+      {"widening", [](C& c) { c.useBitmapNeighborhood = 1; }, nullptr},
+      {"widening and local first", [](C& c) { c.useBitmapNeighborhood = 1, c.localFirst = 100; }, nullptr},
+      {"widening without a lock around the choice",
+       [](C& c) { c.useBitmapNeighborhood = 1, c.innerMCGoPlayerStaticV1 = 0; }, "innerMCGoPlayerStaticV1"},
+      {"widening under the tree lock of each choice",
+       [](C& c) { c.useBitmapNeighborhood = 1, c.innerMCGoPlayerStaticV1 = 2; }, nullptr},
+      {"local first without widening", [](C& c) { c.localFirst = 100; }, "localFirst"},
+      {"block mode", [](C& c) { c.blockMode = 1; }, "blockMode"},
+      {"territory penalty", [](C& c) { c.interestingMoveMode = 1000; }, "interestingMoveMode"},
+      {"5x5 priors", [](C& c) { c.useDistancesByBlock = 2; }, "useDistancesByBlock"},
+      {"empty n-best list", [](C& c) { c.nBestSize = 0; }, "nBestSize"},
+      {"formula 16 has no n-best list",
+       [](C& c) { c.numUpdateFormulaeMoveSelector = 16, c.nBestSize = 0; }, nullptr},
+      {"no values array", [](C& c) { c.historySizeForPrecomputed = 0; }, "historySizeForPrecomputed"},
+      {"reuse draw without range", [](C& c) { c.optimizeSelectMove = 5, c.maxRandomOptimizeSelectMove = 0; },
+       "maxRandomOptimizeSelectMove"},
+      {"reuse draw", [](C& c) { c.optimizeSelectMove = 5; }, nullptr},
+      {"learning evaluator on the fast board", [](C& c) { c.useRLInitializor = 1; }, "useRLInitializor"},
+      {"learning evaluator without priors",
+       [](C& c) { c.useRLInitializor = 1, c.equivalentSimulationsForInitialization = 0; }, nullptr},
+      {"ladder depth 3", [](C& c) { c.shishoCheckMode = 3; }, "shishoCheckMode"},
+      {"ladder reading depth 3", [](C& c) { c.shishoCheckModeNew = 3; }, "shishoCheckModeNew"},
+      {"opening mode 3", [](C& c) { c.openingMode = 3; }, "openingMode"},
+      // The classic descent.
+      {"classic descent, formula 9 unknown",
+       [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 9; }, "numUpdateFormulaeMoveSelector"},
+      {"classic descent, formula 26 unknown",
+       [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 26; }, "numUpdateFormulaeMoveSelector"},
+      {"classic descent, another selection mode",
+       [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 16, c.urgencySelectorMode = 1; },
+       "urgencySelectorMode"},
+      {"classic descent, random tree moves of mode 2",
+       [](C& c) {
+         c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 16, c.nbSimulationsRandomInTree = 10,
+         c.randomModeInTree = 2;
+       },
+       "randomModeInTree"},
+      {"free-move list beside the rows of end territories",
+       [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 21, c.useEndTerritories = 1; },
+       "numUpdateFormulaeMoveSelector 21"},
+      {"free-move list beside the rows of updateFormula 10",
+       [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 21, c.updateFormula = 10; },
+       "numUpdateFormulaeMoveSelector 21"},
   };
-  std::vector<Config> configs;
-  auto add = [&](const char* name, auto change, bool refused = true) {
-    Config c;
-    c.name = name;
-    change(c);
-    c.refused = refused;
-    configs.push_back(c);
-  };
-  add("presets", [](Config&) {}, false);
-  add("13x13 and 19x19 presets", [](Config& c) { c.useDistancesByBlock = 1; }, false);
-  add("old descent", [](Config& c) { c.useNewTrainOneGame = 0; });
-  add("formula 16", [](Config& c) { c.formula = 16; });
-  add("formula 15", [](Config& c) { c.formula = 15; });
-  add("urgency formula on the new descent", [](Config& c) { c.formula = 20; });
-  add("bitmap widening", [](Config& c) { c.useBitmapNeighborhood = 1; });
-  add("local first", [](Config& c) { c.localFirst = 100; });
-  add("block mode", [](Config& c) { c.blockMode = 1; });
-  add("territory penalty", [](Config& c) { c.interestingMoveMode = 1000; });
-  add("5x5 priors", [](Config& c) { c.useDistancesByBlock = 2; });
-  add("empty n-best list", [](Config& c) { c.nBestSize = 0; });
-  add("no values array", [](Config& c) { c.historySize = 0; });
-  add("reuse draw without range", [](Config& c) { c.optimizeSelectMove = 5, c.maxRandom = 0; });
-  add("reuse draw", [](Config& c) { c.optimizeSelectMove = 5; }, false);
-  add("learning evaluator on the fast board", [](Config& c) { c.useRLInitializor = 1; });
-  add("learning evaluator without priors", [](Config& c) { c.useRLInitializor = 1, c.e = 0; }, false);
-  add("ladder depth 3", [](Config& c) { c.shisho = 3; });
-  add("ladder reading depth 3", [](Config& c) { c.shishoNew = 3; });
-  add("opening mode 3", [](Config& c) { c.openingMode = 3; });
-  for (const Config& c : configs) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.refused)
-      EXPECT_NE(check(c), nullptr);
-    else
-      EXPECT_EQ(check(c), nullptr);
+    C choices = presets();
+    c.change(choices);
+    const char* why = MoveSelectorGlobal::configurationError(choices);
+    if (!c.refusedOption) {
+      EXPECT_EQ(why, nullptr) << why;
+      continue;
+    }
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why).find(c.refusedOption), std::string::npos) << why;
   }
 }

@@ -1,0 +1,141 @@
+// MoveSelectorGlobal: tree policy formula 15, formula 16's values with an exploration bonus that
+// favours little-visited children (delta), the best plain value kept in the node.
+#include <algorithm>
+#include <cmath>
+
+#include "board/goban_zk.h"
+#include "fastboard/fastboard_zk.h"
+#include "foundations/gotools_zk.h"
+#include "selection/moveselectorglobal_zk.h"
+#include "tree/gobannode_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+constexpr double passValue = 0.001;    // value every move must reach
+constexpr int bestPlainCell = 3;       // urgency border cell of the best plain value
+
+// Best value with its location: a larger value, or an equal one at a lower location.
+struct Best {
+  double value = 0;
+  Location location = PASSMOVE;
+  bool offer(double v, Location loc)
+  {
+    if (!(v > value || (v == value && loc < location)))
+      return false;
+    value = v;
+    location = loc;
+    return true;
+  }
+};
+
+} // namespace
+
+Location MoveSelectorGlobal::selectOneMove15New(GobanNode* node, const Goban& goban, int& childIndex, int)
+{
+  const int info = node->nextInfo.load(std::memory_order_relaxed);
+  const int cachedIndex = GobanNode::nextIndexOfInfo(info);
+  if (cachedIndex > GobanNode::height * GobanNode::width) { // index height*width: a child for every move
+    GoTools::print("nextIndex=%i, nextMove %i\n", cachedIndex, GobanNode::nextMoveOfInfo(info));
+    ZK_ASSERT(0);
+  }
+  if (const Location reused = reusedChoice(node, childIndex))
+    return reused;
+  return fullEvaluation15(node, goban, childIndex);
+}
+
+Location MoveSelectorGlobal::fullEvaluation15(GobanNode* node, const Goban& goban, int& childIndex)
+{
+  const int height = GobanNode::height, width = GobanNode::width;
+  const int n = node->numberOfSimulation();
+  const bool useDelta = !(avoidDeltaForRoot != 0 && node->nbFathers() == 0);
+  childIndex = -1;
+  const int numThread = ThreadsManagement::getNumThread();
+  double* scratch = perThread[numThread].valuesForHistoryOfUpdatedNodes[0].data();
+  scratch[0] = passValue;
+  ZK_ASSERT(int(node->nodeValue().size())>=3+(GobanNode::height+1)*(GobanNode::width+1));
+  const double fourBiasSquare = 4 * bias * bias;
+  const double k = priorWeightAt(n);
+  FastBoard* board = nullptr;
+  if (k > 0) {
+    board = FastBoard::getBoardForThread();
+    ZK_ASSERT_MSG(board, "the prior term needs the thread's fast board");
+  }
+  const int cells = (height + 2) * (width + 2);
+  for (int i = 1; i < cells; i++)
+    scratch[i] = 0;
+  Location savingMove = -1;
+  Best best, bestPlain;
+  const double half = n / 2.0;
+
+  const int nbChildren = node->childNode().size();
+  for (int i = 0; i < nbChildren; i++) {
+    GobanNode* child = node->childNode()[i];
+    if (!child)
+      continue;
+    const Location loc = node->childMove()[i];
+    const int nc = child->numberOfSimulation();
+    if (nc <= 0) {
+      scratch[loc] = 0;
+      continue;
+    }
+    const double t = std::clamp(1 - double(child->valueAt(1)) / nc, 0.0, 1.0);
+    double value = t;
+    if (loc != PASSMOVE) {
+      double na = node->valueAt(3 + loc);
+      if (na < 0.5)
+        na = 1;
+      const double beta = na / (na + nc + fourBiasSquare * nc * na);
+      value = std::max(t, (1 - beta) * t + beta * node->nodeUrgency().load(loc) / na);
+    }
+    const double prior = priorTerm(node, goban, loc, k, board, numThread, &savingMove);
+    const double plain = value + prior;
+    bestPlain.offer(plain, loc);
+    double total = plain;
+    if (useDelta) {
+      const double e = deltaWeight(nc);
+      total = prior + (1 - e) * (value + half) + e * (n + 1);
+    }
+    scratch[loc] = total;
+    if (best.offer(total, loc))
+      childIndex = i;
+  }
+
+  const Location centre = localityCentre(goban);
+  for (int row = 0; row < height; row++)
+    for (int column = 0; column < width; column++) {
+      const Location loc = (row + 1) * (width + 2) + column + 1;
+      const double aw = node->nodeUrgency().load(loc);
+      if (aw < 1e-10) {
+        scratch[loc] = 0;
+        continue;
+      }
+      if (scratch[loc] > 1e-10 || !passesLocality(node, centre, loc, row, column, n, true))
+        continue;
+      const double na = node->valueAt(3 + loc);
+      double plain = 1000, total = 1000;
+      if (na >= 0.5) {
+        const double r = aw / na;
+        const double prior = priorTerm(node, goban, loc, k, board, numThread, &savingMove);
+        plain = prior + r;
+        total = useDelta ? prior + (1 - delta) * (r + half) + delta * (n + 1) : plain;
+      }
+      scratch[loc] = total;
+      bestPlain.offer(plain, loc);
+      if (best.offer(total, loc))
+        childIndex = -1;
+    }
+
+  Location chosen = best.location;
+  if (!(best.value >= scratch[0])) {
+    chosen = PASSMOVE;
+    childIndex = -1;
+  }
+  node->nodeUrgency().store(bestPlainCell, float(bestPlain.value));
+  node->nextInfo.store(GobanNode::getNextInfo(chosen, childIndex), std::memory_order_relaxed);
+  node->upToDate.store(true, std::memory_order_relaxed);
+  return chosen;
+}
+
+} // namespace Zelk
