@@ -205,6 +205,8 @@ public:
   // Whether a key read from outside describes a position of the current geometry: word count, sizes,
   // base-3 words, ko point on an empty point, no string without liberties. Prints a warning line when not.
   static bool isValidGobanKey(const std::vector<std::uint32_t>& gobanKey);
+  // The same test without output: why the key is refused, or null when it is valid.
+  static const char* gobanKeyProblem(const std::vector<std::uint32_t>& gobanKey);
   // Number of words of a key for a board of height x width.
   static int gobanKeySize(int height, int width);
   void showGobanKey() const;

@@ -133,6 +133,8 @@ int Goban::gobanKeySize(int height, int width)
   return (n % 20 == 0 || n % 20 == 1) ? n / 20 + 1 : n / 20 + 2;
 }
 
+const char* Goban::gobanKeyProblem(const std::vector<std::uint32_t>& gobanKey) { return keyProblem(gobanKey); }
+
 bool Goban::isValidGobanKey(const std::vector<std::uint32_t>& gobanKey)
 {
   const char* problem = keyProblem(gobanKey);

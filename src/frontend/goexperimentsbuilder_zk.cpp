@@ -230,6 +230,7 @@ GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode,
   factory->setRandomModes(randomMode, randomMode2);
   factory->setNbSimulationsForEachNode(nbSimulationsForEachNode);
   factory->setKeepTreeIfPossible(keepTreeIfPossible != 0);
+  setUpClusterServer(o.argc, o.argv, *factory);
   factory->setCorrelatedMode(o.s("correlatedMode", "off") == "on");
   factory->setUseOpeningDatabase(useOpeningDatabase != 0);
   factory->setNbTotalSimulations(nbTotalSimulations);

@@ -53,7 +53,6 @@ const OffOnly notBuilt[] = {
     {"usePatternLearned", "the learned pattern statistics are not part of this build"},
     {"useSmallDatabase", "the small pattern database is not part of this build"},
     {"useLocalDatabase", "the local pattern database is not part of this build"},
-    {"useServer", "the cluster is not part of this build"},
     {"startSimulationMode", "start simulations belong to the classic simulation schemes, not part of this build"},
 };
 
@@ -250,6 +249,9 @@ std::string playerConfigurationError(int argc, char** argv)
                                      ", which is not part of this build");
   const bool global = triple.triple == PlayerTriple::global;
 
+  const std::string cluster = clusterConfigurationError(argc, argv);
+  if (!cluster.empty())
+    return cluster;
   if (doubleOption(argc, argv, "mixRandomModeRatio", 0.0) > 0)
     return refusal("mixRandomModeRatio", "the policy mix belongs to the synchronous simulation scheme, not part of this build");
   if (intOption(argc, argv, "nbSimulationsForEachNode", 1) != 1)

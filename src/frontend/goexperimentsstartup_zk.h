@@ -9,6 +9,7 @@
 
 namespace Zelk {
 class GoPlayerFactory;
+class InnerMCGoPlayerFactory;
 class ZonesScoreEvaluator;
 }
 
@@ -48,6 +49,9 @@ std::string environmentError(int argc, char** argv);
 // options, playerName, the classic schemes' switches, priors, tree policy, back-up, final choice):
 // run at start-up for GTP, and by an experiment mode before it builds a player through the builder.
 std::string playerConfigurationError(int argc, char** argv);
+// The cluster part of the player check (only with useServer): serverPort, serverBindAddress,
+// typeOfComputation, bufferSizeForEachMachine, nbSimulationsByNodeServer.
+std::string clusterConfigurationError(int argc, char** argv);
 
 // ================= Program-wide settings =================
 // Reads the program-wide settings into their receivers, seeds the random numbers, sizes the board
@@ -132,6 +136,12 @@ PlayerTripleInfo playerTriple(const std::string& playerName);
 // message "can't find <kind>") for a kind this build does not know. label receives the kind's
 // label ("p1_1.00_p2_1.00" style). Also writes the program-wide settings of the builder.
 GoPlayerFactory* createPlayerFactory(int argc, char** argv, const std::string& kind, std::string& label);
+// The builder's cluster step: with option useServer, a new machine pool and a new ZelkServer
+// (options serverPort, serverBindAddress, nbChildsAlreadyDone, bufferSizeForEachMachine,
+// nbSimulationsByNodeServer, typeOfComputation), kept until the process ends, become the
+// factory's server, and its server parameters are set (addingOwnSimulations,
+// multiplyingOwnSimulations, useSimpleServerVersion). Without useServer nothing changes.
+void setUpClusterServer(int argc, char** argv, InnerMCGoPlayerFactory& factory);
 
 // ================= Other player kinds =================
 // A new factory of a built kind other than "InnerMCGoPlayer" (owned by the caller), or null for

@@ -134,8 +134,6 @@ std::string InnerMCGoPlayerFactory::configurationError() const
   } else {
     return "the tree-search player needs MoveSelectorGlobal or MoveSelector1 as tree selector";
   }
-  if (server)
-    return "useServer: the distributed search is not built";
   if (initiateStaticAnalysisOfBoardMode != 0 && initiateStaticAnalysisOfBoardMode != 1)
     return GoTools::toString(text, "initiateStaticAnalysisOfBoardMode %i: only 0 and 1 are built",
                              initiateStaticAnalysisOfBoardMode);

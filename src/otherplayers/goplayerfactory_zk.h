@@ -46,13 +46,13 @@ public:
 
   // Why the factory's contents cannot search in this build, or "" (for the player builder at
   // start-up): a tree selector other than MoveSelector1 (scheme 0 only) and MoveSelectorGlobal
-  // (schemes 1 to 4, with UCTUpdatorGlobal as back-up), a cluster server,
+  // (schemes 1 to 4, with UCTUpdatorGlobal as back-up),
   // initiateStaticAnalysisOfBoardMode other than 0 and 1, autoKomiMode 1 with
   // iterationsBeforeModifyKomi below 1 or autoKomiMax below autoKomiMin.
   std::string configurationError() const;
 
   // --- setters ------------------------------------------------------------------------------
-  // Cluster server (shared); only null in this build.
+  // Cluster server (shared, not owned) that every created player gets; null: none.
   void setServer(ZelkServer* newServer) { server = newServer; }
   // Keeps a clone of factory (its players become the simulation players); null deletes the held one.
   void setSubFactory(GoPlayerFactory* factory);
@@ -84,7 +84,7 @@ public:
   MoveSelector* playSelector;        // owned clone
   MoveSelector* treeSelector;        // owned clone
   TreeUpdator* updator;              // owned clone
-  ZelkServer* server;                // shared, null
+  ZelkServer* server;                // shared cluster server, or null
   GoPlayerFactory* subFactory;       // owned, null
   ScoreEvaluator* scoreEvaluator;    // shared, null
   bool correlatedMode;

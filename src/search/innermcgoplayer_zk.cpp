@@ -1,5 +1,4 @@
-// InnerMCGoPlayer: construction, work areas, setters, the simple GoPlayer operations, locks and
-// the cluster hooks.
+// InnerMCGoPlayer: construction, work areas, setters, the simple GoPlayer operations and locks.
 #include "search/innermcgoplayer_zk.h"
 
 #include <pthread.h>
@@ -351,35 +350,6 @@ Goban& InnerMCGoPlayer::getThreadGoban(const Goban& goban)
   else
     *threadGobans[slot] = goban;
   return *threadGobans[slot];
-}
-
-// ===== Cluster hooks ==========================================================================
-// The distributed search is not part of this build: the start-up refuses a server, so these keep
-// the player's cluster fields in their no-server state.
-
-void InnerMCGoPlayer::setServer(ZelkServer* newServer)
-{
-  ZK_ASSERT_MSG(newServer == nullptr, "no cluster in this build");
-  server = nullptr;
-  serverType = -1;
-}
-
-void InnerMCGoPlayer::initiateNetwork(const Goban&, double, int)
-{
-  if (serverType != 3)
-    return;
-}
-
-void InnerMCGoPlayer::finalizeNetwork(const Goban&)
-{
-  if (serverType != 3)
-    return;
-}
-
-void InnerMCGoPlayer::clearComputedGobans()
-{
-  nbAlreadyComputedGobans = 0;
-  firstSimulatedMoves.clear();
 }
 
 } // namespace Zelk

@@ -203,12 +203,29 @@ public:
   // iterationsBeforeModifyKomi results.
   void updateAutoKomi(const Goban& root, double score);
 
-  // ===== Cluster hooks (no cluster in this build: they do nothing without a server) ==========
+  // ===== Distributed search (the player is the master; main thread or worker 0) =============
 
+  // Attaches the cluster server (shared, not owned; null detaches): serverType becomes its
+  // typeOfComputation; for types 1 and 2 the parallelized updator is created and
+  // nbChildsAlreadyDone copied from the server.
   void setServer(ZelkServer* newServer);
+  // Type 3, start of a move: clears the jobs left, then sends every registered worker the root
+  // position with t = the move's time (nbSimulations / 3000 s when nbSimulations >= 0) in whole
+  // seconds; worker i holds the job of the key extended by i. Nothing for other types.
   void initiateNetwork(const Goban& goban, double time, int nbSimulations);
+  // Type 3, after the search, before the final choice: reads the waiting results (a bounded
+  // number), keeps each worker's last valid one for goban's position, sends every worker a stop,
+  // then adds the workers' visit counts to the root children (their means kept) and prints
+  // "added simulations:" with one total per worker. Refused results are passed over.
   void finalizeNetwork(const Goban& goban);
+  // Forgets the distributed computations of the tree (jobs of types 1 and 2, computed positions,
+  // root moves handed out); called when the tree is rebuilt or re-rooted, and by the destructor.
   void clearComputedGobans();
+  // Takes one server message; a type-1 result removes its job.
+  void dropOneServerMessage();
+  // Visit count of every root child by the Location of its move, (H+2)(W+2) entries of the tree's
+  // board size, 0 elsewhere (asserts a root, "root").
+  std::vector<int> getNbSimulationsAtRoot() const;
   bool isServerOfType2() const { return server != nullptr && serverType == 2; }
 
   // ===== Small operations =====================================================================
@@ -268,19 +285,19 @@ public:
   std::atomic<bool> searchStarted;   // the master has prepared the root
   std::atomic<bool> reducingTree;    // the tree is being pruned
 
-  // Cluster (Parts built later): null server, type -1.
-  ZelkServer* server;
-  TreeUpdator* parallelizedUpdator;  // owned; never created without a cluster
-  int nbChildsAlreadyDone;
-  int nbMessagesSent;
-  int addingOwnSimulations;
-  int multiplyingOwnSimulations;
-  bool simpleServerVersion1;
-  bool simpleServerVersion2;
-  int nbAlreadyComputedGobans;
-  std::vector<int> firstSimulatedMoves;
-  std::vector<int> clusterRootMoves;
-  int serverType;
+  // Distributed search.
+  ZelkServer* server;                // cluster server (shared, not owned); null without cluster
+  TreeUpdator* parallelizedUpdator;  // owned UCTParallelizedUpdator(1, 2) for types 1 and 2; null otherwise
+  int nbChildsAlreadyDone;           // skip count of remote expansion, from the server
+  int nbMessagesSent;                // type-1 jobs sent
+  int addingOwnSimulations;          // fixed part of the result moves that become children
+  int multiplyingOwnSimulations;     // added to it per own visit since the job
+  bool simpleServerVersion1;         // simple remote expansion
+  bool simpleServerVersion2;         // remote mean corrects the own results
+  int nbAlreadyComputedGobans;       // entries of the computed-positions table
+  std::vector<int> firstSimulatedMoves; // type 2: root moves handed to workers in this search
+  std::vector<int> clusterRootMoves; // type 2: root moves currently forbidden to the tree selector
+  int serverType;                    // the server's typeOfComputation; -1 without server
 
   // Mirror moves.
   int imitateMode;                   // 0 off, 1 mirror point, 2 mirror point shaken by one

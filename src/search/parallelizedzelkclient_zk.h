@@ -1,0 +1,115 @@
+// ZelkClient: the worker of a distributed search. It joins a master over UDP (a socket connected to
+// the master, so that only the master's datagrams reach it), receives jobs and computes them with
+// plain playouts (type 1) or its tree-search player (types 2 and 3), and sends the results back.
+// Owned by the worker mode, which runs it on the main thread; its player starts and joins its own
+// search threads inside each search.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "search/parallelizedzelk_zk.h"
+
+namespace Zelk {
+
+class Goban;
+class InnerMCGoPlayer;
+
+class ZelkClient
+{
+public:
+  // ===== Construction =======================================================================
+
+  // Stores the settings; no traffic yet. threshold: the score above which a type-1 playout is a
+  // black win (the komi); randomMode: the playout policy of type-1 jobs; nbMovesByJob: moves a
+  // type-1 job treats at least; player (not owned, may be null for type-1 work) keeps its tree
+  // from one search of a position to the next.
+  ZelkClient(const std::string& host, int port, double threshold, int randomMode, int nbMovesByJob,
+             InnerMCGoPlayer* player);
+  // Closes the socket.
+  ~ZelkClient();
+  ZelkClient(const ZelkClient&) = delete;
+  ZelkClient& operator=(const ZelkClient&) = delete;
+
+  // ===== Connection and job loop ============================================================
+
+  // The handshake: resolves the host, opens a socket connected to the master, sends the
+  // connection request until a valid machine description comes (again every 3 seconds without
+  // one). false with "problem interpreting host: %s" or "cannot create socket".
+  bool connectToServer();
+  // Handshake, then the endless job loop (idle waits block in poll); false only when the handshake
+  // fails.
+  bool start();
+
+  // ===== Messages ===========================================================================
+
+  // Takes the next message of the master, waiting at most ms milliseconds for a datagram when none
+  // is pending. Malformed datagrams are refused (bounded report); a failed read prints "didn't get
+  // response from server?" (bounded) and the socket stays open. true when a message is ready.
+  bool listenAndGetMessage(int ms);
+  // The last message's payload; its size is lastMessageSize.
+  char* getLastMessage() { return reinterpret_cast<char*>(receiveBuffer.data()); }
+  // Appends a message for the master to the outgoing datagram (sent first when it cannot take it)
+  // and sends by the sending rule; true when a datagram left. A failed send prints "cannot send
+  // data" (bounded); the socket stays open.
+  bool sendMsg(const char* payload, int size, bool force);
+
+  // ===== Jobs (each false when the payload is not a job of its kind) ========================
+
+  // Type 1: s16 skip, key. Playouts of the next useful moves after the skip; sends the bits.
+  bool treatMessageType1(const char* payload, int size);
+  // Type 2: s16 0 (stop: nothing) or 1, key. Searches the position until a message comes, sending
+  // the node's visits and mean value after each search.
+  bool treatMessageType2(const char* payload, int size);
+  // Type 3: s16 0 (stop) or 1, key, u32 seconds t (capped at maxJobSeconds). Searches the position
+  // t x 0.1 + 0.2 seconds at a time until a message comes, sending the root children's visits.
+  bool treatMessageType3(const char* payload, int size);
+  // The routine of the worker's typeOfComputation; false for any other.
+  bool treatMessage(const char* payload, int size);
+
+  // ===== Queries ============================================================================
+
+  const sockaddr_in& getServerAddress() const { return serverAddress; }
+  int getIdentifier() const { return identifier; }
+  int getTypeOfComputation() const { return typeOfComputation; }
+  int getNbSimulationsByNodeServer() const { return nbSimulationsByNodeServer; }
+
+  int lastMessageSize; // payload bytes of the last taken message
+
+  static constexpr int handshakeWaitMs = 3000; // wait for a description before asking again
+  static constexpr int idleWaitMs = 1000;      // longest single wait of the idle job loop
+
+private:
+  // Sends the outgoing datagram now; emptied whatever the outcome.
+  bool flush();
+  // Checks and takes a machine description; false (reported) when it is not one this worker can serve.
+  bool takeDescription(const unsigned char* payload);
+  // One type-1 playout after move from goban: 1 when black wins by more than threshold.
+  int playoutBit(const Goban& goban, int move);
+  // Repeats search(), then send(), until a message comes; a search that left the tree without the
+  // job's position sends nothing and waits seconds for a message instead.
+  template <class Report>
+  void searchUntilMessage(const Goban& goban, double seconds, Report report);
+
+  double threshold;                 // score above which a type-1 playout is a black win
+  int randomMode;                   // playout policy of type-1 playouts
+  std::string host;                 // master's host name
+  int port;                         // master's port
+  int socketId;                     // socket connected to the master; -1 before
+  std::vector<unsigned char> receiveBuffer; // the raw datagram, then the last message's payload
+  sockaddr_in serverAddress;        // master's address and port
+  int identifier;                   // index the master gave this worker; -1 before
+  ZelkBufferIn in;                  // messages of the last datagram not yet taken
+  ZelkBufferOut out;                // results waiting to be sent
+  int nbSimulationsByNodeServer;    // playouts per treated move of a type-1 job; 1 before
+  InnerMCGoPlayer* player;          // the worker's search player (not owned); may be null
+  int typeOfComputation;            // kind of jobs; -1 before the handshake
+  int nbMovesByJob;                 // base number of moves a type-1 job treats
+  ZelkRefusalReport refusals;       // refused input and socket failures
+  int nbSentMessages;               // results sent
+};
+
+} // namespace Zelk

@@ -1,0 +1,345 @@
+// The cluster on the wire, with hand-made peers on loopback: the master's handshake and reading,
+// a worker's handshake and type-3 job, and the type-3 collection of the master's player.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../search/search_helpers.h"
+#include "fakepeer.h"
+#include "search/parallelizedzelkclient_zk.h"
+#include "search/parallelizedzelkserver_zk.h"
+
+namespace ZelkTest {
+
+namespace {
+
+constexpr int waitMs = 5000; // generous: a loaded machine delivers loopback datagrams late
+
+// Polls the server until it hands out a message, for at most waitMs.
+bool nextServerMessage(ZelkServer& server)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (server.listenAndGetMessage())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Registers peer with the server; returns the description it got.
+Bytes registerPeer(ZelkServer& server, const FakePeer& peer)
+{
+  peer.send(connectionRequest(), loopback(server.getPort()));
+  EXPECT_TRUE(nextServerMessage(server));
+  EXPECT_EQ(server.getLastMessageType(), 0);
+  const std::vector<Bytes> payloads = payloadsOf(peer.receive(waitMs));
+  return payloads.size() == 1 ? payloads[0] : Bytes{};
+}
+
+class ClusterWire : public SearchTest
+{
+protected:
+  void SetUp() override
+  {
+    SearchTest::SetUp();
+    savedBuffer = bufferSizeForEachMachine;
+  }
+  void TearDown() override { bufferSizeForEachMachine = savedBuffer; }
+  int savedBuffer = 2;
+};
+
+} // namespace
+
+TEST_F(ClusterWire, MasterRegistersWorkersInOrderAndAnswersARepeatedRequest)
+{
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 2);
+  ASSERT_TRUE(server.isSocketOpen());
+  FakePeer a, b, c;
+  EXPECT_EQ(registerPeer(server, a), (Bytes{0, 0, 2, 0, 2, 0, 1, 0}));
+  EXPECT_EQ(registerPeer(server, b), (Bytes{1, 0, 2, 0, 2, 0, 1, 0}));
+  // The third worker of a type-2 master with buffer 2 and one playout per move.
+  EXPECT_EQ(registerPeer(server, c), (Bytes{2, 0, 2, 0, 2, 0, 1, 0}));
+  // a's first answer was lost: it asks again and gets its own identifier.
+  EXPECT_EQ(registerPeer(server, a), (Bytes{0, 0, 2, 0, 2, 0, 1, 0}));
+  EXPECT_EQ(pool.getNbMachinesAlive(), 3);
+  EXPECT_EQ(pool.findMachine(b.address()), 1);
+}
+
+TEST_F(ClusterWire, MasterTakesResultsFromRegisteredWorkersOnly)
+{
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 2);
+  FakePeer worker, stranger;
+  registerPeer(server, worker);
+  const std::vector<std::uint32_t> key = Goban(9, 9).getGobanKey();
+  Bytes result = keyBytes(key);
+  appendU32(result, 200);
+  appendU32(result, 0x20000000u); // 0.5
+
+  stranger.send(datagramOf({result}), loopback(server.getPort()));
+  stranger.send(Bytes{0xD5, 0x61, 0x00, 0x00}, loopback(server.getPort()));
+  worker.send(datagramOf({result}), loopback(server.getPort()));
+  ASSERT_TRUE(nextServerMessage(server)); // the stranger's and the junk are passed over
+  EXPECT_EQ(server.getLastMessageType(), 2);
+  EXPECT_EQ(server.getLastSenderIndex(), 0);
+  EXPECT_EQ(server.getLastGobanKey(), key);
+  ASSERT_EQ(server.getLastMessageSize(), 8);
+  EXPECT_EQ(u32At(Bytes(server.getLastMessage(), server.getLastMessage() + 8), 4), 0x20000000u);
+  EXPECT_EQ(server.getNbRefused(), 2);
+
+  // Nothing leaves for an unregistered address.
+  const char stop[2] = {0, 0};
+  EXPECT_FALSE(server.sendMsg(stop, 2, stranger.address(), true));
+  EXPECT_TRUE(stranger.receive(100).empty());
+  EXPECT_TRUE(server.sendMsg(stop, 2, worker.address(), true));
+  EXPECT_EQ(payloadsOf(worker.receive(waitMs)), (std::vector<Bytes>{{0, 0}}));
+}
+
+TEST_F(ClusterWire, TypeOneResultsCountOnlyFromTheJobsHolder)
+{
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 1);
+  FakePeer holder, other;
+  registerPeer(server, holder);
+  registerPeer(server, other);
+  const std::vector<std::uint32_t> key = Goban(9, 9).getGobanKey();
+  int machine = -1;
+  pool.addJob(key, 0, &machine);
+  ASSERT_EQ(machine, 0);
+  Bytes result = keyBytes(key);
+  appendU16(result, 1);
+  result.push_back(1);
+  Bytes noKey = {1, 2, 3, 4};
+  other.send(datagramOf({result}), loopback(server.getPort()));
+  holder.send(datagramOf({noKey, result}), loopback(server.getPort()));
+  ASSERT_TRUE(nextServerMessage(server));
+  EXPECT_EQ(server.getLastMessageType(), 1);
+  EXPECT_EQ(server.getLastSenderIndex(), 0);
+  EXPECT_EQ(server.getLastMessageSize(), 3);
+  server.removeJobOfLastMessage();
+  EXPECT_FALSE(pool.isGobanInComputation(key));
+  EXPECT_EQ(server.getNbRefused(), 2);
+}
+
+TEST_F(ClusterWire, TypeThreeMessagesWithoutKeyComeWhole)
+{
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 1, 1, 3);
+  FakePeer worker;
+  registerPeer(server, worker);
+  const Bytes game = {0x2A, 0x00, 0x00, 0x00, 0xB8, 0x01, 0x01, 0x00};
+  worker.send(datagramOf({game}), loopback(server.getPort()));
+  ASSERT_TRUE(nextServerMessage(server));
+  EXPECT_EQ(server.getLastMessageType(), 3);
+  EXPECT_TRUE(server.getLastGobanKey().empty());
+  ASSERT_EQ(server.getLastMessageSize(), int(game.size()));
+  EXPECT_EQ(Bytes(server.getLastMessage(), server.getLastMessage() + game.size()), game);
+}
+
+TEST_F(ClusterWire, AMasterOnLoopbackHearsNothingSentToAnotherAddress)
+{
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 3, "127.0.0.1");
+  FakePeer peer;
+  peer.send(connectionRequest(), loopback(server.getPort(), 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(server.listenAndGetMessage());
+  EXPECT_EQ(pool.getNbMachinesAlive(), 0);
+  EXPECT_TRUE(peer.receive(100).empty());
+}
+
+TEST_F(ClusterWire, AServerThatCannotBindSaysSoAndStaysClosed)
+{
+  MachinesPool pool, otherPool;
+  ZelkServer first(0, &pool, 0, 2, 1, 3);
+  ZelkServer second(first.getPort(), &otherPool, 0, 2, 1, 3);
+  EXPECT_FALSE(second.isSocketOpen());
+  EXPECT_FALSE(second.listenAndGetMessage());
+  EXPECT_EQ(second.getPort(), 0);
+}
+
+// ===== The worker ===============================================================================
+
+// The worker runs on the test's thread (its player searches there, as in the worker mode); the
+// master is played by hand on a second thread.
+TEST_F(ClusterWire, WorkerJoinsSearchesATypeThreeJobAndStopsOnItsMastersWord)
+{
+  PresetStrategies strategies(9);
+  Goban goban(9, 9);
+  goban.playMoveOnGoban(goban.indexOnArray(4, 4));
+  auto player = strategies.player(goban);
+  FakePeer master, stranger;
+  ZelkClient client("127.0.0.1", master.port(), 7.5, 2015445, 10, player.get());
+  const std::vector<std::uint32_t> key = goban.getGobanKey();
+  const Bytes keyPart = keyBytes(key);
+
+  std::vector<Bytes> requests, results;
+  std::thread masterThread([&]() {
+    // The first request gets a description the worker must not take (identifier 1000); after its
+    // 3-second wait it asks again and takes the good one.
+    sockaddr_in workerAddress{};
+    const Bytes first = master.receive(waitMs, &workerAddress);
+    requests.push_back(first);
+    master.send(datagramOf({{0xE8, 0x03, 3, 0, 2, 0, 1, 0}}), workerAddress);
+    requests.push_back(master.receive(ZelkClient::handshakeWaitMs + waitMs));
+    master.send(datagramOf({{7, 0, 3, 0, 2, 0, 1, 0}}), workerAddress);
+
+    Bytes job = {1, 0};
+    job.insert(job.end(), keyPart.begin(), keyPart.end());
+    appendU32(job, 0); // searches of 0.2 s
+    stranger.send(datagramOf({job}), workerAddress);
+    master.send(datagramOf({job}), workerAddress);
+    results = payloadsOf(master.receive(waitMs * 4));
+    master.send(datagramOf({{0, 0}}), workerAddress); // stop
+    master.drain(1000);
+    master.send(datagramOf({{0, 0}}), workerAddress); // a stop taken as a job: nothing to do
+  });
+
+  const bool connected = client.connectToServer();
+  int jobsTreated = 0;
+  while (jobsTreated < 2 && client.listenAndGetMessage(4 * waitMs))
+    if (client.treatMessage(client.getLastMessage(), client.lastMessageSize))
+      jobsTreated++;
+  masterThread.join();
+
+  EXPECT_TRUE(connected);
+  ASSERT_EQ(requests.size(), 2u);
+  for (const Bytes& request : requests)
+    EXPECT_EQ(request, connectionRequest());
+  EXPECT_EQ(client.getIdentifier(), 7);
+  EXPECT_EQ(client.getTypeOfComputation(), 3);
+  EXPECT_EQ(jobsTreated, 2);
+  EXPECT_TRUE(master.receive(200).empty());
+
+  ASSERT_EQ(results.size(), 1u);
+  const Bytes& r = results[0];
+  const int cells = 11 * 11;
+  ASSERT_EQ(int(r.size()), int(keyPart.size()) + 4 + 4 * cells);
+  EXPECT_EQ(Bytes(r.begin(), r.begin() + keyPart.size()), keyPart);
+  EXPECT_EQ(u32At(r, keyPart.size()), 7u);
+  long long visits = 0;
+  for (int k = 0; k < cells; k++) {
+    const std::uint32_t count = u32At(r, keyPart.size() + 4 + 4 * k);
+    if (count > 0) {
+      EXPECT_TRUE(k == 0 || goban.isLegal(k)) << "visits reported for an unplayable point " << k;
+    }
+    visits += count;
+  }
+  EXPECT_GT(visits, 0);
+  player->clearTree();
+}
+
+TEST_F(ClusterWire, WorkerTypeOneJobTreatsTheFirstUsefulMoves)
+{
+  FakePeer master;
+  ZelkClient client("127.0.0.1", master.port(), 7.5, 2015445, 3, nullptr);
+  const std::vector<std::uint32_t> key = Goban(9, 9).getGobanKey();
+  const Bytes keyPart = keyBytes(key);
+  std::vector<Bytes> results;
+  std::thread masterThread([&]() {
+    sockaddr_in workerAddress{};
+    master.receive(waitMs, &workerAddress);
+    master.send(datagramOf({{0, 0, 1, 0, 2, 0, 1, 0}}), workerAddress);
+    Bytes job = {0, 0}; // skip 0
+    job.insert(job.end(), keyPart.begin(), keyPart.end());
+    master.send(datagramOf({job}), workerAddress);
+    results = payloadsOf(master.receive(waitMs * 2));
+  });
+  ASSERT_TRUE(client.connectToServer());
+  if (client.listenAndGetMessage(2 * waitMs))
+    client.treatMessage(client.getLastMessage(), client.lastMessageSize);
+  masterThread.join();
+  ASSERT_EQ(results.size(), 1u);
+  const Bytes& r = results[0];
+  // The key, 3 moves treated, one byte of three bits.
+  ASSERT_EQ(r.size(), keyPart.size() + 2 + 1);
+  EXPECT_EQ(Bytes(r.begin(), r.begin() + keyPart.size()), keyPart);
+  EXPECT_EQ(r[keyPart.size()], 3);
+  EXPECT_EQ(r[keyPart.size() + 1], 0);
+  EXPECT_EQ(r.back() & ~0x07, 0);
+}
+
+// ===== The master's player, type 3 ===============================================================
+
+TEST_F(ClusterWire, MasterAddsEachWorkersLastValidCountsAndStopsThem)
+{
+  PresetStrategies strategies(9);
+  Goban goban(9, 9);
+  auto player = strategies.player(goban);
+  player->setNbTotalSimulations(500);
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 3);
+  player->setServer(&server);
+  FakePeer w0, w1, stranger;
+  registerPeer(server, w0);
+  registerPeer(server, w1);
+
+  player->initiateNetwork(goban, 12.7, -1);
+  const std::vector<std::uint32_t> key = goban.getGobanKey();
+  for (FakePeer* w : {&w0, &w1}) {
+    const std::vector<Bytes> jobs = payloadsOf(w->receive(waitMs));
+    ASSERT_EQ(jobs.size(), 1u);
+    Bytes expected = {1, 0};
+    const Bytes keyPart = keyBytes(key);
+    expected.insert(expected.end(), keyPart.begin(), keyPart.end());
+    appendU32(expected, 12);
+    EXPECT_EQ(jobs[0], expected);
+  }
+
+  FastBoard::initiateReferenceBoard(goban);
+  ASSERT_TRUE(player->selfTrainMultithreads(goban, 1000000000, 0.0));
+  GobanNode* root = player->getTree().rootNode();
+  ASSERT_GT(root->childNode().size(), 0);
+  GobanNode* child = root->childNode()[0];
+  const int move = root->childMove()[0];
+  child->setNumberOfSimulation(50);
+  child->setValueAt(1, 30);
+  child->setValueAt(2, 30);
+
+  auto result = [&](std::uint32_t identifier, int count) {
+    Bytes r = keyBytes(key);
+    appendU32(r, identifier);
+    for (int k = 0; k < 121; k++)
+      appendU32(r, k == move ? static_cast<std::uint32_t>(count) : 0u);
+    return r;
+  };
+  const int port = server.getPort();
+  Bytes truncated = result(0, 999);
+  truncated.pop_back();
+  w0.send(Bytes{0xD5, 0x61, 0x01}, loopback(port));           // junk
+  w1.send(datagramOf({result(0, 999)}), loopback(port));       // w1 claims w0's identifier
+  stranger.send(datagramOf({result(0, 999)}), loopback(port)); // not a worker
+  w0.send(datagramOf({truncated}), loopback(port));            // wrong size
+  w0.send(datagramOf({result(0, 60)}), loopback(port));
+  w0.send(datagramOf({result(0, 100)}), loopback(port));       // the last one counts
+  w1.send(datagramOf({result(1, 40)}), loopback(port));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  player->finalizeNetwork(goban);
+  EXPECT_EQ(child->numberOfSimulation(), 190);
+  EXPECT_FLOAT_EQ(child->valueAt(1), 114);
+  for (FakePeer* w : {&w0, &w1})
+    EXPECT_EQ(payloadsOf(w->receive(waitMs)), (std::vector<Bytes>{{0, 0}}));
+  EXPECT_TRUE(stranger.receive(100).empty());
+  player->setServer(nullptr);
+  player->clearTree();
+}
+
+TEST_F(ClusterWire, WithoutWorkersTheMasterSendsNothing)
+{
+  PresetStrategies strategies(9);
+  Goban goban(9, 9);
+  auto player = strategies.player(goban);
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 3);
+  player->setServer(&server);
+  player->initiateNetwork(goban, 5.0, 30000);
+  EXPECT_EQ(pool.getNbJobs(), 0);
+  player->finalizeNetwork(goban);
+  player->setServer(nullptr);
+}
+
+} // namespace ZelkTest
