@@ -68,6 +68,27 @@ TEST_F(ClusterWire, MasterRegistersWorkersInOrderAndAnswersARepeatedRequest)
   EXPECT_EQ(pool.findMachine(b.address()), 1);
 }
 
+TEST_F(ClusterWire, MasterRegistersAThousandWorkersAtMost)
+{
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 3);
+  const long long refusedBefore = server.getNbRefused();
+  const auto handled = [&]() { return pool.getNbMachinesAlive() + (server.getNbRefused() - refusedBefore); };
+  // Newcomers from 1100 addresses, in batches the socket's buffer holds.
+  for (int first = 0; first < 1100; first += 50) {
+    for (int h = first; h < first + 50; h++) {
+      FakePeer newcomer(h + 2);
+      newcomer.send(connectionRequest(), loopback(server.getPort()));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (handled() < first + 50 && std::chrono::steady_clock::now() < deadline)
+      if (!server.listenAndGetMessage())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(pool.getNbMachinesAlive(), maxRegisteredMachines);
+  EXPECT_EQ(server.getNbRefused() - refusedBefore, 100);
+}
+
 TEST_F(ClusterWire, MasterTakesResultsFromRegisteredWorkersOnly)
 {
   MachinesPool pool;

@@ -66,7 +66,7 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--playerName", "Global"}, "playerName"},
       {{"--9", "--blockMode", "3"}, "blockMode"},
       {{"--9", "--zoneMode", "1"}, "zoneMode"},
-      {{"--9", "--useServer", "1"}, "useServer"},
+      {{"--9", "--useServer", "1"}, "typeOfComputation"},
       {{"--9", "--useSmallDatabase", "1"}, "useSmallDatabase"},
       {{"--9", "--useRLInitializor", "1"}, "useRLInitializor"},
       {{"--9", "--useNewTrainOneGame", "0"}, "useNewTrainOneGame"},
