@@ -277,24 +277,33 @@ void ZelkClient::searchUntilMessage(const Goban& goban, double seconds, Report r
   }
 }
 
-bool ZelkClient::treatMessageType2(const char* payloadIn, int size)
+int ZelkClient::readSearchJob(const unsigned char* payload, int size, std::vector<std::uint32_t>& key,
+                              int& keyBytes) const
 {
   ZK_ASSERT(player);
-  const unsigned char* payload = reinterpret_cast<const unsigned char*>(payloadIn);
   if (size < 2)
-    return false;
+    return -1;
   const int value = readShortFromMessage(payload);
   if (value == 0)
-    return true;
+    return 0;
+  if (value != 1 || !decodeGobanKey(payload + 2, size - 2, key, &keyBytes))
+    return -1;
+  return 1;
+}
+
+bool ZelkClient::treatMessageType2(const char* payloadIn, int size)
+{
   std::vector<std::uint32_t> key;
-  if (value != 1 || !decodeGobanKey(payload + 2, size - 2, key, nullptr))
-    return false;
+  int keyBytes = 0;
+  const int kind = readSearchJob(reinterpret_cast<const unsigned char*>(payloadIn), size, key, keyBytes);
+  if (kind <= 0)
+    return kind == 0;
   const Goban goban(key);
   goban.textModeShowGoban();
   GoTools::setDontDisplay(true);
 
-  std::vector<unsigned char> answer(encodedGobanKeySize(static_cast<int>(key.size())) + 8);
-  const int keyBytes = encodeGobanKey(key, answer.data());
+  std::vector<unsigned char> answer(keyBytes + 8);
+  encodeGobanKey(key, answer.data());
   searchUntilMessage(goban, 0.5, [&]() {
     double sum = 0;
     int n = 0;
@@ -315,17 +324,12 @@ bool ZelkClient::treatMessageType2(const char* payloadIn, int size)
 
 bool ZelkClient::treatMessageType3(const char* payloadIn, int size)
 {
-  ZK_ASSERT(player);
   const unsigned char* payload = reinterpret_cast<const unsigned char*>(payloadIn);
-  if (size < 2)
-    return false;
-  const int value = readShortFromMessage(payload);
-  if (value == 0)
-    return true;
   std::vector<std::uint32_t> key;
   int keyBytes = 0;
-  if (value != 1 || !decodeGobanKey(payload + 2, size - 2, key, &keyBytes) || size < 2 + keyBytes + 4)
-    return false;
+  const int kind = readSearchJob(payload, size, key, keyBytes);
+  if (kind <= 0 || size < 2 + keyBytes + 4)
+    return kind == 0;
   const int seconds =
       static_cast<int>(std::min<std::uint32_t>(readIntFromMessage(payload + 2 + keyBytes), maxJobSeconds));
   GoTools::print("gobanKey received:\n");

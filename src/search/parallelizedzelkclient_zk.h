@@ -87,6 +87,9 @@ private:
   bool flush();
   // Checks and takes a machine description; false (reported) when it is not one this worker can serve.
   bool takeDescription(const unsigned char* payload);
+  // The start of a type-2 or type-3 job (asserts a player): 0 for a stop (s16 0), 1 for a job
+  // (s16 1 and a valid key, read into key, keyBytes its size), -1 for anything else.
+  int readSearchJob(const unsigned char* payload, int size, std::vector<std::uint32_t>& key, int& keyBytes) const;
   // One type-1 playout after move from goban: 1 when black wins by more than threshold.
   int playoutBit(const Goban& goban, int move);
   // Repeats search(), then send(), until a message comes; a search that left the tree without the
