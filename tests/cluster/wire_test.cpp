@@ -335,8 +335,7 @@ TEST_F(ClusterWire, MasterAddsEachWorkersLastValidCountsAndStopsThem)
   w0.send(datagramOf({truncated}), loopback(port));            // wrong size
   w0.send(datagramOf({result(0, 60)}), loopback(port));
   w0.send(datagramOf({result(0, 100)}), loopback(port));       // the last one counts
-  w1.send(datagramOf({result(1, 40)}), loopback(port));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  w1.send(datagramOf({result(1, 40)}), loopback(port)); // on loopback, queued when sendto returns
 
   player->finalizeNetwork(goban);
   EXPECT_EQ(child->numberOfSimulation(), 190);
