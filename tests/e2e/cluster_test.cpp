@@ -90,17 +90,20 @@ private:
       }
       const Bytes datagram = peer.receive(50);
       for (const Bytes& p : payloadsOf(datagram)) {
-        if (p.size() == 8 && identifier.load() < 0)
-          identifier = p[0] | (p[1] << 8);
+        // Requests sent while the master was not reading are all answered: descriptions may repeat.
+        if (p.size() == 8) {
+          if (identifier.load() < 0)
+            identifier = p[0] | (p[1] << 8);
+        }
         else if (p.size() == 2 && p[0] == 0 && p[1] == 0)
           job.clear();
-        else if (p.size() > 6 && p[0] == 1 && p[1] == 0) {
-          job = p;
+        else if (p.size() >= 10 && p[0] == 1 && p[1] == 0 && p.size() == 2 + 4 + 4 * std::size_t(u32At(p, 2)) + 4) {
+          job = p; // s16 1, key, u32 seconds
           jobs++;
         }
       }
       if (!job.empty() && std::chrono::steady_clock::now() - lastAnswer > std::chrono::milliseconds(50)) {
-        const std::uint32_t words = u32At(job, 2);
+        const std::size_t words = u32At(job, 2);
         Bytes result(job.begin() + 2, job.begin() + 2 + 4 + 4 * words);
         appendU32(result, static_cast<std::uint32_t>(identifier.load()));
         for (int k = 0; k < 121; k++)
