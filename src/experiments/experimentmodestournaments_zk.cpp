@@ -1,24 +1,40 @@
 // Rows of the match, tournament and position-value modes.
 #include "experiments/experimentmode_zk.h"
+#include "experiments/goexperiments_zk.h"
+#include "experiments/unittests_zk.h"
 
 namespace Zelk {
 
 namespace {
 
-const char* const tournaments = "the tournaments and matches against GNU Go are not built";
-const char* const positionValues = "the position-value generation is not built";
+const char* const needsScheme0 = "its player searches with MoveSelector1, which needs the classic simulation "
+                                 "scheme 0 (useNewTrainOneGame 0)";
+const char* const needsScheme0AndOpening = "its players search with MoveSelector1, which needs the classic "
+                                           "simulation scheme 0, and its opening player backs up with "
+                                           "StupidCenterOpeningScorerUpdator";
+
+bool playAgainstGnugo(int& argc, char**& argv) { return GoExperiments::playAgainstGnugo(argc, argv); }
+bool playTournament(int& argc, char**& argv) { return GoExperiments::playTournament(argc, argv, true, ""); }
+bool playMultipleTournaments(int& argc, char**& argv) { return GoExperiments::playMultipleTournaments(argc, argv); }
+bool handicap(int& argc, char**& argv) { return UnitTests::testHandicap(argc, argv); }
+bool generateLearningValues(int& argc, char**& argv) { return GoExperiments::generateLearningValues(argc, argv); }
+bool generatePositionValues(int& argc, char**& argv) { return GoExperiments::generatePositionValues(argc, argv); }
+bool generateAllPositionValues(int& argc, char**& argv)
+{
+  return GoExperiments::generateAllPositionValues(argc, argv);
+}
 
 const ExperimentMode rows[] = {
-    {1, "playAgainstGnugo", nullptr, tournaments},
-    {3, "playAgainstGnugoOld", nullptr, tournaments},
-    {4, "generateLearningValues", nullptr, positionValues},
-    {14, "playTournament", nullptr, tournaments},
-    {15, "playMultipleTournaments", nullptr, tournaments},
-    {20, "generatePositionValues", nullptr, positionValues},
-    {29, "mc", nullptr, tournaments},
-    {32, "13", nullptr, tournaments},
-    {42, "handicap", nullptr, tournaments},
-    {52, "generateAllPositionValues", nullptr, positionValues},
+    {1, "playAgainstGnugo", playAgainstGnugo, nullptr},
+    {3, "playAgainstGnugoOld", nullptr, needsScheme0},
+    {4, "generateLearningValues", generateLearningValues, nullptr},
+    {14, "playTournament", playTournament, nullptr},
+    {15, "playMultipleTournaments", playMultipleTournaments, nullptr},
+    {20, "generatePositionValues", generatePositionValues, nullptr},
+    {29, "mc", nullptr, needsScheme0AndOpening},
+    {32, "13", nullptr, needsScheme0},
+    {42, "handicap", handicap, nullptr},
+    {52, "generateAllPositionValues", generateAllPositionValues, nullptr},
 };
 
 } // namespace

@@ -35,4 +35,34 @@ std::vector<int> bigBoardImage(const Goban& goban);
 // are (rows and columns past 3 x (n / 3) take no part).
 std::vector<int> reduceBigBoardImage(const std::vector<int>& image, int n);
 
+// ================= Tournaments and matches =================
+// "playTournament": an all-play-all tournament between the kinds of options player0, player1, ...
+// (two "InnerMCGoPlayer" by default), nbRuns repetitions; the tables and a summary per pair on
+// screen and in "outputZelk<description><suffix>"; with saveGames every game as SGF. false (message)
+// when a kind cannot be built or a child engine does not start, before any game.
+bool playTournament(int argc, char** argv, bool saveGames, std::string suffix);
+// "playMultipleTournaments": nbTournaments tournaments, suffixes "_0", "_1", ...; false at the first
+// refused one.
+bool playMultipleTournaments(int argc, char** argv);
+// "playAgainstGnugo", the default mode: the described players (one "InnerMCGoPlayer" by default)
+// and GNU Go (level 8) in one tournament, every game saved. false as playTournament.
+bool playAgainstGnugo(int argc, char** argv);
+
+// ================= Position values =================
+// One line of a learning-values file: the value ("%f "), then every point from the top row down
+// as "%i ": 0 empty, else its string's liberties, negative for the opponent of the side to move.
+// append false empties the file first. A file that cannot be opened is skipped.
+void saveLearningResults(const char* fileName, const Goban& goban, double value, bool append);
+// "generateLearningValues": every position before a move of nbRuns random 9x9 games, valued by the
+// final score (sign of the side to move), into nameOfLearningOuputFile. true.
+bool generateLearningValues(int argc, char** argv);
+// "generatePositionValues": positions of GNU Go games that GNU Go and the tree-search player both
+// find decided, stored in the book fileName (move 60: white wins, else black). false (message)
+// when the player cannot be built or GNU Go does not start or stops answering.
+bool generatePositionValues(int argc, char** argv);
+// "generateAllPositionValues": every undecided position of tree-search self-play games with the
+// player's chosen move and its winning probability for black as counts out of 1000, in the book
+// fileName; with export only the book's SGF export. false (message) when the player cannot be built.
+bool generateAllPositionValues(int argc, char** argv);
+
 } // namespace Zelk::GoExperiments

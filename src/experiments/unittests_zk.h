@@ -60,6 +60,14 @@ public:
   static bool testLocal();
   // 10 games of policy 1 on 9x9 shown move by move, a key press per move. true.
   static bool testRandomGames();
+
+  // ================= GNU Go =================
+  // "handicap": GNU Go's free handicap placement of 2 to 59 stones on 19x19, each answer echoed;
+  // GNU Go quits at the end. false (message) when it does not start.
+  static bool testHandicap(int argc, char** argv);
+  // GNU Go plays 80 moves against itself on 9x9, its top moves listed after each. false (message)
+  // when it does not start or stops answering.
+  static bool testGTPGoPlayer();
 };
 
 } // namespace Zelk

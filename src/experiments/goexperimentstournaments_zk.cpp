@@ -1,0 +1,204 @@
+// The tournament modes: an all-play-all tournament between the player kinds of the command line,
+// several in a row, and the described players against GNU Go; the tables on screen, the result
+// file "outputZelk<description><suffix>" and the SGF records.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "experiments/experimentmode_zk.h"
+#include "experiments/experimentplayers_zk.h"
+#include "experiments/goexperiments_zk.h"
+#include "experiments/resultfile_zk.h"
+#include "experiments/results_zk.h"
+#include "experiments/tournament_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
+#include "otherplayers/goplayerfactory_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+// The factories of a mode, released when the mode ends (the tournament keeps its own clones).
+struct Factories
+{
+  std::vector<GoPlayerFactory*> factories; // owned
+  std::vector<double> times;               // seconds per move of each player
+  std::vector<std::string> names;          // display names of the described players
+
+  ~Factories()
+  {
+    for (GoPlayerFactory* factory : factories)
+      delete factory;
+  }
+  // Builds every kind; false (after the refusal) when one cannot be built.
+  bool build(const char* mode, int argc, char** argv, const std::vector<std::string>& kinds, double time)
+  {
+    for (const std::string& kind : kinds) {
+      std::string name;
+      GoPlayerFactory* factory = ExperimentPlayers::buildFactory(mode, argc, argv, kind, name);
+      if (!factory)
+        return false;
+      add(factory, time);
+      names.push_back(name);
+    }
+    return true;
+  }
+  void add(GoPlayerFactory* factory, double time)
+  {
+    factories.push_back(factory);
+    times.push_back(time);
+  }
+};
+
+// A handicap the board of that size can take (0: none).
+bool handicapFits(int size, int stones)
+{
+  if (stones == 0)
+    return true;
+  Goban board(size, size);
+  return board.setHandicap(stones);
+}
+
+// "_<name>" for every name, "_<komi>", "_<time>" (both "%4.2f").
+std::string describe(const std::vector<std::string>& names, double komi, double time)
+{
+  std::string text;
+  for (const std::string& name : names)
+    text += "_" + name;
+  return text + "_" + GoTools::toString(komi, true) + "_" + GoTools::toString(time, true);
+}
+
+// Runs tournament, prints the tables and the summary, writes the result file whole and prints the
+// CPU time. false when a child engine did not start (no game played).
+bool playAndReport(const char* mode, Tournament& tournament, int size, int display, bool saveGames,
+                   const std::string& prefix, const std::string& description, const std::string& suffix)
+{
+  std::string why;
+  if (!tournament.preparePlayers(why))
+    return ExperimentModes::refuse(mode, why);
+  const Results results = tournament.play(size, display, saveGames, prefix);
+  results.print(nullptr, false);
+  const std::string summary = results.summaryText();
+  GoTools::printText(summary.c_str());
+
+  std::string firstLine;
+  GoTools::toString(firstLine, "_%f_%f", results.winRate(0, 1), results.nbGames(0, 1));
+  ResultFile::write("outputZelk" + description + suffix,
+                    description + firstLine + suffix + "\n" + results.tablesText() + summary, false);
+  GoTools::print("time taken : %f\n", tournament.getTime());
+  return true;
+}
+
+} // namespace
+
+bool GoExperiments::playTournament(int argc, char** argv, bool saveGames, std::string suffix)
+{
+  const char* mode = "playTournament";
+  int gobanSize = 9, nbHandicapStones = 0, displayGames = 1;
+  findIntOption(argc, argv, "gobanSize", gobanSize);
+  findIntOption(argc, argv, "nbHandicapStones", nbHandicapStones);
+  findIntOption(argc, argv, "displayGames", displayGames);
+  if (!handicapFits(gobanSize, nbHandicapStones))
+    return ExperimentModes::refuse(mode, "option nbHandicapStones: a " + std::to_string(gobanSize) + "x" +
+                                             std::to_string(gobanSize) + " board takes no such handicap");
+  const std::vector<std::string> kinds =
+      ExperimentPlayers::readKinds(argc, argv, {"InnerMCGoPlayer", "InnerMCGoPlayer"});
+  double time = 15.0, komi = 7.5, komiDiff = 0.0;
+  int nbRuns = 100, nbMovesGnugo = 0;
+  findDoubleOption(argc, argv, "time", time);
+  findIntOption(argc, argv, "nbRuns", nbRuns);
+  findDoubleOption(argc, argv, "komi", komi);
+  findDoubleOption(argc, argv, "komiDiff", komiDiff);
+  findIntOption(argc, argv, "nbMovesGnugo", nbMovesGnugo);
+
+  Factories players;
+  if (!players.build(mode, argc, argv, kinds, time))
+    return false;
+  GoTools::print("players:\n");
+  GoTools::printVector(players.names);
+
+  std::string machine;
+  double timeDivider = 14.0, maxNbSimulationsPerMove = 0.0, maxBeginning = 0.0;
+  int simulationsForTheAllGame = 0, timeManagementMode = 0, numMoveBeginning = 0;
+  findStringOption(argc, argv, "machine", machine);
+  findDoubleOption(argc, argv, "timeDivider", timeDivider);
+  findIntOption(argc, argv, "simulationsForTheAllGame", simulationsForTheAllGame);
+  findDoubleOption(argc, argv, "maxNbSimulationsPerMove", maxNbSimulationsPerMove);
+  findIntOption(argc, argv, "timeManagementMode", timeManagementMode);
+  findDoubleOption(argc, argv, "maxBeginning", maxBeginning);
+  findIntOption(argc, argv, "numMoveBeginning", numMoveBeginning);
+  if (timeManagementMode < 0 || timeManagementMode > 3)
+    return ExperimentModes::refuse(mode, "option timeManagementMode: must be from 0 to 3");
+  if (maxBeginning < 0)
+    maxBeginning = 0.25 * time;
+
+  Tournament tournament(players.factories, nbRuns, komi, komiDiff, players.times);
+  tournament.setHandicap(nbHandicapStones);
+  tournament.nbMovesGnugo = nbMovesGnugo;
+  tournament.timeDivider = timeDivider;
+  tournament.timeManagementMode = timeManagementMode;
+  tournament.simulationsForTheAllGame = simulationsForTheAllGame;
+  tournament.maxNbSimulationsPerMove = maxNbSimulationsPerMove;
+  tournament.maxBeginning = maxBeginning;
+  tournament.numMoveBeginning = numMoveBeginning;
+  if (!playAndReport(mode, tournament, gobanSize, displayGames, saveGames, machine,
+                     describe(players.names, komi, time), suffix))
+    return false;
+  if (saveGames)
+    tournament.saveAllGames(machine);
+  return true;
+}
+
+bool GoExperiments::playMultipleTournaments(int argc, char** argv)
+{
+  int nbTournaments = 1, saveGames = 0, srandOnTime = 1;
+  findIntOption(argc, argv, "nbTournaments", nbTournaments);
+  findIntOption(argc, argv, "saveGames", saveGames);
+  findIntOption(argc, argv, "srandOnTime", srandOnTime);
+  if (srandOnTime != 0)
+    GoTools::srandByTime();
+  for (int i = 0; i < nbTournaments; i++)
+    if (!playTournament(argc, argv, saveGames != 0, "_" + std::to_string(i)))
+      return false;
+  return true;
+}
+
+bool GoExperiments::playAgainstGnugo(int argc, char** argv)
+{
+  const char* mode = "playAgainstGnugo";
+  double time = 15.0, komi = 7.5;
+  int nbRuns = 50, gobanSize = 9, nbHandicapStones = 0, gnugoFirst = 0;
+  findDoubleOption(argc, argv, "time", time);
+  findIntOption(argc, argv, "nbRuns", nbRuns);
+  findDoubleOption(argc, argv, "komi", komi);
+  findIntOption(argc, argv, "gobanSize", gobanSize);
+  findIntOption(argc, argv, "nbHandicapStones", nbHandicapStones);
+  if (!handicapFits(gobanSize, nbHandicapStones))
+    return ExperimentModes::refuse(mode, "option nbHandicapStones: a " + std::to_string(gobanSize) + "x" +
+                                             std::to_string(gobanSize) + " board takes no such handicap");
+  const std::vector<std::string> kinds = ExperimentPlayers::readKinds(argc, argv, {"InnerMCGoPlayer"});
+  findIntOption(argc, argv, "gnugoFirst", gnugoFirst);
+
+  Factories players;
+  auto gnugo = std::make_unique<GnuGoPlayerFactory>(false, 0, 8, false);
+  if (gnugoFirst != 0)
+    players.add(gnugo.release(), time);
+  if (!players.build(mode, argc, argv, kinds, time))
+    return false;
+  if (gnugoFirst == 0) {
+    GoTools::print("players (+gnugo):\n");
+    GoTools::printVector(players.names);
+    players.add(gnugo.release(), time);
+  }
+
+  Tournament tournament(players.factories, nbRuns, komi, 0.0, players.times);
+  tournament.setHandicap(nbHandicapStones);
+  if (!playAndReport(mode, tournament, gobanSize, 1, true, "", describe(players.names, komi, time), ""))
+    return false;
+  tournament.saveAllGames("");
+  return true;
+}
+
+} // namespace Zelk

@@ -1,0 +1,294 @@
+// Tournaments, matches against GNU Go and position values through the zelk binary: the playing
+// order and progress lines, the result file and the SGF records, the refusals before any game,
+// the GNU Go children reaped, and the learning and position-value files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runzelk.h"
+
+namespace {
+
+std::vector<std::string> experiment(const std::vector<std::string>& words)
+{
+  std::vector<std::string> args = {"--mode", "test"};
+  args.insert(args.end(), words.begin(), words.end());
+  return args;
+}
+
+std::vector<std::string> filesOf(const std::string& dir, const std::string& extension)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == extension)
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix)
+{
+  std::vector<std::string> found;
+  for (const std::string& line : linesOf(text))
+    if (line.rfind(prefix, 0) == 0)
+      found.push_back(line);
+  return found;
+}
+
+// A "gnugo" first on PATH that notes its process id in pids, then becomes the real GNU Go.
+// Restores PATH when destroyed.
+struct WatchedGnugo
+{
+  explicit WatchedGnugo(const std::string& dir) : pids(dir + "/gnugo.pids")
+  {
+    const std::string script = dir + "/gnugo";
+    std::ofstream(script) << "#!/bin/sh\necho $$ >> '" << pids << "'\nexec /usr/games/gnugo \"$@\"\n";
+    chmod(script.c_str(), 0755);
+    oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+  }
+  ~WatchedGnugo() { setenv("PATH", oldPath.c_str(), 1); }
+  // Process ids of the GNU Go children started so far that still exist.
+  std::vector<int> running(int& started) const
+  {
+    std::vector<int> alive;
+    started = 0;
+    std::ifstream in(pids);
+    for (int pid; in >> pid; started++)
+      if (kill(pid, 0) == 0 || errno != ESRCH)
+        alive.push_back(pid);
+    return alive;
+  }
+
+  std::string pids;
+  std::string oldPath;
+};
+
+bool gnugoInstalled() { return access("/usr/games/gnugo", X_OK) == 0; }
+
+// "wins a as Black, b as White; losses c; win rate r" of each player's summary line.
+struct SummaryLine
+{
+  int asBlack, asWhite, losses;
+  double rate;
+};
+std::vector<SummaryLine> summaryLines(const std::string& text)
+{
+  std::vector<SummaryLine> lines;
+  const std::regex line(R"(: wins (\d+) as Black, (\d+) as White; losses (\d+); win rate ([0-9.]+) \+- )");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+    lines.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stod((*it)[4])});
+  return lines;
+}
+
+} // namespace
+
+TEST(Tournaments, TwoRandomPlayersPlayBothColourOrdersEachRepetitionAndEveryGameIsSaved)
+{
+  const TestDirectory scratch("tournament_random");
+  const ZelkRun run = runZelk(experiment({"--test", "playTournament", "--player0", "RandomGoPlayer", "--player1",
+                                          "RandomGoPlayer", "--nbRuns", "2", "--displayGames", "-1"}),
+                              "", scratch.path, 120);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> progress = linesStartingWith(run.err, "game ");
+  ASSERT_EQ(progress.size(), 4u) << run.err;
+  const std::regex order[] = {
+      std::regex(R"(game 1 of 4: Black \(0\)RandomGoPlayer, White \(1\)RandomGoPlayer: [BW]\+[0-9.]+, \d+ moves, [0-9.]+ s)"),
+      std::regex(R"(game 2 of 4: Black \(1\)RandomGoPlayer, White \(0\)RandomGoPlayer: .*)"),
+      std::regex(R"(game 3 of 4: Black \(0\)RandomGoPlayer, White \(1\)RandomGoPlayer: .*)"),
+      std::regex(R"(game 4 of 4: Black \(1\)RandomGoPlayer, White \(0\)RandomGoPlayer: .*)")};
+  for (int i = 0; i < 4; i++)
+    EXPECT_TRUE(std::regex_match(progress[i], order[i])) << progress[i];
+  EXPECT_NE(run.out.find("players:\nRandomGoPlayer\nRandomGoPlayer\n"), std::string::npos) << run.out;
+
+  const std::string resultFile = scratch.path + "/outputZelk_RandomGoPlayer_RandomGoPlayer_7.50_15.00";
+  const std::vector<std::string> result = linesOf(readWholeFile(resultFile));
+  ASSERT_FALSE(result.empty()) << "no result file";
+  EXPECT_TRUE(std::regex_match(result[0], std::regex(R"(_RandomGoPlayer_RandomGoPlayer_7\.50_15\.00_[01]\.\d{6}_4\.000000)")))
+      << result[0];
+  EXPECT_EQ(result[1], "player names:");
+
+  const std::vector<std::string> records = filesOf(scratch.path, ".sgf");
+  ASSERT_EQ(records.size(), 4u);
+  for (const std::string& name : records)
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(RandomGoPlayer_VS_RandomGoPlayer_-?\d+\.\d{6}_15\.000000__15\.000000_[01]_(_2)?\.sgf)")))
+        << name;
+
+  // The summary, on screen and in the file: wins and losses make the games, the rates add up to 1.
+  for (const std::string& text : {run.out, readWholeFile(resultFile)}) {
+    EXPECT_NE(text.find("(0)RandomGoPlayer vs (1)RandomGoPlayer: 4 games\n"), std::string::npos) << text;
+    const std::vector<SummaryLine> players = summaryLines(text);
+    ASSERT_EQ(players.size(), 2u) << text;
+    for (const SummaryLine& p : players)
+      EXPECT_EQ(p.asBlack + p.asWhite + p.losses, 4);
+    EXPECT_EQ(players[0].asBlack + players[0].asWhite, players[1].losses);
+    EXPECT_NEAR(players[0].rate + players[1].rate, 1.0, 1e-6);
+  }
+}
+
+TEST(Tournaments, SeveralTournamentsWriteOneResultFileEach)
+{
+  const TestDirectory scratch("tournament_multiple");
+  const ZelkRun run = runZelk(experiment({"--test", "playMultipleTournaments", "--nbTournaments", "2", "--player0",
+                                          "RandomGoPlayer", "--player1", "RandomGoPlayer", "--nbRuns", "1",
+                                          "--displayGames", "-1", "--time", "1"}),
+                              "", scratch.path, 120);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(linesStartingWith(run.err, "game ").size(), 4u) << run.err;
+  for (const char* suffix : {"_0", "_1"}) {
+    const std::string text =
+        readWholeFile(scratch.path + "/outputZelk_RandomGoPlayer_RandomGoPlayer_7.50_1.00" + suffix);
+    EXPECT_TRUE(std::regex_search(text, std::regex(std::string(R"(^_RandomGoPlayer_RandomGoPlayer_7\.50_1\.00_[0-9.]+_2\.000000)") + suffix + "\n")))
+        << suffix << ": " << text;
+  }
+  EXPECT_TRUE(filesOf(scratch.path, ".sgf").empty()) << "saveGames 0 saves no game";
+}
+
+TEST(Tournaments, APlayerThatCannotBeBuiltOrAnEngineThatDoesNotStartStopsBeforeAnyGame)
+{
+  const TestDirectory scratch("tournament_refused");
+  struct Case
+  {
+    std::vector<std::string> words;
+    std::vector<std::string> named; // in the output (the builder's line) or on standard error
+  };
+  const Case cases[] = {
+      {{"--test", "playTournament", "--player0", "RandomGoPlayer", "--player1", "NoSuchKind"},
+       {"can't find NoSuchKind", "'NoSuchKind'"}},
+      {{"--test", "playTournament", "--nbHandicapStones", "4", "--player0", "RandomGoPlayer", "--player1",
+        "RandomGoPlayer"},
+       {"option nbHandicapStones"}},
+      // No gnugo on the PATH of the run (below).
+      {{"--test", "playTournament", "--player0", "RandomGoPlayer", "--player1", "gnugoDefault"}, {"gnugo", "PATH"}},
+      {{"--test", "playAgainstGnugo", "--player0", "RandomGoPlayer"}, {"gnugo", "PATH"}},
+      {{"--test", "handicap"}, {"gnugo", "PATH"}},
+  };
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", scratch.path.c_str(), 1);
+  for (const Case& c : cases) {
+    const ZelkRun run = runZelk(experiment(c.words), "", scratch.path, 60);
+    EXPECT_EQ(run.status, 1) << c.words[1] << run.err;
+    for (const std::string& named : c.named)
+      EXPECT_NE((run.out + run.err).find(named), std::string::npos) << named << " in " << run.out << run.err;
+    EXPECT_EQ(run.err.find("game 1 of"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Assertion"), std::string::npos) << run.err;
+  }
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_TRUE(filesOf(scratch.path, ".sgf").empty());
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
+    EXPECT_NE(entry.path().filename().string().rfind("outputZelk", 0), 0u) << entry.path();
+}
+
+TEST(Tournaments, AMatchAgainstGnuGoSavesRecordsGnuGoReadsAndLeavesNoGnuGoRunning)
+{
+  if (!gnugoInstalled())
+    GTEST_SKIP() << "GNU Go is not installed in /usr/games";
+  const TestDirectory scratch("match_gnugo");
+  const WatchedGnugo gnugo(scratch.path);
+  const ZelkRun run = runZelk(experiment({"--9", "--test", "playAgainstGnugo", "--nbRuns", "1", "--time", "0.2"}), "",
+                              scratch.path, 600);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("players (+gnugo):\nInnerMCGoPlayer"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Gnugo connected!"), std::string::npos);
+  EXPECT_EQ(linesStartingWith(run.err, "game ").size(), 2u) << run.err;
+  EXPECT_EQ(linesStartingWith(run.err, "game 2 of 2: Black (1)gnugo, White (0)").size(), 1u) << run.err;
+
+  const std::vector<std::string> records = filesOf(scratch.path, ".sgf");
+  ASSERT_EQ(records.size(), 2u);
+  for (const std::string& name : records) {
+    const ZelkRun load = runProgram("/usr/games/gnugo", {"--mode", "gtp", "--quiet"}, "loadsgf " + name + "\nquit\n",
+                                    scratch.path, 60);
+    EXPECT_TRUE(std::regex_search(load.out, std::regex("^= (black|white)\n"))) << name << ": " << load.out;
+  }
+  // The names-only player and the shared player of the games.
+  int started = 0;
+  EXPECT_TRUE(gnugo.running(started).empty());
+  EXPECT_EQ(started, 2);
+}
+
+TEST(Tournaments, GnuGoPlacesFreeHandicapsFromTwoTo59StonesAndQuits)
+{
+  if (!gnugoInstalled())
+    GTEST_SKIP() << "GNU Go is not installed in /usr/games";
+  const TestDirectory scratch("handicap_gnugo");
+  const WatchedGnugo gnugo(scratch.path);
+  const ZelkRun run = runZelk(experiment({"--test", "handicap"}), "", scratch.path, 300);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> answers = linesStartingWith(run.out, "= ");
+  EXPECT_EQ(answers.size() + linesStartingWith(run.out, "? ").size(), 58u) << run.out;
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ(linesOf(answers[0].substr(2)).size(), 1u);
+  EXPECT_TRUE(std::regex_match(answers[0], std::regex("= [A-T]\\d+ [A-T]\\d+"))) << answers[0];
+  int started = 0;
+  EXPECT_TRUE(gnugo.running(started).empty());
+  EXPECT_EQ(started, 1);
+}
+
+TEST(PositionValues, LearningLinesHoldAValueAndEveryPointWithTheSignOfTheSideToMove)
+{
+  const TestDirectory scratch("learning_values");
+  const ZelkRun run = runZelk(experiment({"--test", "generateLearningValues", "--nbRuns", "2"}), "", scratch.path, 120);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = linesOf(readWholeFile(scratch.path + "/resLearning"));
+  ASSERT_GT(lines.size(), 20u);
+  int games = 0;
+  double previous = 0;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    std::vector<double> numbers;
+    for (double x; in >> x;)
+      numbers.push_back(x);
+    ASSERT_EQ(numbers.size(), 82u) << line;
+    const bool emptyBoard = std::all_of(numbers.begin() + 1, numbers.end(), [](double x) { return x == 0; });
+    if (emptyBoard)
+      games++;
+    else
+      EXPECT_EQ(numbers[0], -previous) << "the sign alternates within a game: " << line;
+    previous = numbers[0];
+  }
+  EXPECT_EQ(games, 2);
+}
+
+TEST(PositionValues, SelfPlayPositionsAreStoredAsABookWithCountsOutOf1000)
+{
+  const TestDirectory scratch("all_position_values");
+  const ZelkRun run = runZelk(experiment({"--9", "--test", "generateAllPositionValues", "--nbRuns", "1",
+                                          "--nbTotalSimulations", "2000", "--nbThreads", "1"}),
+                              "", scratch.path, 600);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = linesOf(readWholeFile(scratch.path + "/resAllPositions"));
+  ASSERT_GE(lines.size(), 2u) << run.out;
+  EXPECT_EQ(lines[0], "9");
+  for (size_t i = 1; i < lines.size(); i++) {
+    std::istringstream in(lines[i]);
+    std::vector<double> numbers;
+    for (double x; in >> x;)
+      numbers.push_back(x);
+    ASSERT_GE(numbers.size(), 3u);
+    EXPECT_EQ(numbers[numbers.size() - 2] + numbers.back(), 1000) << lines[i];
+  }
+  // The export loads the book: one position file per stored position.
+  const ZelkRun exported = runZelk(experiment({"--9", "--test", "generateAllPositionValues", "--export", "1"}), "",
+                                   scratch.path, 120);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_FALSE(readWholeFile(scratch.path + "/resAllPositions.scores").empty());
+  EXPECT_FALSE(filesOf(scratch.path, ".sgf").empty());
+}
