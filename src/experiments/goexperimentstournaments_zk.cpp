@@ -52,13 +52,15 @@ struct Factories
   }
 };
 
-// A handicap the board of that size can take (0: none).
-bool handicapFits(int size, int stones)
+// Whether a size x size board takes that handicap (0: none); else a refusal of mode.
+bool handicapFits(const char* mode, int size, int stones)
 {
-  if (stones == 0)
-    return true;
   Goban board(size, size);
-  return board.setHandicap(stones);
+  if (stones == 0 || board.setHandicap(stones))
+    return true;
+  return ExperimentModes::refuse(mode, "option nbHandicapStones: a " + std::to_string(size) + "x" +
+                                           std::to_string(size) + " board takes no handicap of " +
+                                           std::to_string(stones) + " stones");
 }
 
 // "_<name>" for every name, "_<komi>", "_<time>" (both "%4.2f").
@@ -100,9 +102,8 @@ bool GoExperiments::playTournament(int argc, char** argv, bool saveGames, std::s
   findIntOption(argc, argv, "gobanSize", gobanSize);
   findIntOption(argc, argv, "nbHandicapStones", nbHandicapStones);
   findIntOption(argc, argv, "displayGames", displayGames);
-  if (!handicapFits(gobanSize, nbHandicapStones))
-    return ExperimentModes::refuse(mode, "option nbHandicapStones: a " + std::to_string(gobanSize) + "x" +
-                                             std::to_string(gobanSize) + " board takes no such handicap");
+  if (!handicapFits(mode, gobanSize, nbHandicapStones))
+    return false;
   const std::vector<std::string> kinds =
       ExperimentPlayers::readKinds(argc, argv, {"InnerMCGoPlayer", "InnerMCGoPlayer"});
   double time = 15.0, komi = 7.5, komiDiff = 0.0;
@@ -175,9 +176,8 @@ bool GoExperiments::playAgainstGnugo(int argc, char** argv)
   findDoubleOption(argc, argv, "komi", komi);
   findIntOption(argc, argv, "gobanSize", gobanSize);
   findIntOption(argc, argv, "nbHandicapStones", nbHandicapStones);
-  if (!handicapFits(gobanSize, nbHandicapStones))
-    return ExperimentModes::refuse(mode, "option nbHandicapStones: a " + std::to_string(gobanSize) + "x" +
-                                             std::to_string(gobanSize) + " board takes no such handicap");
+  if (!handicapFits(mode, gobanSize, nbHandicapStones))
+    return false;
   const std::vector<std::string> kinds = ExperimentPlayers::readKinds(argc, argv, {"InnerMCGoPlayer"});
   findIntOption(argc, argv, "gnugoFirst", gnugoFirst);
 
