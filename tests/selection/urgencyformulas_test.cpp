@@ -2,8 +2,10 @@
 // urgency formulas of the classic descent, descent formulas 15 and 16, the free-move list, the
 // bonus maps of the statistics rows, and the widening of node bitmaps.
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "foundations/gotools_zk.h"
 #include "selection_helpers.h"
 
 using namespace Zelk;
@@ -474,4 +476,59 @@ TEST_F(UrgencyFormulasTest, AsynchronousDescentWidensAroundTheNodesOwnLastMove)
   EXPECT_TRUE(GobanBitmap::getBitValue(node->bitmap(), 4, 4));
   EXPECT_FALSE(GobanBitmap::getBitValue(node->bitmap(), 8, 8));
   FastBoard::initiateBoardForThread(Goban(9, 9));
+}
+
+TEST_F(UrgencyFormulasTest, StatisticsDisplayAtExactlyOneThousandVisits)
+{
+  const auto s = classic(13);
+  const Goban goban(9, 9);
+  const int m = 11 * 11;
+  // The pair table: rows 2a (sums) and 2a + 1 (counts) of move a = D against every location.
+  auto withTable = [&](int n) {
+    GobanNode* node = fixture();
+    node->setNumberOfSimulation(n);
+    withRows(node, 2 * m);
+    NodeStats& st = node->getStats();
+    st.at(2 * D + 1, A) = 20;
+    st.at(2 * D, A) = 10;
+    st.at(2 * D + 1, B) = 10;
+    st.at(2 * D, B) = 9;
+    st.at(2 * D + 1, C) = 9; // below 10 games: not counted
+    st.at(2 * D, C) = 0;
+    return node;
+  };
+  const bool quiet = dontDisplay;
+  dontDisplay = false;
+  GoTools::setPrintMode(0);
+  auto shown = [&](GobanNode* node) {
+    testing::internal::CaptureStderr();
+    s->displayStatsOnNode(node, goban);
+    return testing::internal::GetCapturedStderr();
+  };
+  const std::string table = shown(withTable(1000));
+  EXPECT_NE(table.find(" v=0.750000, min=0.50(/20.00), max=0.90(/10.00)\n"), std::string::npos) << table;
+  EXPECT_EQ(shown(withTable(999)), "");
+  EXPECT_EQ(shown(withTable(1001)), "");
+  GobanNode* noTable = fixture();
+  noTable->setNumberOfSimulation(1000);
+  EXPECT_EQ(shown(noTable), "");
+  dontDisplay = quiet;
+}
+
+TEST_F(UrgencyFormulasTest, RatesSlightlyOutOfBoundsDuringABackUpAreClamped)
+{
+  // A choice may read a child whose result sum is a little below 0, and AMAF wins a little above
+  // their count, while another worker is halfway through a back-up.
+  for (const int N : {11, 12, 13, 14, 18}) {
+    SCOPED_TRACE(N);
+    const auto s = classic(N);
+    GobanNode* node = node9(40);
+    addChild(node, A, 10, -0.05, nextId());
+    setAmaf(node, A, 10.5, 10);
+    addChild(node, B, 10, 10.05, nextId());
+    setAmaf(node, B, 0.5, 10);
+    EXPECT_EQ(s->selectOneMove(node, withLastMove, 0), A);
+    EXPECT_TRUE(std::isfinite(values(*s)[A]));
+    EXPECT_TRUE(std::isfinite(values(*s)[B]));
+  }
 }
