@@ -3,11 +3,15 @@
 // points since its first move is fixed; a fresh player per case) with 1, 2, 4
 // and 8 workers on 9x9 and 19x19, with the strategies and search settings of the board-size
 // presets. The CPU budget of a move is summed over threads, so each case gets seconds x workers.
+// A second table gives, per case, the waits for each kind of lock that was ever found taken and
+// their total wall time summed over the workers.
 // Usage: bench/search_bench [wall seconds per case, default 3]
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "board/goban_zk.h"
 #include "board/gobanbitmap_zk.h"
@@ -16,6 +20,7 @@
 #include "fastboard/fbs_handler_zk.h"
 #include "foundations/cputimer_zk.h"
 #include "foundations/gotools_zk.h"
+#include "foundations/lockwaits_zk.h"
 #include "foundations/threadsmanagement_zk.h"
 #include "players/playersettings_zk.h"
 #include "players/scoreevaluator_zk.h"
@@ -45,6 +50,8 @@ struct Result
   long long simulations;
   double wall;
   double cpu;
+  long long waits[LockWaits::nbKinds];
+  double waitSeconds[LockWaits::nbKinds];
 };
 
 Result searchOnce(int size, int threads, double seconds)
@@ -69,11 +76,16 @@ Result searchOnce(int size, int threads, double seconds)
   InnerMCGoPlayer player(goban, &treeSelector, &playSelector, &updator, 7.5);
   // The search keeps 0.2 s of a budget above 1 s: ask for that much more.
   const double budget = seconds * threads + 0.2;
+  LockWaits::reset();
   CPUTimer cpu;
   const double wallStart = GoTools::wallClockSeconds();
   const Location move = player.generateOneMove(goban, budget);
   Result result{player.getTree().rootNode()->numberOfSimulation(), GoTools::wallClockSeconds() - wallStart,
-                cpu.getTime()};
+                cpu.getTime(), {}, {}};
+  for (int k = 0; k < LockWaits::nbKinds; k++) {
+    result.waits[k] = LockWaits::waits(LockWaits::Kind(k));
+    result.waitSeconds[k] = LockWaits::seconds(LockWaits::Kind(k));
+  }
   if (!goban.isLegal(move))
     std::printf("illegal move %d\n", move);
   return result;
@@ -105,12 +117,23 @@ int main(int argc, char** argv)
 
   std::printf("| board | workers | simulations | wall s | CPU s | simulations / wall s | simulations / CPU s |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
+  std::vector<std::string> lockRows;
   for (int size : {9, 19})
     for (int threads : {1, 2, 4, 8}) {
       const Result r = searchOnce(size, threads, seconds);
       std::printf("| %dx%d | %d | %lld | %.2f | %.2f | %.0f | %.0f |\n", size, size, threads, r.simulations, r.wall,
                   r.cpu, r.simulations / r.wall, r.simulations / r.cpu);
       std::fflush(stdout);
+      for (int k = 0; k < LockWaits::nbKinds; k++)
+        if (r.waits[k] > 0) {
+          char row[200];
+          std::snprintf(row, sizeof row, "| %dx%d | %d | %s | %lld | %.3f |", size, size, threads,
+                        LockWaits::name(LockWaits::Kind(k)), r.waits[k], r.waitSeconds[k]);
+          lockRows.push_back(row);
+        }
     }
+  std::printf("\n| board | workers | lock | waits | wait s (all workers) |\n|---|---|---|---|---|\n");
+  for (const std::string& row : lockRows)
+    std::printf("%s\n", row.c_str());
   return 0;
 }

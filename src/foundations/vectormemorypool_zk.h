@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundations/assert_zk.h"
+#include "foundations/lockwaits_zk.h"
 #include "foundations/quickmemorymanagement_zk.h"
 
 namespace Zelk {
@@ -26,7 +27,8 @@ public:
   {
     if (size == 0)
       return nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
+    LockWaits::lock(mutex, LockWaits::arrayPool);
+    std::lock_guard<std::mutex> lock(mutex, std::adopt_lock);
     if (size >= (int)memory.size())
       memory.resize(size + 1);
     ZK_ASSERT(int(memory.size())>size);
@@ -44,7 +46,8 @@ public:
   {
     if (!array)
       return;
-    std::lock_guard<std::mutex> lock(mutex);
+    LockWaits::lock(mutex, LockWaits::arrayPool);
+    std::lock_guard<std::mutex> lock(mutex, std::adopt_lock);
     if (size >= (int)memory.size())
       memory.resize(size + 1);
     memory[size].push(array);

@@ -7,6 +7,7 @@
 
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
+#include "foundations/lockwaits_zk.h"
 #include "foundations/threadsmanagement_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
 #include "players/playersettings_zk.h"
@@ -307,11 +308,15 @@ void InnerMCGoPlayer::lockThread(int i)
 {
   // A worker that took its mutex back at once after each simulation could keep lockAllThreads
   // waiting for ever: it waits while someone wants all the mutexes.
+  if (allThreadsWanted.load(std::memory_order_acquire) == 0 && threadMutexes[i].try_lock())
+    return;
+  const std::int64_t start = LockWaits::nowNanoseconds();
   for (int tries = 0;; tries++) {
-    if (allThreadsWanted.load(std::memory_order_acquire) == 0 && threadMutexes[i].try_lock())
-      return;
     pauseWhileWaiting(tries);
+    if (allThreadsWanted.load(std::memory_order_acquire) == 0 && threadMutexes[i].try_lock())
+      break;
   }
+  LockWaits::add(LockWaits::worker, LockWaits::nowNanoseconds() - start);
 }
 
 void InnerMCGoPlayer::lockTree()

@@ -8,6 +8,7 @@
 #include "board/goban_zk.h"
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
+#include "foundations/lockwaits_zk.h"
 #include "search/innermcgoplayer_zk.h"
 #include "search/searchsettings_zk.h"
 #include "selection/moveselectorglobal_zk.h"
@@ -56,7 +57,7 @@ bool InnerMCGoPlayer::selfTrainOneGameAsynchCore(MoveSelectorGlobal* selector, c
       if (lockMode == 2)
         lockTree();
       else if (lockMode == 3)
-        node->mutex().lock();
+        LockWaits::lock(node->mutex(), LockWaits::nodeSelection);
       const Location move = selector->selectOneMoveNew(node, root, childIndex, 0);
       if (lockMode == 3)
         node->mutex().unlock();
@@ -156,7 +157,8 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
   // which replaces its value array: the back-up then holds the lock the initiation holds.
   GobanNode* last = path.size() > 0 ? path[path.size() - 1] : nullptr;
   if (last && !last->isInitiated()) {
-    std::lock_guard<std::mutex> lock(initiationMutexOf(last));
+    LockWaits::lock(initiationMutexOf(last), LockWaits::nodeInitiation);
+    std::lock_guard<std::mutex> lock(initiationMutexOf(last), std::adopt_lock);
     treeUpdatorGlobal->updateAllInOne(treeSelectorGlobal, playerTree, path, root, score, k, playoutMoves[row],
                                       playoutFirstPlayed[row], treeFirstPlayed[row], moves);
   } else {
@@ -178,7 +180,8 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
       if (!pathNode->isInitiated()) // the last node may still wait for its initiation
         continue;
       if (SearchSettings::innerMCGoPlayerStaticV1 == 3) {
-        std::lock_guard<std::mutex> lock(pathNode->mutex());
+        LockWaits::lock(pathNode->mutex(), LockWaits::nodeSelection);
+        std::lock_guard<std::mutex> lock(pathNode->mutex(), std::adopt_lock);
         treeSelectorGlobal->selectOneMoveNew(pathNode, root, childIndex, 1);
       } else {
         treeSelectorGlobal->selectOneMoveNew(pathNode, root, childIndex, 1);
@@ -242,7 +245,8 @@ void InnerMCGoPlayer::initiateNodeUrgency(const Goban& goban, GobanNode* node, N
 void InnerMCGoPlayer::initiateNodeOnce(MoveSelectorGlobal* selector, UCTUpdatorGlobal*, const Goban& goban,
                                        FastBoard* board, GobanNode* node, const NodeSequence& path)
 {
-  std::lock_guard<std::mutex> lock(initiationMutexOf(node));
+  LockWaits::lock(initiationMutexOf(node), LockWaits::nodeInitiation);
+  std::lock_guard<std::mutex> lock(initiationMutexOf(node), std::adopt_lock);
   if (node->isInitiated())
     return;
   initiateNodeWithFastBoard(selector, goban, board, node, path);

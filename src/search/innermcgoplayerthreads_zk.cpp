@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "foundations/gotools_zk.h"
+#include "foundations/lockwaits_zk.h"
 #include "foundations/threadsmanagement_zk.h"
 #include "players/playersettings_zk.h"
 #include "search/innermcgoplayer_zk.h"
@@ -237,6 +238,7 @@ void InnerMCGoPlayer::selfTrainNewSlave4(const Goban& goban, int multiThreadsIde
 void InnerMCGoPlayer::lockAllThreads()
 {
   allThreadsWanted.fetch_add(1, std::memory_order_acq_rel);
+  const std::int64_t start = LockWaits::nowNanoseconds();
   bool locked[maxWorkers] = {};
   int nbLocked = 0;
   for (int tries = 0; nbLocked < maxWorkers; tries++) {
@@ -248,6 +250,7 @@ void InnerMCGoPlayer::lockAllThreads()
     if (nbLocked < maxWorkers)
       pauseWhileWaiting(tries);
   }
+  LockWaits::add(LockWaits::allWorkers, LockWaits::nowNanoseconds() - start);
 }
 
 void InnerMCGoPlayer::unlockAllThreads()

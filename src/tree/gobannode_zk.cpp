@@ -1,6 +1,8 @@
 // GobanNode life cycle, statistics rows, recycling stack and retire list.
 #include "tree/gobannode_zk.h"
 
+#include "foundations/lockwaits_zk.h"
+
 #include <cstring>
 
 namespace Zelk {
@@ -189,7 +191,8 @@ GobanNode* QuickGobanNodeMemoryManagement::quickMalloc(const std::vector<unsigne
 {
   GobanNode* tmp = nullptr;
   {
-    std::lock_guard<std::mutex> lock(stackMutex);
+    LockWaits::lock(stackMutex, LockWaits::nodePool);
+    std::lock_guard<std::mutex> lock(stackMutex, std::adopt_lock);
     if (stack.sizeM > 0) {
       tmp = stack.top();
       stack.pop();
@@ -206,7 +209,8 @@ void QuickGobanNodeMemoryManagement::free(GobanNode* node)
 {
   ZK_ASSERT(node);
   node->releaseArrays();
-  std::lock_guard<std::mutex> lock(stackMutex);
+  LockWaits::lock(stackMutex, LockWaits::nodePool);
+  std::lock_guard<std::mutex> lock(stackMutex, std::adopt_lock);
   stack.push(node);
 }
 
@@ -228,7 +232,8 @@ void NodeRetireList::releaseNode(GobanNode* node)
     QuickGobanNodeMemoryManagement::free(node);
     return;
   }
-  std::lock_guard<std::mutex> lock(listMutex);
+  LockWaits::lock(listMutex, LockWaits::retireList);
+  std::lock_guard<std::mutex> lock(listMutex, std::adopt_lock);
   nodes.push_back(node);
 }
 
@@ -240,7 +245,8 @@ void NodeRetireList::releaseFloatArray(float* array, int size)
     QuickMemoryManagementAllSizes<float>::free(array, size);
     return;
   }
-  std::lock_guard<std::mutex> lock(listMutex);
+  LockWaits::lock(listMutex, LockWaits::retireList);
+  std::lock_guard<std::mutex> lock(listMutex, std::adopt_lock);
   floatArrays.emplace_back(array, size);
 }
 

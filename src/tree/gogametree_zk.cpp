@@ -1,6 +1,8 @@
 // GoGameTree: table, root, look-ups, node creation and linking.
 #include "tree/gogametree_zk.h"
 
+#include "foundations/lockwaits_zk.h"
+
 namespace Zelk {
 
 GoGameTree::GoGameTree() : root(nullptr), nbNodes(0), nbSharedChildren_(0) {}
@@ -106,8 +108,10 @@ bool GoGameTree::connectToTree(GobanNode* node, const std::vector<unsigned int>&
     return false;
   }
   std::unique_lock<std::mutex> guard(hashMutex, std::defer_lock);
-  if (lock)
-    guard.lock();
+  if (lock) {
+    LockWaits::lock(hashMutex, LockWaits::treeTable);
+    guard = std::unique_lock<std::mutex>(hashMutex, std::adopt_lock);
+  }
   GobanNode* existing = lookUp(key);
   if (existing) {
     out = existing;

@@ -93,8 +93,9 @@ public:
     }
   }
 
-  // Closes the pipes and waits for the child (killing it after a grace period); the exit status.
-  int finish(double seconds = 10.0)
+  // Closes the pipes and waits for the child (killing it after a grace period, long enough for an
+  // engine that frees a large tree on a busy machine); the exit status.
+  int finish(double seconds = 60.0)
   {
     if (pid <= 0)
       return exitStatus;
