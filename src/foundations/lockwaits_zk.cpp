@@ -13,8 +13,16 @@ std::int64_t LockWaits::nowNanoseconds()
 
 const char* LockWaits::name(Kind kind)
 {
-  static const char* const names[nbKinds] = {"tree table",  "node selection", "node initiation", "worker",
-                                             "all workers", "node pool",      "array pool",      "retire list"};
+  static const char* const names[nbKinds] = {"tree table",
+                                             "node selection",
+                                             "node initiation",
+                                             "back-up into a node under initiation",
+                                             "descent stopped at a node under initiation",
+                                             "worker",
+                                             "all workers",
+                                             "node pool",
+                                             "array pool",
+                                             "retire list"};
   return kind >= 0 && kind < nbKinds ? names[kind] : "?";
 }
 

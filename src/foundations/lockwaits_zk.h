@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 
 namespace Zelk {
 
@@ -25,6 +26,8 @@ public:
     treeTable,      // the tree's table mutex: look-up, creation and linking of nodes
     nodeSelection,  // a node's mutex around a move choice in the descent or the back-up
     nodeInitiation, // a node's mutex (or the player's initiation mutex) around its initiation
+    backUpInitiation, // the same lock, for a back-up into a last node under initiation
+    initiationBusy, // a descent that found its next node under initiation and stopped there (no wait)
     worker,         // a worker's own mutex at the start of a simulation (held back by pruning)
     allWorkers,     // lockAllThreads collecting every worker mutex (pruning, displays, the end)
     nodePool,       // the recycling stack of tree nodes
@@ -33,13 +36,24 @@ public:
     nbKinds
   };
 
-  // Takes m; when it was taken by another thread, counts one wait of kind and its length.
-  static void lock(std::mutex& m, Kind kind)
+  // Takes m (a std::mutex or a std::shared_mutex alone); when it was taken by another thread,
+  // counts one wait of kind and its length.
+  template <class Mutex>
+  static void lock(Mutex& m, Kind kind)
   {
     if (m.try_lock())
       return;
     const std::int64_t start = nowNanoseconds();
     m.lock();
+    add(kind, nowNanoseconds() - start);
+  }
+  // Takes m shared, counting a wait as lock does.
+  static void lockShared(std::shared_mutex& m, Kind kind)
+  {
+    if (m.try_lock_shared())
+      return;
+    const std::int64_t start = nowNanoseconds();
+    m.lock_shared();
     add(kind, nowNanoseconds() - start);
   }
   // Counts one wait of kind that lasted nanoseconds (for waits that spin instead of blocking).

@@ -5,6 +5,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
 #include "foundations/lockwaits_zk.h"
@@ -129,8 +131,8 @@ void InnerMCGoPlayer::initiateThreadData()
   allThreadsWanted.store(0);
   currentSequences.resize(maxWorkers);
   currentSequenceMoves.resize(maxWorkers);
-  playoutFirstPlayed.assign(maxWorkers, std::vector<int>(workAreaSize, 0));
-  treeFirstPlayed.assign(maxWorkers, std::vector<int>(workAreaSize, 0));
+  playoutFirstPlayed.assign(maxWorkers, WorkerArea<std::vector<int>>(workAreaSize, 0));
+  treeFirstPlayed.assign(maxWorkers, WorkerArea<std::vector<int>>(workAreaSize, 0));
   playoutMoves.resize(maxWorkers);
   for (FastSmallVector<int, true>& record : playoutMoves) {
     while (record.allocatedSize < workAreaSize) {
@@ -337,6 +339,11 @@ std::mutex& InnerMCGoPlayer::initiationMutexOf(GobanNode* node)
   if (SearchSettings::innerMCGoPlayerStaticV1 == 3)
     return node->mutex();
   return nodeInitiationMutex;
+}
+
+std::shared_mutex& InnerMCGoPlayer::initiationStripeOf(GobanNode* node)
+{
+  return initiationStripes[(reinterpret_cast<std::uintptr_t>(node) >> 8) % nbInitiationStripes].mutex;
 }
 
 Location InnerMCGoPlayer::selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule)

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,14 @@ class ScoreEvaluator;
 class TreeUpdator;
 class UCTUpdatorGlobal;
 class ZelkServer;
+
+// One worker's work area on cache lines of its own, so that a worker's writes (a path's size, a
+// record's end) never invalidate a line that another worker reads.
+template <class T>
+struct alignas(64) WorkerArea : T
+{
+  using T::T;
+};
 
 class InnerMCGoPlayer : public GoPlayer
 {
@@ -159,6 +168,12 @@ public:
   void initiateNodeUrgency(const Goban& goban, GobanNode* node, NodeSequence& path, bool locked);
   void initiateNodeOnce(MoveSelectorGlobal* selector, UCTUpdatorGlobal* updator, const Goban& goban,
                         FastBoard* board, GobanNode* node, const NodeSequence& path);
+  // initiateNodeOnce unless another worker holds the node's initiation lock: then false at once.
+  bool tryInitiateNodeOnce(MoveSelectorGlobal* selector, const Goban& goban, FastBoard* board, GobanNode* node,
+                           const NodeSequence& path);
+  // The initiation itself, unless done; the caller holds the node's initiation lock.
+  void initiateNodeLocked(MoveSelectorGlobal* selector, const Goban& goban, FastBoard* board, GobanNode* node,
+                          const NodeSequence& path);
   void initiateNodeWithFastBoard(MoveSelectorGlobal* selector, const Goban& goban, FastBoard* board, GobanNode* node,
                                  const NodeSequence& path);
   // goban's node (assertion "node"), initiated when asked.
@@ -232,6 +247,9 @@ public:
 
   void lockThread(int i);
   void unlockThread(int i) { threadMutexes[i].unlock(); }
+  // The initiation stripe of node: its initiation holds it alone, back-ups into it while it is not
+  // initiated hold it shared.
+  std::shared_mutex& initiationStripeOf(GobanNode* node);
   void lockTree();
   void unlockTree();
   // The tree selector's selectOneMove; the tree updator's nodeValueInitiation.
@@ -273,12 +291,12 @@ public:
 
   // Per-worker work areas, index = worker index 0..8.
   NodeSequence mainSequence;                          // path of the calling thread (root, displays)
-  std::vector<NodeSequence> currentSequences;         // path of worker t's simulation
-  std::vector<std::vector<int>> currentSequenceMoves; // its moves; entry 0 led to the root
-  std::vector<std::vector<int>> currentStateStack;    // job slot states (job scheme; cleared each move)
-  std::vector<std::vector<int>> playoutFirstPlayed;   // playout first-played stamps, 1000 ints, [0] base
-  std::vector<std::vector<int>> treeFirstPlayed;      // tree first-played stamps, 1000 ints, [0] base
-  std::vector<FastSmallVector<int, true>> playoutMoves; // playout moves, +black -white, room for 1000
+  std::vector<WorkerArea<NodeSequence>> currentSequences;         // path of worker t's simulation
+  std::vector<WorkerArea<std::vector<int>>> currentSequenceMoves; // its moves; entry 0 led to the root
+  std::vector<std::vector<int>> currentStateStack; // job slot states (job scheme; cleared each move)
+  std::vector<WorkerArea<std::vector<int>>> playoutFirstPlayed; // playout first-played stamps, 1000 ints, [0] base
+  std::vector<WorkerArea<std::vector<int>>> treeFirstPlayed;    // tree first-played stamps, 1000 ints, [0] base
+  std::vector<WorkerArea<FastSmallVector<int, true>>> playoutMoves; // playout moves, +black -white, room for 1000
 
   // Flags polled by the workers (release stores, acquire loads).
   std::atomic<bool> stopThinking;    // the search is over
@@ -309,7 +327,15 @@ public:
   std::mutex treeMutex;              // pruning and root preparation (and the descent in lock modes 1, 2)
   std::array<std::mutex, maxWorkers> threadMutexes; // worker t holds entry t for a whole simulation
   std::mutex protectedNodesMutex;    // protectedNodes
-  std::mutex nodeInitiationMutex;    // node initiation and last-node back-up outside lock mode 3
+  std::mutex nodeInitiationMutex;    // node initiation outside lock mode 3
+  // A node's initiation (exclusive) against back-ups into it while it is not initiated (shared),
+  // so that such back-ups run side by side; one stripe per node address, on a line of its own.
+  struct alignas(64) InitiationStripe
+  {
+    std::shared_mutex mutex;
+  };
+  static constexpr int nbInitiationStripes = 256;
+  std::array<InitiationStripe, nbInitiationStripes> initiationStripes;
   std::mutex autoKomiMutex;          // automatic komi histogram and decision
   std::mutex unstableNodesMutex;     // unstableNodes
   std::mutex pruningMutex;           // one pruning at a time

@@ -85,8 +85,14 @@ bool InnerMCGoPlayer::selfTrainOneGameAsynchCore(MoveSelectorGlobal* selector, c
         moves.push_back(move);
         break;
       }
-      if (!child->isInitiated())
-        initiateNodeOnce(selector, treeUpdatorGlobal, root, FastBoard::getBoardForThread(), child, path);
+      // A node that another worker is initiating ends the descent as a leaf would: waiting would
+      // idle this worker, and by the end of the playout the initiation is mostly done.
+      if (!child->isInitiated() &&
+          !tryInitiateNodeOnce(selector, root, FastBoard::getBoardForThread(), child, path)) {
+        path.push_back(child, childIndex, 0);
+        moves.push_back(move);
+        break;
+      }
       path.push_back(child, childIndex, 0);
       moves.push_back(move);
       depth++;
@@ -154,11 +160,12 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
     nbBlackWinsSinceDisplay.fetch_add(1, std::memory_order_relaxed);
 
   // A last node that is not initiated yet may be initiated by another worker at this moment,
-  // which replaces its value array: the back-up then holds the lock the initiation holds.
+  // which replaces its value array: the back-up then shares the stripe the initiation takes alone.
   GobanNode* last = path.size() > 0 ? path[path.size() - 1] : nullptr;
   if (last && !last->isInitiated()) {
-    LockWaits::lock(initiationMutexOf(last), LockWaits::nodeInitiation);
-    std::lock_guard<std::mutex> lock(initiationMutexOf(last), std::adopt_lock);
+    std::shared_mutex& stripe = initiationStripeOf(last);
+    LockWaits::lockShared(stripe, LockWaits::backUpInitiation);
+    std::shared_lock<std::shared_mutex> lock(stripe, std::adopt_lock);
     treeUpdatorGlobal->updateAllInOne(treeSelectorGlobal, playerTree, path, root, score, k, playoutMoves[row],
                                       playoutFirstPlayed[row], treeFirstPlayed[row], moves);
   } else {
@@ -247,8 +254,29 @@ void InnerMCGoPlayer::initiateNodeOnce(MoveSelectorGlobal* selector, UCTUpdatorG
 {
   LockWaits::lock(initiationMutexOf(node), LockWaits::nodeInitiation);
   std::lock_guard<std::mutex> lock(initiationMutexOf(node), std::adopt_lock);
+  initiateNodeLocked(selector, goban, board, node, path);
+}
+
+bool InnerMCGoPlayer::tryInitiateNodeOnce(MoveSelectorGlobal* selector, const Goban& goban, FastBoard* board,
+                                          GobanNode* node, const NodeSequence& path)
+{
+  std::unique_lock<std::mutex> lock(initiationMutexOf(node), std::try_to_lock);
+  if (!lock.owns_lock()) {
+    LockWaits::add(LockWaits::initiationBusy, 0);
+    return false;
+  }
+  initiateNodeLocked(selector, goban, board, node, path);
+  return true;
+}
+
+void InnerMCGoPlayer::initiateNodeLocked(MoveSelectorGlobal* selector, const Goban& goban, FastBoard* board,
+                                         GobanNode* node, const NodeSequence& path)
+{
   if (node->isInitiated())
     return;
+  std::shared_mutex& stripe = initiationStripeOf(node);
+  LockWaits::lock(stripe, LockWaits::nodeInitiation);
+  std::lock_guard<std::shared_mutex> exclusive(stripe, std::adopt_lock);
   initiateNodeWithFastBoard(selector, goban, board, node, path);
   node->setInitiated(true);
 }

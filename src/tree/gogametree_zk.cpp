@@ -94,9 +94,14 @@ std::vector<GobanNode*> GoGameTree::getSharedNodes() const
 GobanNode* GoGameTree::createNode(const std::vector<unsigned int>& key)
 {
   GobanNode* node = QuickGobanNodeMemoryManagement::quickMalloc(key);
+  insertNode(key, node);
+  return node;
+}
+
+void GoGameTree::insertNode(const std::vector<unsigned int>& key, GobanNode* node)
+{
   treeHash.emplace(key, node);
   setSize((int)treeHash.size());
-  return node;
 }
 
 bool GoGameTree::connectToTree(GobanNode* node, const std::vector<unsigned int>& key, Location location,
@@ -107,6 +112,9 @@ bool GoGameTree::connectToTree(GobanNode* node, const std::vector<unsigned int>&
     out = node->childNode()[childIndex];
     return false;
   }
+  // The new node is taken from the pool before the table is locked: other workers then wait for
+  // the look-up and the link only. A node found in the table sends it back unseen.
+  GobanNode* fresh = QuickGobanNodeMemoryManagement::quickMalloc(key);
   std::unique_lock<std::mutex> guard(hashMutex, std::defer_lock);
   if (lock) {
     LockWaits::lock(hashMutex, LockWaits::treeTable);
@@ -119,11 +127,14 @@ bool GoGameTree::connectToTree(GobanNode* node, const std::vector<unsigned int>&
       node->addChild(location, existing);
       nbSharedChildren_.fetch_add(1, std::memory_order_relaxed);
     }
+    if (guard.owns_lock())
+      guard.unlock();
+    QuickGobanNodeMemoryManagement::free(fresh);
     return false;
   }
-  GobanNode* created = createNode(key);
-  node->addChild(location, created);
-  out = created;
+  insertNode(key, fresh);
+  node->addChild(location, fresh);
+  out = fresh;
   return true;
 }
 

@@ -127,6 +127,8 @@ private:
   GobanNode* lookUp(const std::vector<unsigned int>& key) const;
   // Creates a node for key and inserts it (caller serialises).
   GobanNode* createNode(const std::vector<unsigned int>& key);
+  // Enters node under key in the table (caller serialises).
+  void insertNode(const std::vector<unsigned int>& key, GobanNode* node);
   // Unlinks the marked nodes from the unmarked ones and frees them; empties newHash.
   void unlinkAndFreeMarked(GobanNodeTable& newHash);
   // Frees every node that cannot be reached from the root.

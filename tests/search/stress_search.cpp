@@ -86,7 +86,7 @@ TEST(StressSearch, BackUpIntoANodeUnderInitiationWaitsAndIsKept)
   const double whiteWins = player->effectiveKomi() - 10;
 
   NodeRetireList::setSearching(true);
-  node->mutex().lock(); // the initiation under way
+  player->initiationStripeOf(node).lock(); // the initiation under way
   std::thread worker([&] {
     {
       std::lock_guard<std::mutex> lock(ThreadsManagement::threadsMutex);
@@ -99,7 +99,7 @@ TEST(StressSearch, BackUpIntoANodeUnderInitiationWaitsAndIsKept)
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(node->numberOfSimulation(), 0) << "the back-up waits for the initiation";
   node->growValueArray(3 + 11 * 11);
-  node->mutex().unlock();
+  player->initiationStripeOf(node).unlock();
   worker.join();
   ThreadsManagement::reset();
   NodeRetireList::setSearching(false);
