@@ -1,12 +1,15 @@
 // Row of the distributed search worker.
 #include "experiments/experimentmode_zk.h"
+#include "experiments/goexperiments_zk.h"
 
 namespace Zelk {
 
 namespace {
 
+bool client(int& argc, char**& argv) { return GoExperiments::client(argc, argv); }
+
 const ExperimentMode rows[] = {
-    {33, "client", nullptr, "the cluster is not built"},
+    {33, "client", client, nullptr},
 };
 
 } // namespace

@@ -65,4 +65,11 @@ bool generatePositionValues(int argc, char** argv);
 // fileName; with export only the book's SGF export. false (message) when the player cannot be built.
 bool generateAllPositionValues(int argc, char** argv);
 
+// "client": builds a tree-search player from the options (komi, and the player's own) and serves
+// the jobs of the master at serverHostName (default localhost) and serverPort (default 2304) as a
+// ZelkClient (playout policy randomMode, default 7; stopAfterNbSimulations, default 10000, moves a
+// type-1 job treats at least). Repeats its connection request until the master answers, then never
+// returns; false (message) for refused options or when the host cannot be resolved.
+bool client(int argc, char** argv);
+
 } // namespace Zelk::GoExperiments

@@ -1,7 +1,10 @@
 // The cluster through the zelk binary: its start-up refusals, a type-3 master playing refereed moves
-// with workers on loopback, and a searching master under a flood of hostile datagrams. Every port is
-// one the kernel picked, every process is stopped and reaped by the test.
+// with hand-made and zelk workers on loopback, and a searching master under a flood of hostile
+// datagrams. Every port is one the kernel picked, every process is stopped and reaped by the test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -141,6 +144,67 @@ std::vector<std::vector<long>> addedSimulations(const std::string& log)
   return all;
 }
 
+// A worker run as "zelk --mode test --9 --test client" against the master on 127.0.0.1:port, its
+// standard output and error in logFile; killed and reaped when destroyed (it serves for ever).
+class ZelkWorker
+{
+public:
+  ZelkWorker(int port, const std::string& logFile, const std::string& workDir)
+  {
+    const std::vector<std::string> words = {ZELK_BINARY, "--mode", "test", "--9", "--test", "client",
+                                            "--nbThreads", "1", "--serverHostName", "127.0.0.1",
+                                            "--serverPort", std::to_string(port)};
+    pid = fork();
+    if (pid == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || log < 0 || chdir(workDir.c_str()) != 0)
+        _exit(126);
+      dup2(in, 0);
+      dup2(log, 1);
+      dup2(log, 2);
+      std::vector<char*> argv;
+      for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~ZelkWorker()
+  {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  ZelkWorker(const ZelkWorker&) = delete;
+  ZelkWorker& operator=(const ZelkWorker&) = delete;
+  bool started() const { return pid > 0; }
+
+private:
+  pid_t pid = -1;
+};
+
+// Occurrences of text in the file at path.
+int countInFile(const std::string& path, const std::string& text)
+{
+  const std::string log = readWholeFile(path);
+  int n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+    n++;
+  return n;
+}
+
+// Whether one move of the master's log added root visits of both of its two workers.
+bool bothWorkersAdded(const std::string& log)
+{
+  for (const std::vector<long>& totals : addedSimulations(log))
+    if (totals.size() == 2 && totals[0] > 0 && totals[1] > 0)
+      return true;
+  return false;
+}
+
 std::string describe(const GameRecord& game)
 {
   std::string text;
@@ -228,10 +292,7 @@ TEST(Cluster, TypeThreeMasterAddsTheVisitsOfTwoWorkers)
 
   const std::string log = readWholeFile(dir + "/master.err");
   EXPECT_NE(log.find("We have 2 machines"), std::string::npos) << log;
-  bool bothAdded = false;
-  for (const std::vector<long>& totals : addedSimulations(log))
-    bothAdded = bothAdded || (totals.size() == 2 && totals[0] > 0 && totals[1] > 0);
-  EXPECT_TRUE(bothAdded) << log;
+  EXPECT_TRUE(bothWorkersAdded(log)) << log;
   EXPECT_GT(w0.jobsSeen(), 0);
   EXPECT_GT(w1.jobsSeen(), 0);
 }
@@ -346,4 +407,66 @@ TEST(Cluster, SearchingMasterSurvivesHostileDatagrams)
   EXPECT_GT(sent.load(), 1000);
   EXPECT_GT(warnings, 0) << "the master read some of the hostile datagrams";
   EXPECT_LT(warnings, sent.load() / 10) << "refusals are reported at a bounded rate";
+}
+
+TEST(Cluster, WorkerModeRefusesWhatItCannotServe)
+{
+  struct Case
+  {
+    std::vector<std::string> words;
+    std::string named; // on standard error
+  };
+  const Case cases[] = {
+      {{"--serverPort", "0"}, "option serverPort"},
+      {{"--serverPort", "70000"}, "option serverPort"},
+      {{"--useServer", "1"}, "option useServer"},
+      {{"--serverHostName", "no-such-host.invalid"}, "problem interpreting host: no-such-host.invalid"},
+  };
+  const TestDirectory scratch("cluster_worker_refused");
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--mode", "test", "--9", "--test", "client"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const ZelkRun run = runZelk(args, "", scratch.path, 60);
+    EXPECT_EQ(run.status, 1) << c.named;
+    EXPECT_NE((run.out + run.err).find(c.named), std::string::npos) << run.out << run.err;
+  }
+}
+
+// Two zelk workers join a type-3 master: once both are registered, the master's moves against
+// GNU Go stay legal and the root visits of both workers are added.
+TEST(Cluster, TypeThreeMasterWithTwoZelkWorkers)
+{
+  const TestDirectory scratch("cluster_zelk_workers");
+  const std::string& dir = scratch.path;
+  const int port = freeUdpPort();
+  GtpProcess engine(masterCommand(port), dir + "/master.err", dir);
+  ASSERT_TRUE(engine.started());
+  ASSERT_TRUE(gtpSuccess(engine.send("name"))); // the server is up
+  ZelkWorker w0(port, dir + "/w0.log", dir), w1(port, dir + "/w1.log", dir);
+  ASSERT_TRUE(w0.started() && w1.started());
+
+  // The master answers connection requests when it reads its socket, at the end of each searched
+  // move (the first move is fixed, not searched): a few moves register both workers.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (countInFile(dir + "/master.err", "We have 2 machines") == 0 && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(gtpSuccess(engine.send("clear_board")));
+    ASSERT_TRUE(gtpSuccess(engine.send("play b E5")));
+    ASSERT_TRUE(gtpSuccess(engine.send("genmove w")));
+  }
+  ASSERT_GT(countInFile(dir + "/master.err", "We have 2 machines"), 0)
+      << readWholeFile(dir + "/w0.log") << readWholeFile(dir + "/w1.log");
+
+  GtpProcess opponent(gnugo(1));
+  GtpProcess referee(gnugo(0));
+  ASSERT_TRUE(opponent.started() && referee.started());
+  const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 12);
+  EXPECT_EQ(game.illegal, "") << describe(game);
+  EXPECT_EQ(game.failure, "") << describe(game);
+  EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+  EXPECT_EQ(engine.finish(), 0);
+
+  const std::string log = readWholeFile(dir + "/master.err");
+  EXPECT_TRUE(bothWorkersAdded(log)) << log;
+  for (const char* worker : {"/w0.log", "/w1.log"})
+    EXPECT_GT(countInFile(dir + worker, "client connected to server"), 0) << readWholeFile(dir + worker);
 }

@@ -75,7 +75,6 @@ TEST(Experiments, ModesOfPartsNotBuiltAndRefusedOptionsStopWithAMessage)
   };
   const Case cases[] = {
       {{"--test", "playAgainstGnugoOld"}, "experiment mode playAgainstGnugoOld is not available in this build ("},
-      {{"--test", "client"}, "experiment mode client is not available in this build ("},
       // The zone tests need the common-fate graph, a zone mode of 1 to 3, and 13 rows for "bitmap".
       {{"--test", "zone"}, "option cfgMode"},
       {{"--test", "zone", "--cfgMode", "1"}, "option zoneScoreBlockMode"},

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Simulations per wall second of a type-3 cluster on loopback against single processes, 9x9:
+# a master (one thread, one CPU second a move) with N = 1, 2 and 4 workers (one thread each),
+# counting the master's own simulations plus the root visits its workers add, and one process
+# with 1 and N + 1 threads. Each case plays the same self-play moves after the fixed first move.
+# Usage: bench/cluster.sh [build dir] [measured moves, default 8]. Figures go to docs/PERFORMANCE.md.
+set -euo pipefail
+build="$(cd "${1:-build}" && pwd)"
+moves="${2:-8}"
+zelk="$build/zelk"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# gtp <command>: sends one command to the engine and reads its reply.
+gtp() {
+  echo "$1" >&"${engine[1]}"
+  local line
+  while IFS= read -r line <&"${engine[0]}"; do
+    [ -z "$line" ] && break
+  done
+}
+
+# measure <label> <err file>: plays the fixed first move, then times $moves searched moves.
+measure() {
+  local label="$1" err="$2" start end sims added
+  gtp "clear_board"
+  gtp "genmove b"
+  local before; before=$(wc -l <"$err")
+  start=$(date +%s.%N)
+  for ((i = 0; i < moves; i++)); do
+    if ((i % 2 == 0)); then gtp "genmove w"; else gtp "genmove b"; fi
+  done
+  end=$(date +%s.%N)
+  tail -n +"$((before + 1))" "$err" >"$err.part"
+  sims=$(grep -oE '^[0-9]+ simulations\(' "$err.part" | grep -oE '^[0-9]+' | paste -sd+ | bc)
+  added=$(grep -A1 '^added simulations:' "$err.part" | grep -vE '^(added simulations:|--)$' | tr ' ' '\n' |
+            grep -E '^[0-9]+$' | paste -sd+ | bc || true)
+  added=${added:-0}
+  printf '| %s | %s | %s | %.1f | %.0f |\n' "$label" "$sims" "$added" "$(echo "$end - $start" | bc)" \
+    "$(echo "($sims + $added) / ($end - $start)" | bc -l)"
+}
+
+echo "| case | master simulations | added by workers | wall s | simulations / wall s |"
+echo "|---|---|---|---|---|"
+for threads in 1 2 3 5; do
+  coproc engine { cd "$work" && exec "$zelk" --9 --nbThreads "$threads" --time 1 2>"$work/single.err"; }
+  pids+=("$engine_PID")
+  measure "one process, $threads threads" "$work/single.err"
+  gtp "quit"
+  wait "$engine_PID" || true
+done
+for n in 1 2 4; do
+  port=$((20000 + RANDOM % 20000))
+  coproc engine { cd "$work" && exec "$zelk" --9 --nbThreads 1 --time 1 --useServer 1 --typeOfComputation 3 \
+    --serverPort "$port" 2>"$work/master.err"; }
+  pids+=("$engine_PID")
+  gtp "name"
+  for ((w = 0; w < n; w++)); do
+    (cd "$work" && exec "$zelk" --mode test --9 --test client --nbThreads 1 --serverHostName 127.0.0.1 \
+      --serverPort "$port" >"$work/worker$w.log" 2>&1 </dev/null) &
+    pids+=("$!")
+  done
+  # The master registers its workers while it searches.
+  for ((tries = 0; tries < 30; tries++)); do
+    grep -q "We have $n machines" "$work/master.err" && break
+    gtp "clear_board"
+    gtp "play b E5"
+    gtp "genmove w"
+  done
+  measure "master + $n workers" "$work/master.err"
+  gtp "quit"
+  wait "$engine_PID" || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  pids=()
+done
