@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "board/gobanlocation_zk.h"
+
 namespace Zelk {
 
+class Goban;
 class SPDecisionTree;
 
 // One pattern in one orientation.
@@ -26,6 +29,10 @@ public:
   ~SmallPatternsDatabase();
   SmallPatternsDatabase(const SmallPatternsDatabase&) = delete;
   SmallPatternsDatabase& operator=(const SmallPatternsDatabase&) = delete;
+
+  // Whether the store accepts a move of the side to play at location of goban; false for the empty
+  // store. Defined with the pattern code (src/knowledge). Any thread while nobody fills the store.
+  bool classify(const Goban& goban, Location location) const;
 
   std::vector<DummyPatternRepresentation> patterns; // eight consecutive entries per diagram
   SPDecisionTree* tree;                             // compiled tree, owned; null until compiled
