@@ -53,6 +53,12 @@ int main(int argc, char** argv)
   Goban::initiateMode2015441Tables();
   if (!GoExperiments::initiateEnviroment(startupArgc, startupArgv))
     return 1;
+  // The playout modes are checked once the settings they depend on are in force.
+  const std::string modesRefused = GoExperiments::playoutModesError(argc, argv);
+  if (!modesRefused.empty()) {
+    std::fprintf(stderr, "zelk: %s\n", modesRefused.c_str());
+    return 1;
+  }
   GoTools::setPrintMode(3);
   if (!gtp)
     return GoExperiments::test(argc, argv) ? 0 : 1;

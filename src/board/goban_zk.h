@@ -22,6 +22,7 @@
 namespace Zelk {
 
 class CFG;
+class InterestingMoveFinder; // learned move filters (src/knowledge)
 class GobanNode;  // search-tree section below
 class GoGameTree; // search-tree section below
 
@@ -677,11 +678,13 @@ private:
                                 std::vector<char>& visited, double& sum) const;
   int ladderStatusFromLiberty(Location stone, StoneColor owner, Location& escape) const;
   bool isLadderAttackAdjacentToOwnStone(Location p) const;
-  [[noreturn]] static void policyNotInThisBuild(int mode);
 
 public:
-  // Whether playout mode `mode` can be dispatched in this build: false for the modes whose policies
-  // are not built and for 201 and 202, whose move-value tables nothing fills. Any thread.
+  // Why playout mode `mode` cannot be played under the settings in force (updateCloseLiberties,
+  // useLibertiesForGP, use25BlocksForGP, the filter slots), or null when it can. Read by the
+  // start-up after the settings step and by set_random_mode. Any thread.
+  static const char* playoutModeRefusal(int mode);
+  // playoutModeRefusal(mode) is null.
   static bool isPlayoutModeUsable(int mode);
 
 public:
@@ -859,6 +862,168 @@ private:
   // ---- End of the side-road section ----
 
 public:
+  // ================= Learning features and the policies of learned knowledge (declared by the playout code) =================
+  // Defined in src/playout/gobanfeatures_zk.cpp, gobanfilteredpolicies_zk.cpp,
+  // gobanpatterncodes_zk.cpp, gobandistances_zk.cpp, gobanopeningpolicies_zk.cpp and
+  // gobanpatternvariants_zk.cpp. Same contract as the policies above. Colour codes relative to
+  // the side to move: 0 empty, 1 own stone, 2 opponent stone, 3 off the board.
+
+  // ---- Feature vectors over the eight board symmetries (each call allocates its result) ----
+  // type 3: 8 colour codes, 8 liberty classes (liberties capped at 3), the distance class to the
+  // last move (0 without one, else the Manhattan distance capped at 4); type 5: 24 + 24 + 1.
+  // The neighbourhood is the smallest over the eight symmetries; another type asserts.
+  std::vector<int> getLocationRepresentation(Location location, int type) const;
+  // Whole board: h*w colour codes then h*w liberty counts in the lexicographically smallest of the
+  // eight symmetric frames; sym receives the first symmetry reaching it.
+  std::vector<int> getRepresentation3(int& sym) const;
+  // In each of the eight symmetric frames of the board: the colour codes and liberty counts of the
+  // size*size-1 other points of the size x size square around location (size odd), the row and
+  // column of location, and the row and column differences to the last three moves (0 0 for a
+  // missing one); the smallest of the eight.
+  std::vector<int> getLocationRepresentation2(Location location, int size) const;
+
+  // ---- Finder-filtered candidates and their policies ----
+  // Candidate builders: append to interestingMoves (not emptied first) the empty, in-range,
+  // non-self-atari points around the last move whose smallest code vector (neighbourhoodCodes)
+  // the finder accepts, or, with a null finder, rule `rule` of isNewInterestingMoves accepts.
+  // 8 neighbours with colour codes; needs a last move.
+  void getInterestingMovesNew(const InterestingMoveFinder* finder, int rule) const;
+  // 8 neighbours with liberty codes, only while interestingMoves is empty; then around the move
+  // three plies back under useLastLastMove; under useDistanceInGPPatterns a rule keeps only the
+  // points farthest from the side's previous move. Needs a last move.
+  void getInterestingMovesNewWithLiberties(const InterestingMoveFinder* finder, int rule) const;
+  // The 20 points around the last move with colour codes of their 24 neighbours.
+  void getInterestingMovesNew25(const InterestingMoveFinder* finder, int rule) const;
+  // The same with liberty codes.
+  void getInterestingMovesNew25WithLiberties(const InterestingMoveFinder* finder, int rule) const;
+  // The builder that use25BlocksForGP selects, with the finder (which must not be null).
+  void getInterestingMovesWithFinder(const InterestingMoveFinder* finder) const;
+  void getInterestingMovesWithActiveFinder() const;
+  void getInterestingMovesWithSecondFinder() const;
+  // Entries (weight, point) for the points lastPlayedMove + direction(d), firstDirection <= d <
+  // endDirection, switched and weighted by probabilitiesOfinterestingMovesStatic (6 entries).
+  void getInterestingMovesNearLastMoveWithProbas(int firstDirection, int endDirection) const;
+  // Uniform draw of a useful point of interestingMoves (refused entries removed); false when none.
+  bool randomOutOneMoveFromInterestingMoves(Location& move) const;
+  // Policies 44987 (six probabilities), 44999 (neighbours seen before), 987654321 (active
+  // finder; use25BlocksForGP 100 skips it) and 987654322 (second finder).
+  Location randomOutOneMoveMode44987(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode44999(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode987654321(LocationList*& list, int threshold) const;
+  Location randomOutOneMoveMode987654322(LocationList*& list, int threshold) const;
+  // The negative modes: rule = -mode on 8 neighbours (-1000..-1) or on 24 (below -1000, which
+  // needs useLibertiesForGP off).
+  Location randomOutOneMoveModeNew(LocationList*& list, int threshold, int rule) const;
+  Location randomOutOneMoveModeNew25(LocationList*& list, int threshold, int rule) const;
+
+  // ---- 5x5 pattern codes and pattern statistics ----
+  // Digits (colour codes) of the 25 points of the 5x5 square, row-major, first digit highest, in
+  // the fixed orientation (symmetry row 0).
+  unsigned long long pattern5x5Code(Location location) const;
+  // codes := the codes of the eight symmetry rows; returns the smallest.
+  unsigned long long pattern5x5CodesAllSymmetries(Location location, std::vector<unsigned long long>& codes) const;
+  unsigned long long pattern5x5MinimalCode(Location location) const;
+  // Row of the statistics tables for a point, by useGlobalPatterns (1: 0; 2: 1 on the first
+  // line, else 0; otherwise the Location itself).
+  int patternLocationClass(Location location) const;
+  // One observation of pattern patternIndex at location; nothing when the tables have no entry
+  // for it. One thread, while nobody reads the tables.
+  void countPatternOccurrence(Location location, int patternIndex, bool success) const;
+  // Success rate of the 3x3 pattern of location (not the pass, not a border point); -1 when the
+  // tables have no entry for it or it was seen fewer than ten times.
+  double successForLocation(Location location) const;
+  // Program-wide pattern statistics: row = location class, column = 3x3 pattern index. Sized by
+  // whoever fills them (loader, learning modes); empty at start. Written by one thread while no
+  // playout reads them.
+  static std::vector<std::vector<int>> nbSeenPattern;
+  static std::vector<std::vector<int>> nbSuccessPattern;
+
+  // ---- Distances by groups (a string counts as one step) ----
+  // Distance of every Location from ref (-1 unvisited, border always -1); all 1.0 when ref is 0.
+  std::vector<double> distancesByGroups(Location ref) const;
+  // Distances from ref1 (start 0) and ref2 (start offset >= 0) together; both must be points.
+  std::vector<double> distanceByGroupsFromTwoReferences(Location ref1, Location ref2, double offset) const;
+  // Weight in [0, 1) of the stones near the last move, own stones twice the opponent's; 0 without one.
+  double distanceWeightFromLastMove() const;
+  // Distance of target from ref; count := empty points at most as far. -1 without ref, -2 without target.
+  double distanceByGroupsFromReference(Location target, Location ref, int& count) const;
+  // The same from the last move, from the move before it, and from both (the second at offset).
+  double distanceByGroups(Location target, int& count) const;
+  double distanceByGroupsFromPreviousMove(Location target, int& count) const;
+  double distanceByGroupsFromLastTwoMoves(Location target, int& count, double offset) const;
+
+  // ---- Opening policies 10000 and 1000, policy 123456789 ----
+  // Policy 10000: the atari answer, a 3x3 pattern move next to the last move, else the farthest
+  // from every string of 1000 self-atari-avoiding draws. Reports no list.
+  Location randomOutOneMoveMode10000(int threshold) const;
+  // Policy 1000: a point maximising the mean liberties per string (pass when none); list null.
+  Location randomOutOneMoveMode1000(LocationList*& list) const;
+  // Policy 123456789: pattern and learned-success points next to the last move, else a fallback
+  // move filtered by its learned success (retryForNonInterestingMoves redraws).
+  Location randomOutOneMoveMode123456789(LocationList*& list, int threshold) const;
+  // Change of the total liberties (dL) and of the number of strings (dN) if the side to move
+  // played location; false when the stone would have no liberty and capture nothing.
+  bool previewStringStatistics(Location location, int& dL, int& dN) const;
+
+  // ---- Policies 20154459, 201544500, 20154458 and their lists ----
+  // 2015445 with a draw among points joining two own strings of four stones or more in all.
+  Location randomOutOneMoveMode20154459(LocationList*& list, int threshold) const;
+  // 2015445 whose pattern step also takes the points the small pattern store accepts.
+  Location randomOutOneMoveMode201544500(LocationList*& list, int threshold) const;
+  // 2015445 whose fallback draws among the close liberties (needs updateCloseLiberties);
+  // willBePlayed: the move leaves closeLiberties at once.
+  Location randomOutOneMoveMode20154458(LocationList*& list, int threshold, bool willBePlayed) const;
+  // A useful close liberty that the self-atari rule allows; pass when none. The list keeps its
+  // points (but the drawn one when willBePlayed), not their order.
+  Location randomOutOneNotUselessAvoidingSelfAtari20154458(LocationList*& list, int threshold,
+                                                          bool willBePlayed) const;
+  // Remove the first entry equal to location (ignored when absent), or entry index (the list must
+  // not be empty); the last entry moves into the slot.
+  void removeCloseLiberty(Location location) const;
+  void removeCloseLibertyAt(int index) const;
+  // Append to interestingMoves, in Location order, the empty points that atari an opponent string.
+  void collectAtariMoves() const;
+  // The same for the first-line points under a wall (isEdgePointUnderWall); returns the list size.
+  int collectEdgePointsUnderWall() const;
+  // Appends to out the empty orthogonal neighbours of every stone of the string at location, one
+  // entry per contact.
+  void appendLibertiesOfString(Location location, FastSmallVector<int, true>& out) const;
+  // Empty, useful, non-self-atari points among the 8 neighbours of the last move (none after a pass).
+  std::vector<Location> getNeighbourMovesOfLastMove() const;
+
+private:
+  // Colour code (withLiberties false) or liberty code (0 empty, own 1..3, opponent 4..6 by
+  // liberties capped at 3, 7 off the board) of point q, which may lie outside the board array.
+  int neighbourCode(Location q, bool withLiberties) const;
+  // neighbourhoodCodes := the smallest over the eight symmetries of the codes of location's 8
+  // (3x3) or 24 (5x5) neighbours.
+  void smallestNeighbourhoodCodes(Location location, int nbNeighbours, bool withLiberties) const;
+  // Appends location to interestingMoves when it is a candidate point (on the board array, empty,
+  // in range, no self-atari) and its code vector passes the finder, or rule without one.
+  void appendFilteredCandidate(Location location, int nbNeighbours, bool withLiberties,
+                               const InterestingMoveFinder* finder, int rule) const;
+  bool isFilterCandidate(Location location) const;
+  // The uniform draw over interestingMoves, else the self-atari-avoiding fallback (policy 1's
+  // when eatingPreferedFallback, else policy 0's).
+  Location drawFilteredOrFallback(LocationList*& list, int threshold, bool eatingPreferedFallback) const;
+  // The candidate draw of the 2015445 variants over interestingMoves (useful and no self-atari);
+  // list follows the chosen point. 0 when none is left.
+  Location variantCandidateDraw(LocationList*& list) const;
+  // Colour code of a point for the feature vectors (0 empty, 1 own, 2 opponent, 3 border or
+  // outside the array); another state asserts.
+  int featureColour(Location q) const;
+  int featureLiberties(Location q) const;
+  // 5x5 code of location read through symmetry row `row`.
+  unsigned long long pattern5x5CodeOfRow(Location location, int row) const;
+  // Relaxation step of the distances: an empty point or a whole string at distance d (a point is
+  // set once); queue is a max-heap of packed (distance, Location) keys.
+  void visitForDistancesByGroups(Location location, double d, std::vector<double>& queue,
+                                 std::vector<double>& distances) const;
+  // Best-first spread from the points queued until the queue is empty.
+  void spreadDistancesByGroups(std::vector<double>& queue, std::vector<double>& distances) const;
+  // ---- End of the learned-knowledge section ----
+
+public:
 
 
   // ================= 3x3 pattern values (declared by the fast-board code) =================
@@ -1011,10 +1176,10 @@ public:
   mutable LocationList shishoLocations;      // ladder points
   mutable LocationList attackShishoLocation; // ladder attack points
   std::array<std::array<int, 25>, 8> symmetryOffsets5x5; // 5x5 square offsets under the 8 symmetries
-  mutable std::vector<int> tmpFeatures;      // feature buffer of the learnt move filters
+  mutable std::vector<int> neighbourhoodCodes; // code vector of one candidate for the learnt move filters (scratch)
   mutable int koUseState;              // ko step of the ko policy: 0 idle
   mutable Location koUseLocation;      // ko point where that step started
-  FastSmallVector<int, true> closeLiberties; // kept under option updateCloseLiberties
+  mutable FastSmallVector<int, true> closeLiberties; // kept under option updateCloseLiberties (policy 20154458 takes its move out early)
 
   // ================= Program-wide statics =================
   static std::vector<std::uint32_t> powersOfThree; // 3^i modulo 2^32, 22 entries

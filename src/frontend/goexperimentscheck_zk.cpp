@@ -193,13 +193,6 @@ std::string environmentError(int argc, char** argv)
   for (const OffOnly& o : notBuilt)
     if (intOption(argc, argv, o.option, 0) != 0)
       return refusal(o.option, o.what);
-
-  // Playout policies: a mode this build cannot play would stop the engine at its first use.
-  for (const char* option : {"randomMode", "randomMode2"}) {
-    int mode = 1;
-    if (findIntOption(argc, argv, option, mode) && !Goban::isPlayoutModeUsable(mode))
-      return refusal(option, "playout policy " + std::to_string(mode) + " is not part of this build");
-  }
   return "";
 }
 
@@ -270,6 +263,19 @@ std::string playerConfigurationError(int argc, char** argv)
   if (global)
     return globalTripleError(argc, argv, scheme, updatorMode, openingMode, blockMode);
   return selector1TripleError(argc, argv, triple, playerName, scheme);
+}
+
+std::string playoutModesError(int argc, char** argv)
+{
+  // A mode that cannot be played would stop the engine at its first use.
+  for (const char* option : {"randomMode", "randomMode2"}) {
+    int mode = 1;
+    if (!findIntOption(argc, argv, option, mode))
+      continue;
+    if (const char* why = Goban::playoutModeRefusal(mode))
+      return refusal(option, "playout policy " + std::to_string(mode) + " cannot be played here: " + why);
+  }
+  return "";
 }
 
 } // namespace Zelk::GoExperiments

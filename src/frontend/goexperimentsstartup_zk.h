@@ -41,9 +41,11 @@ bool isGTPRun(int argc, char** argv);
 // Why this build cannot run the expanded command line: an option value out of its range, or one
 // that selects a part this build does not hold. The text names the option; "" when it can run.
 // environmentError, then for a GTP run playerConfigurationError. Reads the options only; the
-// search's own settings are checked after the settings step (SearchSettings::configurationError).
+// playout modes and the search's own settings are checked after the settings step
+// (playoutModesError, SearchSettings::configurationError).
 std::string configurationError(int argc, char** argv);
-// The checks of what the settings step reads: value ranges, parts not built, playout policies.
+// The checks of what the settings step reads: value ranges, parts not built (the playout policies
+// are checked after that step, playoutModesError).
 std::string environmentError(int argc, char** argv);
 // The checks of the player the builder makes from the options (player kind, the child players'
 // options, playerName, the classic schemes' switches, priors, tree policy, back-up, final choice):
@@ -52,6 +54,9 @@ std::string playerConfigurationError(int argc, char** argv);
 // The cluster part of the player check (only with useServer): serverPort, serverBindAddress,
 // typeOfComputation, bufferSizeForEachMachine, nbSimulationsByNodeServer.
 std::string clusterConfigurationError(int argc, char** argv);
+// Why the playout policies named by randomMode and randomMode2 cannot be played under the
+// settings in force (read by initiateEnviroment): the option and the reason, "" when they can.
+std::string playoutModesError(int argc, char** argv);
 
 // ================= Program-wide settings =================
 // Reads the program-wide settings into their receivers, seeds the random numbers, sizes the board

@@ -454,8 +454,8 @@ void GTPEngine::setRandomMode(const GTPCommand& command)
   }
   if (!parseWholeInt(command.words[1], mode))
     mode = 0;
-  if (!Goban::isPlayoutModeUsable(mode)) {
-    reply("playout policy not available", false);
+  if (const char* why = Goban::playoutModeRefusal(mode)) {
+    reply(std::string("playout policy not available: ") + why, false);
     return;
   }
   player->setRandomMode(mode, playerGoban);

@@ -5,15 +5,10 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "knowledge/interestingmovefinder_zk.h"
+#include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
-
-void Goban::policyNotInThisBuild(int mode)
-{
-  std::fprintf(stderr, "playout policy mode %d is not available in this build\n", mode);
-  std::fflush(stderr);
-  std::abort();
-}
 
 Location Goban::randomOutOneMoveMode9(LocationList*& list) const
 {
@@ -31,38 +26,51 @@ Location Goban::randomOutOneMoveMode12(LocationList*& list) const
 
 namespace {
 
-// Modes of the table whose policies this build does not hold.
-bool isModeOutsideThisBuild(int mode)
+// Neighbour rules of the negative modes: 1..33 on 8 codes, 1001..1007 on 24.
+const char* negativeModeRefusal(int mode)
 {
-  if (mode < 0)
-    return true;
-  switch (mode) {
-  case 1000:
-  case 10000:
-  case 44987:
-  case 44999:
-  case 20154458:
-  case 20154459:
-  case 123456789:
-  case 201544500:
-  case 987654321:
-  case 987654322:
-    return true;
-  default:
-    return false;
-  }
+  if (mode >= -33)
+    return nullptr;
+  if (mode >= -1007 && mode <= -1001)
+    return PlayoutSettings::useLibertiesForGP ? "its 24-point rule reads colour codes: it needs useLibertiesForGP 0"
+                                              : nullptr;
+  return "no neighbour rule has this number (rules 1 to 33 and 1001 to 1007)";
 }
 
 } // namespace
 
+const char* Goban::playoutModeRefusal(int mode)
+{
+  if (mode < 0)
+    return negativeModeRefusal(mode);
+  switch (mode) {
+  case 201:
+  case 202:
+    return "its move-value tables are filled by no search of this build";
+  case 20154458:
+    return Zelk::updateCloseLiberties != 0 ? nullptr : "it draws from the close liberties: it needs updateCloseLiberties 1";
+  case 987654321:
+    return PlayoutSettings::use25BlocksForGP == 100 || activeInterestingMoveFinder != nullptr
+               ? nullptr
+               : "it needs a move filter (option loadTree) or use25BlocksForGP 100";
+  case 987654322:
+    return secondInterestingMoveFinder != nullptr ? nullptr : "only the comparison of two move filters fills its filter";
+  default:
+    return nullptr;
+  }
+}
+
 bool Goban::isPlayoutModeUsable(int mode)
 {
-  return !isModeOutsideThisBuild(mode) && mode != 201 && mode != 202;
+  return playoutModeRefusal(mode) == nullptr;
 }
 
 Location Goban::randomOutOneMove(int mode, LocationList*& list, int threshold, bool willBePlayed) const
 {
   list = nullptr;
+  if (mode < 0)
+    return mode >= -1000 ? randomOutOneMoveModeNew(list, threshold, -mode)
+                         : randomOutOneMoveModeNew25(list, threshold, -mode);
   switch (mode) {
   case 0:
     return randomOutOneNotUselessMove(list);
@@ -204,11 +212,29 @@ Location Goban::randomOutOneMove(int mode, LocationList*& list, int threshold, b
     return randomOutOneMoveMode2015447(list, threshold);
   case 10201544:
     return randomOutOneMoveMode10201544(list, threshold);
+  case 1000:
+    return randomOutOneMoveMode1000(list);
+  case 10000:
+    return randomOutOneMoveMode10000(threshold);
+  case 44987:
+    return randomOutOneMoveMode44987(list, threshold);
+  case 44999:
+    return randomOutOneMoveMode44999(list, threshold);
+  case 123456789:
+    return randomOutOneMoveMode123456789(list, threshold);
+  case 20154458:
+    return randomOutOneMoveMode20154458(list, threshold, willBePlayed);
+  case 20154459:
+    return randomOutOneMoveMode20154459(list, threshold);
+  case 201544500:
+    return randomOutOneMoveMode201544500(list, threshold);
+  case 987654321:
+    return randomOutOneMoveMode987654321(list, threshold);
+  case 987654322:
+    return randomOutOneMoveMode987654322(list, threshold);
   default:
     break;
   }
-  if (isModeOutsideThisBuild(mode))
-    policyNotInThisBuild(mode);
   // Every other mode (3, 19, 45, ...) plays policy 1.
   return randomOutOneNotUselessMoveEatingPrefered(list);
 }

@@ -103,8 +103,6 @@ std::string SearchSettings::configurationError()
     return "useLibEgoTest: only 0 is supported";
   if (useSequencesInTree != 0)
     return "useSequencesInTree: the replay of tree sequences is not built";
-  if (nbMovesRandomAtOpening > 0)
-    return "nbMovesRandomAtOpening: the random opening policy 10000 is not built";
   return "";
 }
 

@@ -78,8 +78,8 @@ struct SearchSettings
   static void clampSettings();
 
   // Why the settings cannot run a search in this build, or "" when they can: a simulation scheme
-  // other than 4, useFastBoard 0, useLibEgoTest set, useSequencesInTree set, nbMovesRandomAtOpening
-  // above 0 (playout policy 10000). For the player builder at start-up.
+  // other than 4, useFastBoard 0, useLibEgoTest set, useSequencesInTree set. For the player
+  // builder at start-up.
   static std::string configurationError();
 };
 

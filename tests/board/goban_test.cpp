@@ -78,7 +78,7 @@ TEST(Goban, WorkListsAndCloseLiberties)
   source.interestingMoves.push_back(30);
   source.eatingMoves.push_back(31);
   source.underAtariStringsFirstPosition.push_back(32);
-  source.tmpFeatures.push_back(33);
+  source.neighbourhoodCodes.push_back(33);
   source.rememberedInterestingMoves.push_back(34);
   source.closeLiberties.push_back(35);
   source.moveValuesBlack.assign(121, 0.5);
@@ -92,7 +92,7 @@ TEST(Goban, WorkListsAndCloseLiberties)
   EXPECT_EQ(copy.interestingMoves.size(), 0);
   EXPECT_EQ(copy.eatingMoves.size(), 0);
   EXPECT_EQ(copy.underAtariStringsFirstPosition.size(), 0);
-  EXPECT_TRUE(copy.tmpFeatures.empty());
+  EXPECT_TRUE(copy.neighbourhoodCodes.empty());
   EXPECT_EQ(copy.closeLiberties.size(), 0);
   EXPECT_EQ(copy.rememberedInterestingMoves.size(), 1);
   EXPECT_EQ(copy.moveValuesWhite.size(), 121u);
@@ -101,13 +101,13 @@ TEST(Goban, WorkListsAndCloseLiberties)
 
   Goban target(9, 9);
   target.interestingMoves.push_back(50);
-  target.tmpFeatures.push_back(51);
+  target.neighbourhoodCodes.push_back(51);
   target.closeLiberties.push_back(52);
   target = source;
   ASSERT_EQ(target.interestingMoves.size(), 1);
   EXPECT_EQ(target.interestingMoves[0], 50);
-  ASSERT_EQ(target.tmpFeatures.size(), 1u);
-  EXPECT_EQ(target.tmpFeatures[0], 51);
+  ASSERT_EQ(target.neighbourhoodCodes.size(), 1u);
+  EXPECT_EQ(target.neighbourhoodCodes[0], 51);
   EXPECT_EQ(target.closeLiberties.size(), 0);
 
   updateCloseLiberties = 1;

@@ -56,9 +56,6 @@ TEST(StartupCheck, RefusalsNameTheOption)
   };
   const Case cases[] = {
       {{"--9", "--selectorMode", "1"}, "selectorMode"}, // needs square sums the global back-up lacks
-      {{"--9", "--randomMode", "1000"}, "randomMode"},    // a playout policy not built
-      {{"--9", "--randomMode2", "201"}, "randomMode2"},  // its move-value tables are never filled
-      {{"--9", "--randomMode", "-3"}, "randomMode"},
       {{"--9", "--selectorMode", "3"}, "selectorMode"},
       {{"--9", "--useRLInitializor", "5"}, "useRLInitializor"}, // node priors need heuristic mode 10
       {{"--9", "--nbSimulationsForEachNode", "2"}, "nbSimulationsForEachNode"},

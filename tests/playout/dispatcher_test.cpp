@@ -75,15 +75,6 @@ TEST(Dispatcher, SwitchedModesFollowTheCandidateCount)
   Goban::setThresholdRandomSwitch(saved);
 }
 
-TEST(DispatcherDeathTest, ModesOutsideThisBuildStopWithTheirNumber)
-{
-  const Goban position = captureAvailable();
-  for (int mode : {1000, 10000, 44987, -5}) {
-    Goban copy(position);
-    EXPECT_DEATH(copy.randomOutOneMove(mode), "mode " + std::to_string(mode) + " ");
-  }
-}
-
 TEST(Dispatcher, QueryLeavesThePositionUnchanged)
 {
   const Goban position = captureAvailable();

@@ -174,22 +174,23 @@ TEST(SearchSettingsTest, ConfigurationErrorNamesTheSetting)
   EXPECT_EQ(SearchSettings::configurationError(), "");
   struct Case
   {
-    int scheme, fastBoard, libEgo, gnugo, randomOpening;
+    int scheme, fastBoard, libEgo;
     const char* word;
   };
   for (const Case& test :
-       {Case{0, 3, 0, 10000, 0, "useNewTrainOneGame"}, Case{3, 3, 0, 10000, 0, "useNewTrainOneGame"},
-        Case{4, 0, 0, 10000, 0, "useFastBoard"}, Case{4, 3, 1, 10000, 0, "useLibEgoTest"},
-        Case{4, 3, 0, 10000, 2, "nbMovesRandomAtOpening"}}) {
+       {Case{0, 3, 0, "useNewTrainOneGame"}, Case{3, 3, 0, "useNewTrainOneGame"}, Case{4, 0, 0, "useFastBoard"},
+        Case{4, 3, 1, "useLibEgoTest"}}) {
     SearchSettings::useNewTrainOneGame = test.scheme;
     SearchSettings::useFastBoard = test.fastBoard;
     SearchSettings::useLibEgoTest = test.libEgo;
-    SearchSettings::movesEndWithGnugo = test.gnugo;
-    SearchSettings::nbMovesRandomAtOpening = test.randomOpening;
     EXPECT_NE(SearchSettings::configurationError().find(test.word), std::string::npos) << test.word;
   }
+  // Random opening moves (policy 10000) need nothing more.
   presetSettings(1);
   SearchSettings::movesEndWithGnugo = 10000;
+  SearchSettings::nbMovesRandomAtOpening = 6;
+  EXPECT_EQ(SearchSettings::configurationError(), "");
+  SearchSettings::nbMovesRandomAtOpening = 0;
 }
 
 TEST(SearchSettingsTest, OptionsAreReadByName)
