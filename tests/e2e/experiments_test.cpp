@@ -87,7 +87,7 @@ TEST(Experiments, ModesOfPartsNotBuiltAndRefusedOptionsStopWithAMessage)
       {{"--test", "testFastBoard", "--useFastBoard", "0"}, "option useFastBoard"},
       // The start-up's own checks of the settings.
       {{"--test", "speed1", "--gobanSize", "25"}, "gobanSize"},
-      {{"--test", "speed1", "--randomMode", "1000"}, "randomMode"},
+      {{"--test", "speed1", "--randomMode", "987654322"}, "randomMode"},
   };
   const TestDirectory scratch("experiment_refusals");
   for (const Case& c : cases) {

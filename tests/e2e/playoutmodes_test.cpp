@@ -34,6 +34,9 @@ const ModeCase modeCases[] = {
     {{"--use25BlocksForGP", "100"}, "987654321", true},
     {{}, "987654322", false},
     {{}, "201", false},
+    // Other player kinds are checked the same way.
+    {{"--player", "RandomGoPlayer"}, "1000", true},
+    {{"--player", "RandomGoPlayer"}, "987654322", false},
 };
 
 std::vector<std::string> baseArgs(const ModeCase& c)

@@ -67,9 +67,12 @@ TEST(ExperimentStartup, AnExperimentRunGetsTheSettingsChecksOnly)
   // What the settings step reads is checked.
   EXPECT_NE(check({"--mode", "test", "--gobanSize", "25"}).find("gobanSize"), std::string::npos);
   EXPECT_NE(check({"--mode", "test", "--cfgMode", "3"}).find("cfgMode"), std::string::npos);
-  EXPECT_NE(check({"--mode", "test", "--randomMode", "1000"}).find("randomMode"), std::string::npos);
   EXPECT_NE(check({"--mode", "test", "--uselessMode", "6"}).find("uselessMode"), std::string::npos);
   EXPECT_NE(check({"--mode"}).find("mode"), std::string::npos);
+  // The playout policies are checked once the settings are in force, for a mode as for GTP.
+  const testing_startup::CommandLine policy =
+      testing_startup::commandLine({"--mode", "test", "--randomMode", "987654322"});
+  EXPECT_NE(GoExperiments::playoutModesError(policy.argc, policy.argv).find("randomMode"), std::string::npos);
   // The GTP front end checks its player at start-up; a mode does when it builds one.
   EXPECT_NE(check({"--mode", "gtp", "--player", "NoSuchKind"}).find("player"), std::string::npos);
   EXPECT_EQ(check({"--mode", "test", "--player", "NoSuchKind"}), "");

@@ -173,8 +173,7 @@ TEST(PlayerKinds, StartupChecksOfTheOtherKinds)
                         Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "4"}, "patternSize"},
                         Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "-1"}, "patternSize"},
                         Case{{"--9", "--player", "MinimaxPlayerNearRandom", "--patternSize", "2"}, "patternSize"},
-                        Case{{"--9", "--player", "MinimaxPlayerRandom", "--depth", "0"}, "depth"},
-                        Case{{"--mode", "gtp", "--player", "gnugoFast", "--randomMode", "1000"}, "randomMode"}}) {
+                        Case{{"--9", "--player", "MinimaxPlayerRandom", "--depth", "0"}, "depth"}}) {
     const std::string why = check(c.words);
     EXPECT_NE(why.find(std::string("option ") + c.option), std::string::npos) << why;
   }
