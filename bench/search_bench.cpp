@@ -2,10 +2,11 @@
 // (InnerMCGoPlayer::generateOneMove from the empty 9x9 board, and on 19x19 after the four 4-4
 // points since its first move is fixed; a fresh player per case) with 1, 2, 4
 // and 8 workers on 9x9 and 19x19, with the strategies and search settings of the board-size
-// presets. The CPU budget of a move is summed over threads, so each case gets seconds x workers.
-// A second table gives, per case, the waits for each kind of lock that was ever found taken and
-// their total wall time summed over the workers.
-// Usage: bench/search_bench [wall seconds per case, default 3]
+// presets, in the presets' simulation scheme 4 and in the classic schemes 1 to 3 (schemes 1 and
+// 2 back up with updateFormula 0 on both sizes). The CPU budget of a move is summed over threads,
+// so each case gets seconds x workers. A second table gives, per case, the waits for each kind of
+// lock that was ever found taken and their total wall time summed over the workers.
+// Usage: bench/search_bench [wall seconds per case, default 3] [schemes, default 4123]
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,19 +55,21 @@ struct Result
   double waitSeconds[LockWaits::nbKinds];
 };
 
-Result searchOnce(int size, int threads, double seconds)
+Result searchOnce(int scheme, int size, int threads, double seconds)
 {
   useSize(size);
+  SearchSettings::useNewTrainOneGame = scheme;
   SearchSettings::nbThreads = threads;
   SearchSettings::collectorLimitTreeSize = size == 19 ? 100000 : 400000;
   shishoCheckMode = size == 19 ? 2 : 0;
   const bool big = size > 9;
   SimpleHeuristicScoreEvaluator evaluator(10, 1.0, big ? 1.3 : 1.0, big ? 50 : 15, 4.0, 0.2, 1.0);
-  MoveSelectorGlobal treeSelector(big ? 1 : 0, 0.5, 6, 1, 30, 0, 4, 0, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0, 1.0, 4.0, 0, 10,
+  MoveSelectorGlobal treeSelector(big ? 1 : 0, 0.5, 6, 1, 30, 0, scheme, 0, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0, 1.0, 4.0, 0, 10,
                                   10, -1, 0.0125, 0.0, 0, 0.5, 0, 0, 0.5, 0, 0, 0, -1, 15, &evaluator, true, 0, 1,
                                   0.2, false, 0, 1.0, 0.0, 1.0, 0.5, 17, 0, 1.0);
   UCTSelector1 playSelector(2);
-  UCTUpdatorGlobal updator(4, 1.0, 0.0, 1, 0, 1.0, 0, 1.0, 1.0, 0, 0.0, 0.0, 0.0, 15, big ? 1 : 0, 0, 0, 1, 0,
+  const int updateFormula = big && scheme != 1 && scheme != 2 ? 1 : 0;
+  UCTUpdatorGlobal updator(scheme, 1.0, 0.0, 1, 0, 1.0, 0, 1.0, 1.0, 0, 0.0, 0.0, 0.0, 15, updateFormula, 0, 0, 1, 0,
                            1000, 1000, 1, 1, 2);
   Goban goban(size, size);
   if (size == 19) // past the fixed first move of 19x19: the four 4-4 points
@@ -96,6 +99,7 @@ Result searchOnce(int size, int threads, double seconds)
 int main(int argc, char** argv)
 {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  const std::string schemes = argc > 2 ? argv[2] : "4123";
   ThreadsManagement::reset();
   FastBoard::initiateScratchLists();
   FastBoard::initiateByFile = 1;
@@ -106,7 +110,6 @@ int main(int argc, char** argv)
   GoTools::setDontDisplay(true);
   dontDisplay = true;
 
-  SearchSettings::useNewTrainOneGame = 4;
   SearchSettings::useFastBoard = 3;
   SearchSettings::innerMCGoPlayerStaticV1 = 3;
   SearchSettings::exitTreeNbSimulations = 5;
@@ -115,24 +118,26 @@ int main(int argc, char** argv)
   PlayerSettings::earlyCut = 0;
   thresholdSelfAtari = 4;
 
-  std::printf("| board | workers | simulations | wall s | CPU s | simulations / wall s | simulations / CPU s |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("| scheme | board | workers | simulations | wall s | CPU s | simulations / wall s | simulations / CPU s "
+              "|\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   std::vector<std::string> lockRows;
-  for (int size : {9, 19})
-    for (int threads : {1, 2, 4, 8}) {
-      const Result r = searchOnce(size, threads, seconds);
-      std::printf("| %dx%d | %d | %lld | %.2f | %.2f | %.0f | %.0f |\n", size, size, threads, r.simulations, r.wall,
-                  r.cpu, r.simulations / r.wall, r.simulations / r.cpu);
-      std::fflush(stdout);
-      for (int k = 0; k < LockWaits::nbKinds; k++)
-        if (r.waits[k] > 0) {
-          char row[200];
-          std::snprintf(row, sizeof row, "| %dx%d | %d | %s | %lld | %.3f |", size, size, threads,
-                        LockWaits::name(LockWaits::Kind(k)), r.waits[k], r.waitSeconds[k]);
-          lockRows.push_back(row);
-        }
-    }
-  std::printf("\n| board | workers | lock | waits | wait s (all workers) |\n|---|---|---|---|---|\n");
+  for (char scheme : schemes)
+    for (int size : {9, 19})
+      for (int threads : {1, 2, 4, 8}) {
+        const Result r = searchOnce(scheme - '0', size, threads, seconds);
+        std::printf("| %c | %dx%d | %d | %lld | %.2f | %.2f | %.0f | %.0f |\n", scheme, size, size, threads,
+                    r.simulations, r.wall, r.cpu, r.simulations / r.wall, r.simulations / r.cpu);
+        std::fflush(stdout);
+        for (int k = 0; k < LockWaits::nbKinds; k++)
+          if (r.waits[k] > 0) {
+            char row[200];
+            std::snprintf(row, sizeof row, "| %c | %dx%d | %d | %s | %lld | %.3f |", scheme, size, size, threads,
+                          LockWaits::name(LockWaits::Kind(k)), r.waits[k], r.waitSeconds[k]);
+            lockRows.push_back(row);
+          }
+      }
+  std::printf("\n| scheme | board | workers | lock | waits | wait s (all workers) |\n|---|---|---|---|---|---|\n");
   for (const std::string& row : lockRows)
     std::printf("%s\n", row.c_str());
   return 0;

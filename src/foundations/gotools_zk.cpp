@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <random>
 
 namespace Zelk {
 
@@ -227,6 +228,18 @@ void GoTools::srand(int seed)
   for (int k = 0; k < ThreadsManagement::maxThreads; k++)
     randomOffsets[k] = ::rand();
   std::memset(randomCounters, 0, sizeof randomCounters);
+}
+
+void GoTools::srandForThread(int seed)
+{
+  if (!useFastRand) {
+    ::srand((unsigned)seed);
+    return;
+  }
+  const int slot = ThreadsManagement::getNumThread();
+  std::minstd_rand generator((unsigned)seed + 1u); // a seed of 0 is not allowed
+  randomOffsets[slot] = int(generator() & 0x7fffffff);
+  randomCounters[slot * randomCounterStride] = 0;
 }
 
 void GoTools::srandByTime()

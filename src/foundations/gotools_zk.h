@@ -89,6 +89,10 @@ public:
   static void srand(int seed);
   // srand(seconds x 1000 + milliseconds of the wall clock), in 32-bit arithmetic.
   static void srandByTime();
+  // Reseeds the calling thread's draws only, from seed (the same seed gives the same draws again):
+  // with the table generator the slot's offset and counter; otherwise rand() itself, which every
+  // thread shares. Any registered thread.
+  static void srandForThread(int seed);
   // true: the per-thread table generator; false: rand().
   static void setFastRand(bool value) { useFastRand = value; }
   static bool getFastRand() { return useFastRand; }

@@ -270,6 +270,12 @@ GoPlayerFactory* createPlayerFactory(int argc, char** argv, const std::string& k
   const BuilderOptions o{argc, argv};
   const int randomMode = o.i("randomMode", 1);
   const int randomMode2 = o.i("randomMode2", randomMode);
+  const int mixRatio = o.i("mixRandomModeRatio", 0);
+  if (mixRatio > 0) {
+    SearchSettings::mixRandomModeRatio = mixRatio;
+    SearchSettings::mixRandomMode1 = o.i("mixRandomMode1", 1);
+    SearchSettings::mixRandomMode2 = o.i("mixRandomMode2", 1);
+  }
   const int randomThreshold = o.i("randomThreshold", 0);
   Goban::setThresholdRandomSwitch(o.i("thresholdRandomSwitch", 30));
   Goban::setThresholdSelfAtari(o.i("thresholdSelfAtari", 2));

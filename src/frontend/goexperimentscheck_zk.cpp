@@ -53,7 +53,6 @@ const OffOnly notBuilt[] = {
     {"usePatternLearned", "the learned pattern statistics are not part of this build"},
     {"useSmallDatabase", "the small pattern database is not part of this build"},
     {"useLocalDatabase", "the local pattern database is not part of this build"},
-    {"startSimulationMode", "start simulations belong to the classic simulation schemes, not part of this build"},
 };
 
 // The global triple: the heuristic prior evaluator, MoveSelectorGlobal, UCTUpdatorGlobal and the
@@ -99,8 +98,14 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
   if (const char* why = UCTUpdatorGlobal::configurationError(
           scheme, intOption(argc, argv, "updateFormula", 0), intOption(argc, argv, "avoidAMAFPreventInTree", 0),
           intOption(argc, argv, "globalPlayerUseMemoryEconomy", 0), doubleOption(argc, argv, "discountBeta", 1.0),
-          updatorMode))
+          updatorMode, intOption(argc, argv, "useEndTerritories", 0), intOption(argc, argv, "useEyes", 0)))
     return why;
+  // Formula 17's prior term reads the worker's fast board in the node's position, which the job
+  // master and the descents of schemes 1 and 2 without the fast board never update.
+  if (doubleOption(argc, argv, "coefInterestingMoves", 0.0) > 0 &&
+      (scheme == 3 || ((scheme == 1 || scheme == 2) && intOption(argc, argv, "useFastBoard", 0) == 0)))
+    return refusal("coefInterestingMoves", "the prior term needs a descent on the fast board (schemes 1 and 2 with "
+                                           "useFastBoard, or scheme 4)");
 
   // Final choice (the global back-up keeps no square sums).
   if (const char* why = UCTSelector1::configurationError(intOption(argc, argv, "selectorMode", 0), false))
@@ -131,10 +136,7 @@ std::string selector1TripleError(int argc, char** argv, const PlayerTripleInfo& 
     return refusal("useNewTrainOneGame", "MoveSelector1 (playerName '" + playerName +
                                              "') searches under useNewTrainOneGame 0 only; schemes 1 to 4 "
                                              "descend with MoveSelectorGlobal (playerName global)");
-  return refusal("playerName", "'" + playerName +
-                                   "' searches with MoveSelector1, and MoveSelector1 searches under "
-                                   "useNewTrainOneGame 0 (the synchronous scheme), which is not part of this "
-                                   "build (playerName global searches with scheme 4)");
+  return "";
 }
 
 } // namespace
@@ -198,6 +200,7 @@ std::string environmentError(int argc, char** argv)
 
 std::string playerConfigurationError(int argc, char** argv)
 {
+  const int nbThreads = intOption(argc, argv, "nbThreads", 1);
   const int graphMode = intOption(argc, argv, "cfgMode", 0);
   const int updatorMode = intOption(argc, argv, "updatorMode", 1);
   const int openingMode = intOption(argc, argv, "openingMode", 0);
@@ -245,18 +248,30 @@ std::string playerConfigurationError(int argc, char** argv)
   const std::string cluster = clusterConfigurationError(argc, argv);
   if (!cluster.empty())
     return cluster;
-  if (doubleOption(argc, argv, "mixRandomModeRatio", 0.0) > 0)
-    return refusal("mixRandomModeRatio", "the policy mix belongs to the synchronous simulation scheme, not part of this build");
   if (intOption(argc, argv, "nbSimulationsForEachNode", 1) != 1)
-    return refusal("nbSimulationsForEachNode", "several playouts per leaf belong to the classic schemes, not part of this build");
-  if (stringOption(argc, argv, "correlatedMode", "off") == "on")
-    return refusal("correlatedMode", "belongs to the classic simulation schemes, not part of this build");
-  if (doubleOption(argc, argv, "noiseLevel", 0.0) != 0.0)
-    return refusal("noiseLevel", "belongs to the classic simulation schemes, not part of this build");
+    return refusal("nbSimulationsForEachNode",
+                   "several playouts per leaf give a win fraction, which no back-up of this build reads (1 only)");
+  if (!std::isfinite(doubleOption(argc, argv, "noiseLevel", 0.0)))
+    return refusal("noiseLevel", "must be a finite number");
+  // Correlated playouts reseed the worker's own draws; rand() alone is shared by every worker.
+  if (stringOption(argc, argv, "correlatedMode", "off") == "on" && intOption(argc, argv, "fastRand", 0) == 0 &&
+      nbThreads > 1)
+    return refusal("correlatedMode", "with several workers needs the per-thread generator (--fastRand 1)");
   const int staticAnalysis = intOption(argc, argv, "initiateStaticAnalysisOfBoardMode", 0);
   if (staticAnalysis >= 4 && staticAnalysis <= 6)
     return refusal("initiateStaticAnalysisOfBoardMode",
                    "the static analysis of the root in modes 4 to 6 is not part of this build");
+
+  // The policies of the mix are checked like randomMode.
+  if (intOption(argc, argv, "mixRandomModeRatio", 0) > 0)
+    for (const char* option : {"mixRandomMode1", "mixRandomMode2"}) {
+      const int mode = intOption(argc, argv, option, 1);
+      if (!Goban::isPlayoutModeUsable(mode))
+        return refusal(option, "playout policy " + std::to_string(mode) + " is not part of this build");
+    }
+
+  if (intOption(argc, argv, "fillRangeFirstMode", 0) != 0 && graphMode == 0)
+    return refusal("fillRangeFirstMode", "the range-first playout needs the common-fate graph (cfgMode 1 or 2)");
 
   if (!treeSearch)
     return "";

@@ -27,7 +27,7 @@ namespace Zelk {
 
 InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorIn, MoveSelector* playSelectorIn,
                                  TreeUpdator* updator, double komiIn)
-    : playerTree(goban), rootGoban(9, 9)
+    : playerTree(goban), savedGoban(9, 9), rootGoban(9, 9)
 {
   simulationPlayer = nullptr;
   scoreEvaluator = nullptr;
@@ -54,6 +54,9 @@ InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorI
   keepTreeIfPossible = false;
   resigned = false;
   boardSize = goban.heightOfGoban;
+  nbWorkersOfSearch = 1;
+  preparationTime = 0;
+  policyMixCounter.store(0);
   if (goban.heightOfGoban != goban.widthOfGoban)
     GoTools::print("warning! goban is not squared.\n");
 
@@ -142,11 +145,21 @@ void InnerMCGoPlayer::initiateThreadData()
     record.currentSize = workAreaSize;
     record.clear();
   }
+  threadOwnership.assign(maxWorkers, std::vector<int>(workAreaSize, 0));
+  threadOwnershipStatisticsA.assign(maxWorkers, std::vector<int>(workAreaSize, 0));
+  threadOwnershipStatisticsB.assign(maxWorkers, std::vector<int>(workAreaSize, 0));
+  simulationPolicy.fill(1);
+  keyScratch.assign(2 * maxWorkers, std::vector<unsigned>());
   const int stackSize = SearchSettings::stackSizePerThread > 0 ? SearchSettings::stackSizePerThread : 0;
-  if (SearchSettings::commonStack)
+  if (SearchSettings::commonStack) {
     currentStateStack.assign(1, std::vector<int>(stackSize * maxWorkers, 0));
-  else
+    currentOrderStack.assign(1, std::vector<int>(stackSize * maxWorkers, 0));
+  } else {
     currentStateStack.assign(maxWorkers, std::vector<int>(stackSize, 0));
+    currentOrderStack.assign(maxWorkers, std::vector<int>(stackSize, 0));
+  }
+  stackSequences.assign(stackSize * maxWorkers, NodeSequence());
+  stackSequenceMoves.assign(stackSize * maxWorkers, std::vector<int>());
 }
 
 InnerMCGoPlayer::~InnerMCGoPlayer()
@@ -336,7 +349,7 @@ void InnerMCGoPlayer::unlockTree()
 
 std::mutex& InnerMCGoPlayer::initiationMutexOf(GobanNode* node)
 {
-  if (SearchSettings::innerMCGoPlayerStaticV1 == 3)
+  if (SearchSettings::useNewTrainOneGame > 3 && SearchSettings::innerMCGoPlayerStaticV1 == 3)
     return node->mutex();
   return nodeInitiationMutex;
 }
@@ -344,6 +357,24 @@ std::mutex& InnerMCGoPlayer::initiationMutexOf(GobanNode* node)
 std::shared_mutex& InnerMCGoPlayer::initiationStripeOf(GobanNode* node)
 {
   return initiationStripes[(reinterpret_cast<std::uintptr_t>(node) >> 8) % nbInitiationStripes].mutex;
+}
+
+void InnerMCGoPlayer::lockChoice(GobanNode* node)
+{
+  const int lockMode = SearchSettings::innerMCGoPlayerStaticV1;
+  if (SearchSettings::useNewTrainOneGame == 3 || lockMode == 3)
+    LockWaits::lock(node->mutex(), LockWaits::nodeSelection);
+  else if (lockMode == 1 || lockMode == 2)
+    lockTree();
+}
+
+void InnerMCGoPlayer::unlockChoice(GobanNode* node)
+{
+  const int lockMode = SearchSettings::innerMCGoPlayerStaticV1;
+  if (SearchSettings::useNewTrainOneGame == 3 || lockMode == 3)
+    node->mutex().unlock();
+  else if (lockMode == 1 || lockMode == 2)
+    unlockTree();
 }
 
 Location InnerMCGoPlayer::selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule)

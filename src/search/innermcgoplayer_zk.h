@@ -1,6 +1,6 @@
 // InnerMCGoPlayer: the engine's own player, a GoPlayer that answers generateOneMove by a
-// Monte-Carlo tree search over its GoGameTree with up to 8 worker threads (asynchronous scheme on
-// the fast boards). Owned by whoever created it (the GTP set-up through a factory). Its setters
+// Monte-Carlo tree search over its GoGameTree with up to 8 worker threads, in one of five
+// simulation schemes (option useNewTrainOneGame). Owned by whoever created it (the GTP set-up through a factory). Its setters
 // and GoPlayer operations run on the main thread while it is idle; during a search the workers
 // share it: per-worker areas by worker index, the tree under its own locks, flags and shared
 // counters atomic.
@@ -142,9 +142,14 @@ public:
   static void* threadMain(void* record);
   // The thinking loop of worker id (dispatch by scheme); id 0 may run on the calling thread.
   void selfTrain(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier);
-  // Master loop of scheme 4 (mode 1): prepares the root, simulates, runs the stop rules.
+  // Master loop of schemes 3 (mode 0, job posting) and 4 (mode 1): prepares the root, simulates,
+  // runs the stop rules.
   void selfTrainNewMaster(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier, int mode);
   void selfTrainNew4(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier);
+  void selfTrainNew3(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier);
+  // The classic loop of schemes 0, 1 and 2: worker 0 prepares the root, then every worker runs
+  // its own simulations, stop rules and tree-size checks.
+  void selfTrainClassic(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier);
   // Loop of a non-master worker of scheme 4: simulations until stopThinking.
   void selfTrainNewSlave4(const Goban& goban, int multiThreadsIdentifier);
   // Takes all 9 worker mutexes without ever blocking on one while holding others.
@@ -164,7 +169,8 @@ public:
   double selfTrainFastToEndAndGetOneScoreNew3(int row, NodeSequence& path, const std::vector<int>& moves);
   // Back-up of one simulation (the last node under its initiation lock while not initiated).
   void updateTreeWithScore(double score, const Goban& root, NodeSequence& path, std::vector<int>& moves, int row);
-  // One-time initiation of node (all schemes of this build go through the fast board).
+  // One-time initiation of node: on the worker's fast board in scheme 4, on the Goban (goban in
+  // the node's position) in schemes 0 to 3, there under nodeInitiationMutex when locked.
   void initiateNodeUrgency(const Goban& goban, GobanNode* node, NodeSequence& path, bool locked);
   void initiateNodeOnce(MoveSelectorGlobal* selector, UCTUpdatorGlobal* updator, const Goban& goban,
                         FastBoard* board, GobanNode* node, const NodeSequence& path);
@@ -184,8 +190,106 @@ public:
   void unProtectedNode(GobanNode* node);
   // Starts worker t's path at rootNode on a copy of the reference fast board.
   void startSequenceForThread(const Goban& root, int t, GobanNode* rootNode);
-  // Plays out and backs up one path of worker work area row.
+  // Plays out and backs up one path of worker work area row; keepFastBoard 0 first replays the
+  // path's moves on the worker's fast board.
   void slaveOneOperation(const Goban& root, NodeSequence& path, std::vector<int>& moves, int row, int keepFastBoard);
+
+  // ===== Synchronous simulation (scheme 0) ======================================================
+
+  // One simulation of worker t: descent and expansion under the tree mutex, the leaf evaluation
+  // without it, the back-up under it again.
+  void selfTrainOneGame(const Goban& root, int t);
+
+  // ===== Leaf evaluation (schemes 0, 1 and 2) ===================================================
+  // Each plays on board (the worker's working board at the end of the descent) and returns black's
+  // score in points, except where said.
+
+  // Score evaluator, range-first playout, one playout, or (nbSimulationsForEachNode above 1) the
+  // share of that many playouts that black wins, in [0, 1].
+  double playoutAndGetScore(int t, Goban& board, NodeSequence& path, const std::vector<int>& pathMoves);
+  // One playout after its policy choice, all-moves-as-first stamps and tree move values.
+  double selfTrainFastToEndAndGetOneScore(int t, Goban& board, NodeSequence& path,
+                                          const std::vector<int>& pathMoves);
+  // The playout itself with simulationPolicy[t]: on the worker's fast board (effective komi +-10) or
+  // on board; marks first plays above stampBase when markMoves, for the first maxMarkedMoves steps.
+  // scoreType 0 plain score (with noise), 1 with ownership, 2 with ownership statistics.
+  double oneSimulation(Goban& board, int t, int stampBase, int thresholdSelfAtari, bool markMoves,
+                       int maxMarkedMoves, int scoreType);
+  // A move taken along well-visited tree children at the start of a playout and played on board;
+  // 0 none this time; -1 stop asking for the rest of the playout. node and restarts are the
+  // playout's own state (null and 0 at its start).
+  Location startSimulation(Goban& board, GobanNode*& node, int& restarts);
+  // Up to 200 policy moves inside the zone of the path's deepest zoned node, then one playout.
+  double fillRangeFirstAndGetOneScore(int t, Goban& board, NodeSequence& path, const std::vector<int>& pathMoves);
+  // Restricts board to the zone of the deepest path node that carries one; no change without.
+  void restrictToSequenceZone(Goban& board, const NodeSequence& path);
+  // Playout restricted to the last node's zone widened by one step (needs the common-fate graph).
+  double selfTrainFastToEndAndGetOneScoreRangeVersion(Goban& board, NodeSequence& path);
+  // The simulation range becomes the points at least two lines from every edge.
+  void setInnerSimulationRange(Goban& board);
+  // Mean score of nbSimulationsForEachNode playouts, each on its own copy of board.
+  double meanScoreOfPlayouts(Goban& board);
+  // playoutAndGetScore on worker t's path when passes is below 2, else board's score.
+  double playoutOrScore(int passes, Goban& board, int t);
+
+  // ===== Schemes 1 and 2 =======================================================================
+
+  // One simulation of scheme 1: fast descent under the tree mutex, leaf evaluation and back-up
+  // without it.
+  void selfTrainOneGameNew(const Goban& root, int t, GobanNode* rootNode);
+  // Scheme 2: as scheme 1, then up to two more evaluations of the same leaf while the tree mutex
+  // is busy.
+  void selfTrainOneGameNew2(const Goban& root, int t, GobanNode* rootNode);
+  // Starts worker t's path at the root (fast board reset to the reference board).
+  void selfTrainOneGameNewInitiate(const Goban& root, int t);
+  // Backs up worker t's path with value, then empties it.
+  void selfTrainOneGameNewFinish(const Goban& root, double value, const Goban& board, int t);
+  // Path utilities.
+  bool isNodeInSequence(const NodeSequence& path, GobanNode* node) const;
+  // board's node (initiated when needed) is on the path.
+  bool isPositionInSequence(const Goban& board, const NodeSequence& path);
+  void showSequenceMoves(const NodeSequence& path) const;
+  // Every 30th call: the path's moves, the tree in the graph viewer, the timer restarted.
+  void showTrainingProgress(CPUTimer& timer, const NodeSequence& path, int);
+
+  // ===== Master and slave job scheme (scheme 3) ================================================
+
+  // One master simulation: descent, then the path posted as a job (or played out at once).
+  void selfTrainOneGameNewMaster(int simulationNumber, const Goban& root, int t, GobanNode* rootNode);
+  // The master's descent on board; true with worker t's mutex still held, false when the path was
+  // too deep (everything released).
+  bool selfTrainOneGameNewMasterCore(MoveSelectorGlobal* selector, const Goban& root, Goban& board, int t,
+                                     int arrayIndex, GobanNode* rootNode, int& passes, bool lockTree);
+  // Copies the path into a free job slot; false when none is free.
+  bool postJob(int simulationNumber, const NodeSequence& path, const std::vector<int>& pathMoves);
+  // Loop of slave t: takes jobs, plays them out and backs them up until stopThinking.
+  void selfTrainNewSlave(const Goban& root, int, double, int t);
+  // Slot of slave t's next job (taken); -1 when the search is over, -2 while every worker must
+  // give way (tree pruned, statistics display).
+  int getIndexSlave(int t);
+  // Frees slot (taken by slave t).
+  void removeIndexSlave(int slot, int t);
+  // Every job slot free, unstableNodes empty. Player idle.
+  void resetJobSlots();
+
+  // ===== Replay of tree sequences and small path operations ====================================
+
+  // Before a fast-board playout of worker t: replays moves from an unstable node, then records
+  // the path's unstable nodes; returns the path length minus 1.
+  int replayTreeSequences(int t, NodeSequence& path);
+  void playSequenceFromUnstableNode(int t);
+  int recordUnstableNodes(int t, const NodeSequence& path);
+  // Links board's position under node for move (node protected around it with unlockChooseMove).
+  GobanNode* addChildProtected(const Goban& board, GobanNode* node, Location move);
+  // Connects board's position under node for move; when it exists afterwards, appends it and move
+  // to worker t's path and returns true.
+  bool connectAndPushNode(const Goban& board, GobanNode* node, Location move, int t);
+  // Child arrays and the tree selector's priors of node (path: the way to its father).
+  void initiateNodeWithSequence(const Goban& board, GobanNode* node, const NodeSequence& path);
+  // The full value array of a UCTUpdatorGlobal, the node's result sums kept.
+  void growNodeValues(GobanNode* node);
+  // Entry n of currentSequenceMove (asserts n is inside).
+  Location getMoveFromCurrentSequence(const NodeSequence&, int n, const std::vector<int>& currentSequenceMove) const;
 
   // ===== Stop rules and tree limits ===========================================================
 
@@ -252,6 +356,10 @@ public:
   std::shared_mutex& initiationStripeOf(GobanNode* node);
   void lockTree();
   void unlockTree();
+  // Locks the choice at node against the other workers' choices there: the node's mutex in scheme
+  // 3 and lock mode 3, the tree mutex in lock modes 1 and 2, nothing otherwise.
+  void lockChoice(GobanNode* node);
+  void unlockChoice(GobanNode* node);
   // The tree selector's selectOneMove; the tree updator's nodeValueInitiation.
   Location selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule);
   void initiateNodeValues(GobanNode* node);
@@ -293,10 +401,19 @@ public:
   NodeSequence mainSequence;                          // path of the calling thread (root, displays)
   std::vector<WorkerArea<NodeSequence>> currentSequences;         // path of worker t's simulation
   std::vector<WorkerArea<std::vector<int>>> currentSequenceMoves; // its moves; entry 0 led to the root
-  std::vector<std::vector<int>> currentStateStack; // job slot states (job scheme; cleared each move)
+  // Job scheme: per-worker rows of stackSizePerThread slots (one row of 9 x that with commonStack).
+  std::vector<std::vector<int>> currentStateStack;    // slot states 0 free, 3 filling, 2 ready, 1 taken
+  std::vector<std::vector<int>> currentOrderStack;    // simulation number of each slot's job
+  std::vector<NodeSequence> stackSequences;           // job paths, row r slot i at r*S + i (i with commonStack)
+  std::vector<std::vector<int>> stackSequenceMoves;   // their moves
   std::vector<WorkerArea<std::vector<int>>> playoutFirstPlayed; // playout first-played stamps, 1000 ints, [0] base
   std::vector<WorkerArea<std::vector<int>>> treeFirstPlayed;    // tree first-played stamps, 1000 ints, [0] base
   std::vector<WorkerArea<FastSmallVector<int, true>>> playoutMoves; // playout moves, +black -white, room for 1000
+  std::vector<std::vector<int>> threadOwnership;            // owner per point of the last scored playout
+  std::vector<std::vector<int>> threadOwnershipStatisticsA; // black eye statistics per point
+  std::vector<std::vector<int>> threadOwnershipStatisticsB; // white eye statistics per point
+  std::array<int, maxWorkers> simulationPolicy;       // playout policy of worker t's running simulation
+  std::vector<std::vector<unsigned>> keyScratch;      // worker t's two position-key buffers, 2t and 2t+1
 
   // Flags polled by the workers (release stores, acquire loads).
   std::atomic<bool> stopThinking;    // the search is over
@@ -339,10 +456,15 @@ public:
   std::mutex autoKomiMutex;          // automatic komi histogram and decision
   std::mutex unstableNodesMutex;     // unstableNodes
   std::mutex pruningMutex;           // one pruning at a time
+  std::mutex jobMutex;               // slot choice in the common job row
   std::atomic<int> allThreadsWanted; // lockAllThreads calls under way: workers start no simulation
 
   // Per-move and statistics values.
   int boardSize;                     // board size the tree was built for
+  int nbWorkersOfSearch;             // workers of the running search (rows of the job scheme)
+  double preparationTime;            // CPU seconds of worker 0's root preparation (classic loop)
+  std::atomic<int> policyMixCounter; // simulations since the second policy of the mix last played
+  Goban savedGoban;                  // working board before a tree move on a board restricted to a zone
   std::atomic<long long> totalSimulationLength; // playout moves of this move's simulations
   double secondMoveRatio;            // visits of 2nd over 1st preferred root move; 10.0 when undefined
   std::atomic<int> nbBlackWinsSinceDisplay; // black wins since the last statistics line
@@ -389,16 +511,47 @@ public:
 
   // Worker index whose thread creation is made to fail (tests of the failure path); -1 none.
   static inline int failThreadCreationForTest = -1;
-  // Descents dropped as too deep, process-wide.
+  // Descents dropped as too deep, process-wide (scheme 4; scheme 0; the job master).
   static inline std::atomic<int> nbDroppedSimulations{0};
+  static inline std::atomic<int> nbTooDeepSimulations{0};
+  static inline std::atomic<int> nbDroppedMasterPaths{0};
+  // Slot scans of the job slaves and calls of showTrainingProgress, process-wide.
+  static inline std::atomic<long long> nbSlotScans{0};
+  static inline std::atomic<int> nbTrainingProgressCalls{0};
+
+  // The CPU-time budget of the simulations of a move of time seconds.
+  static double budgetOfTime(double time);
 
 private:
   void initiateThreadData();
+  // The final line of a search: simulations, average playout length, time, speed.
+  void printFinalLine(const CPUTimer& search, long long simulations);
   void addTimeStatistics(const CPUTimer& searchStopwatch, double budget, int simulations, int nbTotalSimulations);
   // The root node of goban, initiated (assertion "node").
   GobanNode* rootNodeOf(const Goban& goban, NodeSequence& path);
-  // The node mutex in lock mode 3, else nodeInitiationMutex.
+  // The mutex of node's one-time initiation: its own in scheme 4 under lock mode 3, else
+  // nodeInitiationMutex.
   std::mutex& initiationMutexOf(GobanNode* node);
+  // The descent of schemes 1, 2 and the job master from node on board (played on the worker's fast
+  // board when onFastBoard); appends to worker t's path; returns the depth reached. passes counts
+  // consecutive passes; a second one is not played and ends the descent.
+  int descendNew(MoveSelectorGlobal* selector, Goban& board, int t, GobanNode* node, int& passes, bool onFastBoard);
+  // The start of a simulation of schemes 1 and 2: worker t's path from the root on board, under
+  // the tree mutex. true: the tree mutex released, worker t's mutex held; false: the path was
+  // too deep and dropped, nothing held.
+  bool descendUnderTreeLock(const Goban& root, Goban& board, int t, GobanNode* rootNode, int& passes);
+  // The back-up of schemes 1 and 2 (path kept): all-moves-as-first and plain back-ups, automatic
+  // komi, urgencies, longest path.
+  void backUpNew(const Goban& root, double value, const Goban& board, int t);
+  // score plus a noise uniform in +-noiseLevel, kept within +-points.
+  double noisyScore(double score, int points) const;
+  // Raises maxSequenceSize to length.
+  void noteSequenceLength(int length);
+  // board repeats a position of the game or of path (before its last node); key: worker scratch.
+  bool repeatsPosition(const Goban& board, const NodeSequence& path, std::vector<unsigned>& key) const;
+  // The "depth is too big" report, every 1000th dropped path of scheme 0 from the first.
+  void reportTooDeepPath(const Goban& board, const NodeSequence& path, const std::vector<int>& moves, int depth,
+                         int securityCounter);
 };
 
 } // namespace Zelk

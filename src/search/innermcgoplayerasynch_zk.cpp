@@ -139,8 +139,10 @@ bool InnerMCGoPlayer::selfTrainOneGameAsynchInTree(GobanNode* node, Location mov
   return true;
 }
 
-double InnerMCGoPlayer::selfTrainFastToEndAndGetOneScoreNew3(int row, NodeSequence&, const std::vector<int>&)
+double InnerMCGoPlayer::selfTrainFastToEndAndGetOneScoreNew3(int row, NodeSequence& path, const std::vector<int>&)
 {
+  if (SearchSettings::useSequencesInTree)
+    replayTreeSequences(row, path);
   playoutFirstPlayed[row][0] += 3;
   ZK_ASSERT_MSG(SearchSettings::useLibEgoTest == 0, "useLibEgoTest");
   ZK_ASSERT_MSG(SearchSettings::useFastBoard, "useFastBoard");
@@ -175,9 +177,7 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
 
   updateAutoKomi(root, score);
 
-  int longest = maxSequenceSize.load(std::memory_order_relaxed);
-  while (path.size() > longest && !maxSequenceSize.compare_exchange_weak(longest, path.size()))
-    ;
+  noteSequenceLength(path.size());
 
   if (SearchSettings::moveSelectionByUpdate && treeSelectorGlobal) {
     int childIndex = -1;
@@ -186,7 +186,8 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
       GobanNode* pathNode = path[i];
       if (!pathNode->isInitiated()) // the last node may still wait for its initiation
         continue;
-      if (SearchSettings::innerMCGoPlayerStaticV1 == 3) {
+      // The job master chooses under the node's mutex too.
+      if (SearchSettings::innerMCGoPlayerStaticV1 == 3 || SearchSettings::useNewTrainOneGame == 3) {
         LockWaits::lock(pathNode->mutex(), LockWaits::nodeSelection);
         std::lock_guard<std::mutex> lock(pathNode->mutex(), std::adopt_lock);
         treeSelectorGlobal->selectOneMoveNew(pathNode, root, childIndex, 1);
@@ -195,6 +196,13 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
       }
     }
   }
+}
+
+void InnerMCGoPlayer::noteSequenceLength(int length)
+{
+  int longest = maxSequenceSize.load(std::memory_order_relaxed);
+  while (length > longest && !maxSequenceSize.compare_exchange_weak(longest, length))
+    ;
 }
 
 void InnerMCGoPlayer::slaveOneOperation(const Goban& root, NodeSequence& path, std::vector<int>& moves, int row,
@@ -240,12 +248,17 @@ void InnerMCGoPlayer::initiateNodeUrgency(const Goban& goban, GobanNode* node, N
     if (node->isInitiated())
       return;
   }
-  node->allocateChildArrays();
-  treeSelector->initiateGobanNodeUrgency(node, goban, path);
-  if (treeUpdatorGlobal && treeSelectorGlobal)
-    treeUpdatorGlobal->nodeValueInitiation(node, treeSelectorGlobal->priorCountDiscount());
-  else
+  initiateNodeWithSequence(goban, node, path);
+  if (treeUpdatorGlobal && treeSelectorGlobal) {
+    // A node backed up before its initiation (the last node of a path under memory economy)
+    // keeps its result sums: only the all-moves-as-first cells are added.
+    if (node->numberOfSimulation() > 0)
+      growNodeValues(node);
+    else
+      treeUpdatorGlobal->nodeValueInitiation(node, treeSelectorGlobal->priorCountDiscount());
+  } else {
     treeUpdator->nodeValueInitiation(node);
+  }
   node->setInitiated(true);
 }
 

@@ -70,6 +70,7 @@ Location InnerMCGoPlayer::generateOneMove(const Goban& goban, double time)
     if (!selfTrainMultithreads(rootGoban, 1000000000, time))
       GoTools::print("Warning: the search could not start its workers; the move is chosen without search.\n");
   } else {
+    nbWorkersOfSearch = 1;
     selfTrain(rootGoban, 3000, 1.0, 0);
   }
 

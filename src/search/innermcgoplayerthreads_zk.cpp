@@ -32,9 +32,6 @@ struct ThreadRecord
   int multiThreadsIdentifier; // worker index 0..n-1
 };
 
-// The CPU-time budget of the simulations of a move of time seconds.
-double budgetOfTime(double time) { return time > 1.0 ? time - 0.2 : time * 0.97; }
-
 int workersOfSearch()
 {
   int n = SearchSettings::nbThreads;
@@ -47,11 +44,14 @@ int workersOfSearch()
 
 } // namespace
 
+double InnerMCGoPlayer::budgetOfTime(double time) { return time > 1.0 ? time - 0.2 : time * 0.97; }
+
 bool InnerMCGoPlayer::selfTrainMultithreads(const Goban& goban, int nbSimulations, double time)
 {
   int n = workersOfSearch();
   if (goban.freeLocationCount() < PlayerSettings::securityThreads)
     n = 1;
+  nbWorkersOfSearch = n;
 
   ThreadsManagement::reset();
   {
@@ -131,9 +131,25 @@ void* InnerMCGoPlayer::threadMain(void* argument)
 
 void InnerMCGoPlayer::selfTrain(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier)
 {
-  // Only the asynchronous scheme is built; the start-up refuses the others.
-  ZK_ASSERT_MSG(SearchSettings::useNewTrainOneGame == 4, "useNewTrainOneGame: only scheme 4 is built");
-  selfTrainNew4(goban, nbSimulations, time, multiThreadsIdentifier);
+  switch (SearchSettings::useNewTrainOneGame) {
+  case 3:
+    selfTrainNew3(goban, nbSimulations, time, multiThreadsIdentifier);
+    break;
+  case 4:
+    selfTrainNew4(goban, nbSimulations, time, multiThreadsIdentifier);
+    break;
+  default:
+    selfTrainClassic(goban, nbSimulations, time, multiThreadsIdentifier);
+  }
+}
+
+void InnerMCGoPlayer::selfTrainNew3(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier)
+{
+  ZK_ASSERT_MSG(SearchSettings::useLibEgoTest || SearchSettings::useFastBoard, "useLibEgoTest || useFastBoard");
+  if (multiThreadsIdentifier != 0)
+    selfTrainNewSlave(goban, nbSimulations, time, multiThreadsIdentifier);
+  else
+    selfTrainNewMaster(goban, nbSimulations, time, 0, 0);
 }
 
 void InnerMCGoPlayer::selfTrainNew4(const Goban& goban, int nbSimulations, double time, int multiThreadsIdentifier)
@@ -152,7 +168,6 @@ void InnerMCGoPlayer::selfTrainNewMaster(const Goban& goban, int nbSimulations, 
   ZK_ASSERT(multiThreadsIdentifier==0 || mode>0);
   ZK_ASSERT(int(currentSequences.size())>multiThreadsIdentifier);
   ZK_ASSERT(int(currentSequenceMoves.size())>multiThreadsIdentifier);
-  ZK_ASSERT_MSG(mode == 1, "the job scheme (mode 0) is not built");
 
   const double budget = budgetOfTime(time);
   CPUTimer preparation;
@@ -176,10 +191,13 @@ void InnerMCGoPlayer::selfTrainNewMaster(const Goban& goban, int nbSimulations, 
 
   searchStarted.store(true, std::memory_order_release);
 
-  const int displayPeriod = 10000;
+  const int displayPeriod = mode == 0 ? SearchSettings::nbThreads * 10000 : 10000;
   int done = 0;
   for (int s = 1; s <= nbSimulations; s++) {
-    selfTrainOneGameAsynch(s, goban, id, root);
+    if (mode == 0)
+      selfTrainOneGameNewMaster(s, goban, id, root);
+    else
+      selfTrainOneGameAsynch(s, goban, id, root);
     done = s;
     if (earlyCut(search, budget - preparationTime, s, nbTotalSimulations)) {
       addTimeStatistics(search, budget - preparationTime, s, nbTotalSimulations);
@@ -208,13 +226,17 @@ void InnerMCGoPlayer::selfTrainNewMaster(const Goban& goban, int nbSimulations, 
   printTreeStatistics(goban, mainSequence, -1, 3);
   unlockAllThreads();
 
+  printFinalLine(search, mode == 0 ? done : (long long)done * SearchSettings::nbThreads);
+}
+
+void InnerMCGoPlayer::printFinalLine(const CPUTimer& search, long long simulations)
+{
+  if (dontDisplay)
+    return;
   const double used = search.getTime();
-  const long long simulations = (long long)done * SearchSettings::nbThreads;
-  if (!dontDisplay) {
-    const long long average = simulations > 0 ? totalSimulationLength.load() / simulations : 0;
-    GoTools::print("%lld simulations(average length:%lld) done, time used: %6.2f seconds.(%7.1f games/sec)\n",
-                   simulations, average, used, used > 0 ? simulations / used : 0.0);
-  }
+  const long long average = simulations > 0 ? totalSimulationLength.load() / simulations : 0;
+  GoTools::print("%lld simulations(average length:%lld) done, time used: %6.2f seconds.(%7.1f games/sec)\n",
+                 simulations, average, used, used > 0 ? simulations / used : 0.0);
 }
 
 void InnerMCGoPlayer::selfTrainNewSlave4(const Goban& goban, int multiThreadsIdentifier)

@@ -94,15 +94,13 @@ void SearchSettings::clampSettings()
 std::string SearchSettings::configurationError()
 {
   std::string text;
-  if (useNewTrainOneGame != 4)
-    return GoTools::toString(text, "useNewTrainOneGame %i: only the asynchronous scheme 4 is built",
+  if (useNewTrainOneGame < 0 || useNewTrainOneGame > 4)
+    return GoTools::toString(text, "useNewTrainOneGame %i: the simulation schemes are 0 to 4", useNewTrainOneGame);
+  if (useFastBoard == 0 && useNewTrainOneGame >= 2)
+    return GoTools::toString(text, "useFastBoard 0: useNewTrainOneGame %i plays out on the fast board (useFastBoard 3)",
                              useNewTrainOneGame);
-  if (useFastBoard == 0)
-    return "useFastBoard 0: the asynchronous scheme plays on the fast board (useFastBoard must not be 0)";
   if (useLibEgoTest != 0)
     return "useLibEgoTest: only 0 is supported";
-  if (useSequencesInTree != 0)
-    return "useSequencesInTree: the replay of tree sequences is not built";
   return "";
 }
 

@@ -13,8 +13,9 @@ struct SearchSettings
 {
   // --- threads and simulation scheme ---------------------------------------------------------
   static inline int nbThreads = 1;          // workers of one search, 1..8
-  static inline int useNewTrainOneGame = 0; // simulation scheme; only 4 (asynchronous) is built
-  static inline int useFastBoard = 0;       // playout mode of the fast board; the scheme needs it non-zero
+  // simulation scheme: 0 synchronous, 1 and 2 fast descent, 3 master and slaves, 4 asynchronous
+  static inline int useNewTrainOneGame = 0;
+  static inline int useFastBoard = 0;       // playout mode of the fast board (0: Goban playouts); schemes 2 to 4 need it
   static inline int useLibEgoTest = 0;      // only 0 is supported
   // lock mode of the descent: 1 tree mutex for the whole descent, 2 tree mutex around each
   // selection, 3 node mutex around each selection, other values no lock
@@ -22,7 +23,7 @@ struct SearchSettings
   static inline int innerMCGoPlayerStaticV2 = 0; // end offset of the extra selection pass of a back-up
   static inline int moveSelectionByUpdate = 0;   // 1: a back-up precomputes the next move of path nodes
   static inline int exitTreeNbSimulations = 0;   // visits a node needs before a descent goes through it
-  static inline int useSequencesInTree = 0;      // replay of tree sequences before playouts (not built)
+  static inline int useSequencesInTree = 0;      // replay of tree sequences before fast-board playouts (schemes 3, 4)
   static inline int stackSizePerThread = 50;     // job slots per worker (job scheme)
   static inline int commonStack = 0;             // 1: one job row for all workers (job scheme)
 
@@ -48,6 +49,11 @@ struct SearchSettings
   static inline int unlockChooseMove = 0;        // the descent releases the tree lock while choosing
   static inline int usesSuperKoInTree = 1;       // tree moves that repeat a position are refused
   static inline bool useLockSafer = false;       // stored only; nothing reads it
+  // Policy mix of scheme 0, written by the player builder when mixRandomModeRatio > 0: one
+  // simulation in mixRandomModeRatio plays policy mixRandomMode2, the others mixRandomMode1.
+  static inline int mixRandomModeRatio = 0;
+  static inline int mixRandomMode1 = 1;
+  static inline int mixRandomMode2 = 1;
 
   // --- stop rules and tree limits -----------------------------------------------------------
   static inline double earlyCutRatioFirstMove = 0.3;    // share of root child visits of the best child
@@ -78,8 +84,7 @@ struct SearchSettings
   static void clampSettings();
 
   // Why the settings cannot run a search in this build, or "" when they can: a simulation scheme
-  // other than 4, useFastBoard 0, useLibEgoTest set, useSequencesInTree set. For the player
-  // builder at start-up.
+  // outside 0..4, useFastBoard 0 in schemes 2 to 4, useLibEgoTest set. For the start-up, once the settings are read.
   static std::string configurationError();
 };
 

@@ -34,30 +34,39 @@ UCTUpdatorGlobal::UCTUpdatorGlobal(int useNewTrainOneGame, double powUpdate, dou
       alphaUpdate(alphaUpdate), useNewTrainOneGame(useNewTrainOneGame)
 {
   const char* error = configurationError(useNewTrainOneGame, updateFormula, avoidAMAFPreventInTree,
-                                         globalPlayerUseMemoryEconomy, discountBeta, updatorMode);
+                                         globalPlayerUseMemoryEconomy, discountBeta, updatorMode, useEndTerritories,
+                                         useEyes);
   if (error)
     assertionFailed("configurationError(...)==nullptr", error, __FILE__, __LINE__, __PRETTY_FUNCTION__);
 }
 
 const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int updateFormula,
                                                  int avoidAMAFPreventInTree, int globalPlayerUseMemoryEconomy,
-                                                 double discountBeta, int updatorMode)
+                                                 double discountBeta, int updatorMode, int useEndTerritories,
+                                                 int useEyes)
 {
   if (const char* error = UCTUpdator::configurationError(discountBeta, updatorMode))
     return error;
   if (updateFormula != 0 && updateFormula != 1)
     return "updateFormula must be 0 or 1: the other back-up formulas are not available in this build";
-  if (useNewTrainOneGame != 0 && useNewTrainOneGame != 4)
-    return "useNewTrainOneGame must be 0 or 4: the back-up of the other simulation schemes is not available "
-           "in this build";
-  if (useNewTrainOneGame == 4) {
+  if (useNewTrainOneGame < 0 || useNewTrainOneGame > 4)
+    return "useNewTrainOneGame must be from 0 to 4";
+  if (useNewTrainOneGame >= 1) {
     if (!globalPlayerUseMemoryEconomy)
-      return "useNewTrainOneGame 4 needs globalPlayerUseMemoryEconomy 1";
+      return "useNewTrainOneGame 1 to 4 needs globalPlayerUseMemoryEconomy 1";
     if (avoidAMAFPreventInTree != 1)
-      return "useNewTrainOneGame 4 needs avoidAMAFPreventInTree 1";
+      return "useNewTrainOneGame 1 to 4 needs avoidAMAFPreventInTree 1";
     if (updatorMode != 1)
-      return "useNewTrainOneGame 4 needs updatorMode 1";
+      return "useNewTrainOneGame 1 to 4 needs updatorMode 1";
   }
+  if (useNewTrainOneGame >= 1 && useNewTrainOneGame <= 3) {
+    if (useEndTerritories != 0)
+      return "useNewTrainOneGame 1 to 3 needs useEndTerritories 0";
+    if (useEyes != 0)
+      return "useNewTrainOneGame 1 to 3 needs useEyes 0";
+  }
+  if ((useNewTrainOneGame == 1 || useNewTrainOneGame == 2) && updateFormula != 0)
+    return "useNewTrainOneGame 1 and 2 back up with updateFormula 0 only (give --updateFormula 0)";
   if (useNewTrainOneGame == 0 && updateFormula == 0 && avoidAMAFPreventInTree != 0)
     return "updateFormula 0 with avoidAMAFPreventInTree set needs a back-up not available in this build";
   return nullptr;
@@ -160,11 +169,16 @@ inline void credit(GobanNode* node, int location, double result, double weight)
 
 } // namespace
 
-void UCTUpdatorGlobal::update(MoveSelectorGlobal*, GoGameTree&, const NodeSequence& currentSequence, const Goban&,
-                              double score, double komi, const FastSmallVector<int, true>& playoutMoves,
-                              std::vector<int>&, std::vector<int>&, const std::vector<int>&)
+void UCTUpdatorGlobal::update(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                              const Goban& goban, double score, double komi,
+                              const FastSmallVector<int, true>& playoutMoves, std::vector<int>& moveStamps,
+                              std::vector<int>& descentRecord, const std::vector<int>& treeMoves)
 {
-  ZK_ASSERT_MSG(useNewTrainOneGame==0, "the selector back-up of the other simulation schemes is not available");
+  if (useNewTrainOneGame != 0) {
+    updateNew(moveSelector, tree, currentSequence, goban, score, komi, playoutMoves, moveStamps, descentRecord,
+              treeMoves);
+    return;
+  }
   const double result = score > komi ? 1.0 : 0.0;
   const int nbLocations = (GobanNode::height + 2) * (GobanNode::width + 2);
   int n = currentSequence.size() - 1;

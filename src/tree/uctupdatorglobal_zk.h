@@ -35,12 +35,13 @@ public:
                    int treeDepthAllAtFirstLimit, int simulationDepthAllAtFirstLimit, int updatorMode, int meanIndex,
                    int varianceIndex);
   // For the player builder at start-up: why these settings cannot be backed up by this build, or
-  // null. Refused: updateFormula other than 0 and 1; useNewTrainOneGame other than 0 and 4;
-  // scheme 4 without memory economy, without avoidAMAFPreventInTree 1 or outside updatorMode 1;
-  // scheme 0 with formula 0 and avoidAMAFPreventInTree set; an updatorMode or discountBeta that
-  // UCTUpdator refuses.
+  // null. Refused: updateFormula other than 0 and 1; useNewTrainOneGame outside 0..4; schemes 1 to
+  // 4 without memory economy, without avoidAMAFPreventInTree 1 or outside updatorMode 1; schemes
+  // 1 to 3 with useEndTerritories or useEyes; schemes 1 and 2 with updateFormula 1; scheme 0 with
+  // formula 0 and avoidAMAFPreventInTree set; an updatorMode or discountBeta that UCTUpdator refuses.
   static const char* configurationError(int useNewTrainOneGame, int updateFormula, int avoidAMAFPreventInTree,
-                                        int globalPlayerUseMemoryEconomy, double discountBeta, int updatorMode);
+                                        int globalPlayerUseMemoryEconomy, double discountBeta, int updatorMode,
+                                        int useEndTerritories = 0, int useEyes = 0);
   UCTUpdatorGlobal* clone() const override { return new UCTUpdatorGlobal(*this); }
 
   // --- node set-up ---------------------------------------------------------------------------
@@ -62,18 +63,31 @@ public:
   // cells gets 3 zero cells; then every node is counted and gains the result sums.
   void update(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban, double score,
               double komi) override;
-  // Counts and binary result sums (a score above komi wins). Asserts a non-empty path, mode 1 and
-  // memory economy.
+  // Plain back-up of schemes 1 and 2: counts and binary result sums (a score above komi wins).
+  // Asserts a non-empty path, mode 1 and memory economy.
   virtual void updateNew(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban, double score,
                          double komi);
-  // All-moves-as-first back-up of the classic scheme, before the plain update. Formula 0 credits
-  // each node's own-colour playout moves with weights lambdaForAMAF2^depth, formula 1 every
-  // playout move with the result of its colour; both walk up from the deepest node (one higher
-  // with memory economy) for at most treeDepthAllAtFirstLimit nodes. Asserts useNewTrainOneGame 0.
+  // All-moves-as-first back-up of the classic schemes, before the plain update. With
+  // useNewTrainOneGame set: updateNew. Otherwise formula 0 credits each node's own-colour playout
+  // moves with weights lambdaForAMAF2^depth, formula 1 every playout move with the result of its
+  // colour; both walk up from the deepest node (one higher with memory economy) for at most
+  // treeDepthAllAtFirstLimit nodes.
   virtual void update(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
                       const Goban& goban, double score, double komi, const FastSmallVector<int, true>& playoutMoves,
                       std::vector<int>& moveStamps, std::vector<int>& descentRecord,
                       const std::vector<int>& treeMoves);
+  // The all-moves-as-first back-up of schemes 1 and 2 (formula 0, avoidAMAFPreventInTree 1, both
+  // asserted): from the deepest node (the last skipped under memory economy, its up-to-date flag
+  // cleared) up for at most treeDepthAllAtFirstLimit nodes, each node credits v (its side's
+  // result, a score equal to komi a loss) to the first occurrence after it of every tree move
+  // played by its side and of every playout move of its sign, where its urgency is above 0; its
+  // pass cells become 0.5 and 1, its up-to-date flag is cleared. The moveStamps counter rises by
+  // 3 per node; tree moves are marked counter + 1. The selector, tree, goban and descentRecord are
+  // not read. playoutMoves: first occurrences, +L black, -L white; treeMoves[k]: move into node k.
+  virtual void updateNew(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                         const Goban& goban, double score, double komi, const FastSmallVector<int, true>& playoutMoves,
+                         std::vector<int>& moveStamps, std::vector<int>& descentRecord,
+                         const std::vector<int>& treeMoves);
   // The back-up of scheme 4, one pass from the root: every node is counted and gains its side's
   // result in cell meanIndex (the square sum is not kept) and loses its up-to-date flag; every
   // node but the last gets its pass cells and all-moves-as-first credits for the later tree moves
@@ -127,7 +141,7 @@ public:
   int avoidAMAFPreventInTree;         // 1: tree moves credited with stamps (required by scheme 4)
   double powUpdate;                   // stored and copied only
   double alphaUpdate;                 // correlation threshold of the territory score
-  int useNewTrainOneGame;             // simulation scheme: 0 classic, 4 asynchronous (updateAllInOne)
+  int useNewTrainOneGame;             // simulation scheme: 0 classic, 1 and 2 updateNew, 3 and 4 updateAllInOne
 };
 
 } // namespace Zelk

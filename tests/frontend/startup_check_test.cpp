@@ -39,7 +39,15 @@ TEST(StartupCheck, TheBoardSizePresetsAndTheirTuningsRun)
            // The other descent formulas and the widening of node bitmaps.
            {"--9", "--numUpdateFormulaeMoveSelector", "15"},
            {"--9", "--numUpdateFormulaeMoveSelector", "16"},
-           {"--9", "--useBitmapNeighborhood", "1", "--localFirst", "100"}}) {
+           {"--9", "--useBitmapNeighborhood", "1", "--localFirst", "100"},
+           // The classic schemes beside the presets' asynchronous one.
+           {"--9", "--useNewTrainOneGame", "1"},
+           {"--9", "--useNewTrainOneGame", "2"},
+           {"--13", "--useNewTrainOneGame", "3"},
+           {"--13", "--useNewTrainOneGame", "1", "--updateFormula", "0", "--useFastBoard", "0"},
+           {"--9", "--useNewTrainOneGame", "3", "--useSequencesInTree", "1", "--noiseLevel", "0.5"},
+           {"--9", "--mixRandomModeRatio", "3", "--mixRandomMode1", "2015445", "--mixRandomMode2", "1"},
+           {"--9", "--correlatedMode", "on", "--startSimulationMode", "-2"}}) {
     std::string shown;
     for (const std::string& w : words)
       shown += w + " ";
@@ -59,8 +67,21 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--9", "--selectorMode", "3"}, "selectorMode"},
       {{"--9", "--useRLInitializor", "5"}, "useRLInitializor"}, // node priors need heuristic mode 10
       {{"--9", "--nbSimulationsForEachNode", "2"}, "nbSimulationsForEachNode"},
-      {{"--9", "--mixRandomModeRatio", "0.5"}, "mixRandomModeRatio"},
-      {{"--9", "--correlatedMode", "on"}, "correlatedMode"},
+      {{"--9", "--mixRandomModeRatio", "2", "--mixRandomMode2", "1000"}, "mixRandomMode2"},
+      {{"--9", "--mixRandomModeRatio", "2", "--mixRandomMode1", "201"}, "mixRandomMode1"},
+      {{"--9", "--correlatedMode", "on", "--fastRand", "0", "--nbThreads", "2"}, "correlatedMode"},
+      {{"--13", "--useNewTrainOneGame", "1"}, "updateFormula 0"},
+      {{"--9", "--useNewTrainOneGame", "2", "--updateFormula", "1"}, "updateFormula"},
+      {{"--9", "--useNewTrainOneGame", "3", "--useEyes", "1"}, "useEyes"},
+      {{"--9", "--useNewTrainOneGame", "1", "--useEndTerritories", "1"}, "useEndTerritories"},
+      {{"--9", "--useNewTrainOneGame", "3", "--globalPlayerUseMemoryEconomy", "0"}, "globalPlayerUseMemoryEconomy"},
+      {{"--9", "--useNewTrainOneGame", "2", "--avoidAMAFPreventInTree", "0"}, "avoidAMAFPreventInTree"},
+      {{"--9", "--useNewTrainOneGame", "1", "--updatorMode", "0"}, "updatorMode"},
+      {{"--9", "--useNewTrainOneGame", "3", "--coefInterestingMoves", "1"}, "coefInterestingMoves"},
+      {{"--9", "--useNewTrainOneGame", "1", "--useFastBoard", "0", "--coefInterestingMoves", "1"},
+       "coefInterestingMoves"},
+      {{"--9", "--fillRangeFirstMode", "1"}, "fillRangeFirstMode"},
+      {{"--9", "--noiseLevel", "nan"}, "noiseLevel"},
       {{"--9", "--usePatternLearned", "1"}, "usePatternLearned"},
       {{"--9", "--useLocalDatabase", "1"}, "useLocalDatabase"},
       {{"--9", "--useRLEvaluator", "1"}, "useRLEvaluator"},
@@ -68,7 +89,6 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--9", "--localFirst", "100"}, "localFirst"}, // tests the node bitmaps of useBitmapNeighborhood
       {{"--9", "--updateFormula", "2"}, "updateFormula"},
       {{"--9", "--updatorMode", "0"}, "updatorMode"}, // the asynchronous back-up needs mode 1
-      {{"--9", "--startSimulationMode", "1"}, "startSimulationMode"},
       // Node initialisation settings of every tree policy.
       {{"--9", "--openingMode", "3"}, "openingMode"},
       {{"--9", "--blockMode", "4"}, "blockMode"},
@@ -83,7 +103,6 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--mode", "gtp", "--selectorMode", "4"}, "selectorMode"},
       {{"--9", "--playerName", "Zelk"}, "useNewTrainOneGame"},
       {{"--9", "--playerName", "power"}, "useNewTrainOneGame"},
-      {{"--mode", "gtp", "--playerName", "depthZelk"}, "MoveSelector1 searches under useNewTrainOneGame 0"},
       {{"--mode", "gtp", "--playerName", "mix"}, "MixUpdator"},
       {{"--mode", "gtp", "--playerName", "testBeta"}, "UCTUpdatorBeta"},
       {{"--mode", "gtp", "--playerName", "opening1"}, "StupidCenterOpeningScorerUpdator"},

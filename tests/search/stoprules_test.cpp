@@ -178,12 +178,20 @@ TEST(SearchSettingsTest, ConfigurationErrorNamesTheSetting)
     const char* word;
   };
   for (const Case& test :
-       {Case{0, 3, 0, "useNewTrainOneGame"}, Case{3, 3, 0, "useNewTrainOneGame"}, Case{4, 0, 0, "useFastBoard"},
-        Case{4, 3, 1, "useLibEgoTest"}}) {
+       {Case{5, 3, 0, "useNewTrainOneGame"}, Case{-1, 3, 0, "useNewTrainOneGame"}, Case{4, 0, 0, "useFastBoard"},
+        Case{3, 0, 0, "useFastBoard"}, Case{2, 0, 0, "useFastBoard"}, Case{4, 3, 1, "useLibEgoTest"}}) {
     SearchSettings::useNewTrainOneGame = test.scheme;
     SearchSettings::useFastBoard = test.fastBoard;
     SearchSettings::useLibEgoTest = test.libEgo;
     EXPECT_NE(SearchSettings::configurationError().find(test.word), std::string::npos) << test.word;
+  }
+  // The classic schemes 0 to 3 run; schemes 0 and 1 also on Goban playouts.
+  for (const Case& test : {Case{0, 0, 0, ""}, Case{0, 3, 0, ""}, Case{1, 0, 0, ""}, Case{1, 3, 0, ""},
+                           Case{2, 3, 0, ""}, Case{3, 3, 0, ""}}) {
+    SearchSettings::useNewTrainOneGame = test.scheme;
+    SearchSettings::useFastBoard = test.fastBoard;
+    SearchSettings::useLibEgoTest = 0;
+    EXPECT_EQ(SearchSettings::configurationError(), "") << "scheme " << test.scheme;
   }
   // Random opening moves (policy 10000) need nothing more.
   presetSettings(1);

@@ -16,6 +16,7 @@ using namespace Zelk;
 using ZelkTest::Chain;
 using ZelkTest::nbLocations9;
 using ZelkTest::point;
+using ZelkTest::Snapshot;
 
 namespace {
 
@@ -33,19 +34,6 @@ std::unique_ptr<UCTUpdatorGlobal> makeUpdator(const Settings& s)
                                             0.0, s.equivalent, s.formula, 0, s.byGrandFather, s.eco, 0,
                                             s.depthLimit, 1000, s.mode, 1, 2);
 }
-
-// Every cell of a node's two arrays.
-struct Snapshot
-{
-  explicit Snapshot(const GobanNode* node)
-  {
-    for (int i = 0; i < node->nodeValue().size(); i++)
-      value.push_back(node->nodeValue()[i]);
-    for (int i = 0; i < node->nodeUrgency().size(); i++)
-      urgency.push_back(node->nodeUrgency()[i]);
-  }
-  std::vector<float> value, urgency;
-};
 
 const int A = point(0, 0), B = point(0, 1), C = point(0, 2), D = point(0, 3), E = point(0, 4);
 const int X = point(4, 4), W = point(6, 6), Y = point(2, 6), Z = point(2, 2), beforeRoot = point(8, 8);
@@ -208,7 +196,10 @@ TEST(GlobalSettings, ConfigurationsThisBuildCannotBackUpAreRefused)
       {0, 0, 0, 0, 1.0, 1, false}, // builder defaults
       {0, 1, 1, 0, 1.0, 0, false}, {0, 1, 0, 1, 0.5, -1, false},
       {4, 2, 1, 1, 1.0, 1, true},  {0, 12, 0, 0, 1.0, 1, true}, {0, -1, 0, 0, 1.0, 1, true},
-      {1, 0, 1, 1, 1.0, 1, true},  {3, 0, 1, 1, 1.0, 1, true},  {5, 0, 1, 1, 1.0, 1, true},
+      {1, 0, 1, 1, 1.0, 1, false}, {2, 0, 1, 1, 1.0, 1, false}, {3, 1, 1, 1, 1.0, 1, false},
+      {1, 1, 1, 1, 1.0, 1, true},  {2, 1, 1, 1, 1.0, 1, true},  {3, 0, 0, 1, 1.0, 1, true},
+      {2, 0, 1, 0, 1.0, 1, true},  {1, 0, 1, 1, 1.0, 0, true},  {5, 0, 1, 1, 1.0, 1, true},
+      {-1, 0, 0, 0, 1.0, 1, true},
       {4, 0, 1, 0, 1.0, 1, true},  {4, 0, 0, 1, 1.0, 1, true},  {4, 0, 1, 1, 1.0, 0, true},
       {0, 0, 1, 1, 1.0, 1, true},  {0, 0, 0, 0, 2.0, 1, true},  {0, 0, 0, 0, 1.0, 3, true},
   };
@@ -217,6 +208,12 @@ TEST(GlobalSettings, ConfigurationsThisBuildCannotBackUpAreRefused)
                   nullptr,
               c.refused)
         << "scheme " << c.scheme << " formula " << c.formula << " avoid " << c.avoid << " eco " << c.eco;
+  // Territory and eye statistics have no back-up in schemes 1 to 3.
+  for (int scheme : {1, 2, 3}) {
+    EXPECT_NE(UCTUpdatorGlobal::configurationError(scheme, 0, 1, 1, 1.0, 1, 1, 0), nullptr) << scheme;
+    EXPECT_NE(UCTUpdatorGlobal::configurationError(scheme, 0, 1, 1, 1.0, 1, 0, 1), nullptr) << scheme;
+  }
+  EXPECT_EQ(UCTUpdatorGlobal::configurationError(4, 0, 1, 1, 1.0, 1, 1, 1), nullptr);
   Settings other;
   other.formula = 5;
   EXPECT_DEATH(makeUpdator(other), "updateFormula must be 0 or 1");

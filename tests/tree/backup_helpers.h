@@ -50,4 +50,17 @@ struct Chain
   Zelk::NodeSequence path;
 };
 
+// Every cell of a node's two arrays.
+struct Snapshot
+{
+  explicit Snapshot(const Zelk::GobanNode* node)
+  {
+    for (int i = 0; i < node->nodeValue().size(); i++)
+      value.push_back(node->nodeValue()[i]);
+    for (int i = 0; i < node->nodeUrgency().size(); i++)
+      urgency.push_back(node->nodeUrgency()[i]);
+  }
+  std::vector<float> value, urgency;
+};
+
 } // namespace ZelkTest
