@@ -3,10 +3,12 @@
 // points since its first move is fixed; a fresh player per case) with 1, 2, 4
 // and 8 workers on 9x9 and 19x19, with the strategies and search settings of the board-size
 // presets, in the presets' simulation scheme 4 and in the classic schemes 1 to 3 (schemes 1 and
-// 2 back up with updateFormula 0 on both sizes). The CPU budget of a move is summed over threads,
-// so each case gets seconds x workers. A second table gives, per case, the waits for each kind of
-// lock that was ever found taken and their total wall time summed over the workers.
-// Usage: bench/search_bench [wall seconds per case, default 3] [schemes, default 4123]
+// 2 back up with updateFormula 0 on both sizes); scheme 0 with the builder's default triple
+// (MoveSelector1 and the win-rate back-up) on the fast-board playout. The CPU budget of a move is
+// summed over threads, so each case gets seconds x workers. A second table gives, per case, the
+// waits for each kind of lock that was ever found taken and their total wall time summed over the
+// workers.
+// Usage: bench/search_bench [wall seconds per case, default 3] [schemes, default 40123]
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +29,11 @@
 #include "players/scoreevaluator_zk.h"
 #include "search/innermcgoplayer_zk.h"
 #include "search/searchsettings_zk.h"
+#include "selection/moveselector1_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "selection/uctselector1_zk.h"
 #include "tree/treesettings_zk.h"
+#include "tree/uctupdator_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
 
 using namespace Zelk;
@@ -64,19 +68,32 @@ Result searchOnce(int scheme, int size, int threads, double seconds)
   shishoCheckMode = size == 19 ? 2 : 0;
   const bool big = size > 9;
   SimpleHeuristicScoreEvaluator evaluator(10, 1.0, big ? 1.3 : 1.0, big ? 50 : 15, 4.0, 0.2, 1.0);
-  MoveSelectorGlobal treeSelector(big ? 1 : 0, 0.5, 6, 1, 30, 0, scheme, 0, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0, 1.0, 4.0, 0, 10,
-                                  10, -1, 0.0125, 0.0, 0, 0.5, 0, 0, 0.5, 0, 0, 0, -1, 15, &evaluator, true, 0, 1,
-                                  0.2, false, 0, 1.0, 0.0, 1.0, 0.5, 17, 0, 1.0);
-  UCTSelector1 playSelector(2);
-  const int updateFormula = big && scheme != 1 && scheme != 2 ? 1 : 0;
-  UCTUpdatorGlobal updator(scheme, 1.0, 0.0, 1, 0, 1.0, 0, 1.0, 1.0, 0, 0.0, 0.0, 0.0, 15, updateFormula, 0, 0, 1, 0,
-                           1000, 1000, 1, 1, 2);
+  std::unique_ptr<MoveSelector> treeSelector, playSelector;
+  std::unique_ptr<TreeUpdator> updator;
+  if (scheme == 0) {
+    // The builder's default triple: MoveSelector1 and the win-rate back-up.
+    auto research = std::make_unique<MoveSelector1>(4, 0, 1.0, 0, 1.0, 1.0, 10000.0, 0.4, 0.25);
+    research->setNearMode(-1, 0);
+    research->setNearMode2(-1);
+    research->setAlphaSqrt(0.5);
+    treeSelector = std::move(research);
+    playSelector = std::make_unique<UCTSelector1>(0);
+    updator = std::make_unique<UCTUpdator>(1.0, 0, 1, 2, 0);
+  } else {
+    treeSelector = std::make_unique<MoveSelectorGlobal>(
+        big ? 1 : 0, 0.5, 6, 1, 30, 0, scheme, 0, 1.0, 0.1, 0.0, 0.0, 0.0, 0.0, 1.0, 4.0, 0, 10, 10, -1, 0.0125, 0.0,
+        0, 0.5, 0, 0, 0.5, 0, 0, 0, -1, 15, &evaluator, true, 0, 1, 0.2, false, 0, 1.0, 0.0, 1.0, 0.5, 17, 0, 1.0);
+    playSelector = std::make_unique<UCTSelector1>(2);
+    const int updateFormula = big && scheme != 1 && scheme != 2 ? 1 : 0;
+    updator = std::make_unique<UCTUpdatorGlobal>(scheme, 1.0, 0.0, 1, 0, 1.0, 0, 1.0, 1.0, 0, 0.0, 0.0, 0.0, 15,
+                                                 updateFormula, 0, 0, 1, 0, 1000, 1000, 1, 1, 2);
+  }
   Goban goban(size, size);
   if (size == 19) // past the fixed first move of 19x19: the four 4-4 points
     for (Location point : {goban.indexOnArray(3, 3), goban.indexOnArray(15, 15), goban.indexOnArray(3, 15),
                            goban.indexOnArray(15, 3)})
       goban.playMoveOnGoban(point);
-  InnerMCGoPlayer player(goban, &treeSelector, &playSelector, &updator, 7.5);
+  InnerMCGoPlayer player(goban, treeSelector.get(), playSelector.get(), updator.get(), 7.5);
   // The search keeps 0.2 s of a budget above 1 s: ask for that much more.
   const double budget = seconds * threads + 0.2;
   LockWaits::reset();
@@ -99,7 +116,7 @@ Result searchOnce(int scheme, int size, int threads, double seconds)
 int main(int argc, char** argv)
 {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-  const std::string schemes = argc > 2 ? argv[2] : "4123";
+  const std::string schemes = argc > 2 ? argv[2] : "40123";
   ThreadsManagement::reset();
   FastBoard::initiateScratchLists();
   FastBoard::initiateByFile = 1;

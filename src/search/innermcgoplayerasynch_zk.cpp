@@ -1,6 +1,5 @@
 // InnerMCGoPlayer: one simulation of the asynchronous scheme on the worker's fast board, node
 // initiation, and the playout-and-back-up step.
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -322,9 +321,9 @@ namespace Zelk {
 void InnerMCGoPlayer::protectNode(GobanNode* node)
 {
   std::unique_lock<std::mutex> lock(protectedNodesMutex);
-  while (GoTools::find(protectedNodes, node) >= 0) {
+  for (int tries = 0; GoTools::find(protectedNodes, node) >= 0; tries++) {
     lock.unlock();
-    sched_yield();
+    pauseWhileWaiting(tries);
     lock.lock();
   }
   protectedNodes.push_back(node);

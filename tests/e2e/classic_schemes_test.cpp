@@ -1,6 +1,6 @@
-// The classic simulation schemes through the zelk binary: a refereed 9x9 game of the job scheme
-// with four workers against GNU Go, short sessions of schemes 1 and 2, and the start-up refusals
-// of their settings.
+// The classic simulation schemes through the zelk binary: refereed 9x9 games against GNU Go of the
+// research defaults (scheme 0) and of the job scheme with four workers, short sessions of schemes 1
+// and 2, and the start-up refusals of their settings.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,21 +29,34 @@ std::string describe(const GameRecord& game)
 
 } // namespace
 
-TEST(ClassicSchemes, JobSchemeWithFourWorkersPlaysARefereedGame)
+// The research defaults (no preset word: scheme 0 with MoveSelector1 on Goban playouts) and the
+// job scheme with four workers each play a whole 9x9 game against GNU Go, every move refereed.
+TEST(ClassicSchemes, RefereedGamesOfTheResearchDefaultsAndTheJobScheme)
 {
-  const TestDirectory scratch("classic_job_scheme");
-  const std::string& dir = scratch.path;
-  GtpProcess engine({ZELK_BINARY, "--9", "--useNewTrainOneGame", "3", "--nbThreads", "4", "--time", "0.05"},
-                    dir + "/zelk.err", dir);
-  GtpProcess opponent(gnugo(1));
-  GtpProcess referee(gnugo(0));
-  ASSERT_TRUE(engine.started() && opponent.started() && referee.started());
-  const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 300);
-  EXPECT_EQ(game.illegal, "") << describe(game);
-  EXPECT_EQ(game.failure, "") << describe(game);
-  EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty()) << describe(game);
-  EXPECT_TRUE(gtpSuccess(engine.send("quit")));
-  EXPECT_EQ(engine.finish(), 0);
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"research_defaults", {ZELK_BINARY, "--mode", "gtp", "--time", "0.1"}},
+      {"job_scheme", {ZELK_BINARY, "--9", "--useNewTrainOneGame", "3", "--nbThreads", "4", "--time", "0.05"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestDirectory scratch(std::string("classic_") + c.name);
+    const std::string& dir = scratch.path;
+    GtpProcess engine(c.args, dir + "/zelk.err", dir);
+    GtpProcess opponent(gnugo(1));
+    GtpProcess referee(gnugo(0));
+    ASSERT_TRUE(engine.started() && opponent.started() && referee.started());
+    const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 300);
+    EXPECT_EQ(game.illegal, "") << describe(game);
+    EXPECT_EQ(game.failure, "") << describe(game);
+    EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty()) << describe(game);
+    EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+    EXPECT_EQ(engine.finish(), 0);
+  }
 }
 
 TEST(ClassicSchemes, FastDescentSchemesAnswerGenmove)

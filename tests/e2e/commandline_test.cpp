@@ -71,8 +71,6 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--useRLInitializor", "1"}, "useRLInitializor"},
       {{"--9", "--useNewTrainOneGame", "0"}, "useNewTrainOneGame"},
       {{"--9", "--initiateStaticAnalysisOfBoardMode", "5"}, "initiateStaticAnalysisOfBoardMode"},
-      // Without a preset word the built-in defaults select research selectors and scheme 0.
-      {{"--mode", "gtp"}, "playerName"},
       {{"--mode"}, "mode"},
       // The default19 settings name neither the asynchronous scheme nor formula 17.
       {{"--mode", "gtp", "--default19"}, "useNewTrainOneGame"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search_helpers.h"
+#include "selection/moveselector1_zk.h"
 #include "selection/moveselector_zk.h"
 #include "tree/gobannode_zk.h"
 #include "tree/uctupdator_zk.h"
@@ -70,14 +71,19 @@ public:
   MoveSelector* clone() const override { return new RandomTreeSelector(*this); }
 };
 
-// The strategies of the presets' 9x9 road for schemes 1 to 3 (the global triple), or the random
-// tree selector with the plain back-up for scheme 0; back-ups counted in `backUps`.
+// The strategies of the presets' 9x9 road for schemes 1 to 3 (the global triple), or the builder's
+// default triple for scheme 0 (MoveSelector1 and the win-rate back-up); back-ups counted in
+// `backUps`.
 struct ClassicStrategies
 {
   explicit ClassicStrategies(int scheme) : presets(9)
   {
     if (scheme == 0) {
-      treeSelector = std::make_unique<RandomTreeSelector>();
+      auto selector = std::make_unique<MoveSelector1>(4, 0, 1.0, 0, 1.0, 1.0, 10000.0, 0.4, 0.25);
+      selector->setNearMode(-1, 0);
+      selector->setNearMode2(-1);
+      selector->setAlphaSqrt(0.5);
+      treeSelector = std::move(selector);
       updator = std::make_unique<CountingUpdator<UCTUpdator>>(&backUps, 1.0, 0, 1, 2, 0);
     } else {
       treeSelector = std::make_unique<MoveSelectorGlobal>(*presets.treeSelector);
