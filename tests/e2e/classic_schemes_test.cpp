@@ -94,7 +94,7 @@ TEST(ClassicSchemes, StartUpRefusesWhatTheSchemesCannotRun)
       {{"--9", "--useLibEgoTest", "1"}, "useLibEgoTest"},
       {{"--9", "--nbSimulationsForEachNode", "3"}, "nbSimulationsForEachNode"},
       {{"--9", "--correlatedMode", "on", "--fastRand", "0", "--nbThreads", "2"}, "correlatedMode"},
-      {{"--9", "--mixRandomModeRatio", "2", "--mixRandomMode2", "1000"}, "mixRandomMode2"},
+      {{"--9", "--mixRandomModeRatio", "2", "--mixRandomMode2", "202"}, "mixRandomMode2"},
   };
   const TestDirectory scratch("classic_refusals");
   for (const Case& c : cases) {

@@ -67,7 +67,7 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--9", "--selectorMode", "3"}, "selectorMode"},
       {{"--9", "--useRLInitializor", "5"}, "useRLInitializor"}, // node priors need heuristic mode 10
       {{"--9", "--nbSimulationsForEachNode", "2"}, "nbSimulationsForEachNode"},
-      {{"--9", "--mixRandomModeRatio", "2", "--mixRandomMode2", "1000"}, "mixRandomMode2"},
+      {{"--9", "--mixRandomModeRatio", "2", "--mixRandomMode2", "202"}, "mixRandomMode2"},
       {{"--9", "--mixRandomModeRatio", "2", "--mixRandomMode1", "201"}, "mixRandomMode1"},
       {{"--9", "--correlatedMode", "on", "--fastRand", "0", "--nbThreads", "2"}, "correlatedMode"},
       {{"--13", "--useNewTrainOneGame", "1"}, "updateFormula 0"},

@@ -26,6 +26,9 @@ struct Chain
       Zelk::GobanNode* node = Zelk::GobanNode::create(testKey(firstId + i, 9, 9, i % 2 == 1));
       if (i < initiated) {
         initiate(node);
+        // Border cells are left as the pool hands them out; fixed here so tests can compare arrays.
+        for (int l = 0; l < node->nodeUrgency().size(); l++)
+          node->nodeUrgency()[l] = 0;
         for (int row = 0; row < 9; row++)
           for (int column = 0; column < 9; column++) {
             node->nodeUrgency()[point(row, column)] = 0.5f;
