@@ -1,15 +1,24 @@
 // Rows of the learning files of the learning simulation player.
 #include "experiments/experimentmode_zk.h"
+#include "otherplayers/learningsimulationplayer_zk.h"
 
 namespace Zelk {
 
 namespace {
 
-const char* const learningPlayer = "the learning simulation player is not built";
+bool generateLearningSimulationPlayer(int& argc, char**& argv)
+{
+  return LearningSimulationPlayer::generateLearningValues(argc, argv);
+}
+
+bool generateLearningPlayer(int& argc, char**& argv)
+{
+  return LearningSimulationPlayer::generateLearningPlayerValues(argc, argv);
+}
 
 const ExperimentMode rows[] = {
-    {50, "generateLearningSimulationPlayer", nullptr, learningPlayer},
-    {51, "generateLearningPlayer", nullptr, learningPlayer},
+    {50, "generateLearningSimulationPlayer", generateLearningSimulationPlayer, nullptr},
+    {51, "generateLearningPlayer", generateLearningPlayer, nullptr},
 };
 
 } // namespace

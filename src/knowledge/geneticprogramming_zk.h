@@ -2,7 +2,9 @@
 // estimation by playouts) and the fitness of players, evaluators, playout policies and move
 // filters over stored positions. The static operations and the objects run on the main thread
 // (or on the thread that asks a player for a move, before its search starts); the program-wide
-// tables they fill are read by playouts only while nobody writes them.
+// tables they fill are read by playouts only while nobody writes them. The members over stored
+// positions and the program-wide tables live in src/otherplayers (geneticprogrammingpositions_zk),
+// beside the players and the position book they need.
 #pragma once
 
 #include <string>
@@ -12,9 +14,24 @@
 
 namespace Zelk {
 
+class Database3;
+
 class GeneticProgramming
 {
 public:
+  // ================= Stored positions =================
+  // Stores the five settings; positions (may be null) stays the caller's.
+  GeneticProgramming(int randomMode, int nbMoy, int gobanSize, bool useMedian, Database3* positions);
+  // Empties keys and fills it with the key of every stored entry (the book's order); per entry,
+  // whether black wins it (every move number but 60). positions must not be null.
+  std::vector<bool> getResultsOfPositions(std::vector<std::vector<unsigned>>& keys) const;
+
+  int randomMode;       // reference playout policy of the matches
+  int nbMoy;            // games per stored position, or per match
+  int gobanSize;        // side of the matches' empty board
+  Database3* positions; // the stored positions, or null; not owned
+  bool useMedian;       // fitness by the median error instead of the root mean square
+
   // ================= Pattern statistics =================
   // One table per pattern location class, one counter per 3x3 pattern code.
   typedef std::vector<std::vector<int>> PatternTables;
@@ -36,6 +53,14 @@ public:
   // their table, and end no earlier. false, with why set, otherwise.
   static bool readPatternTables(const char* fileName, int nbTables, bool exact, PatternTables& seen,
                                 PatternTables& success, std::string& why);
+
+  // Writes seen and success (same shape) to fileName, replacing it: the table count, then per table
+  // its size and one line per sighted entry ("seen success") or per run of unsighted ones ("0 n").
+  // false when the file cannot be written.
+  static bool writePatternTables(const char* fileName, const PatternTables& seen, const PatternTables& success);
+  // writePatternTables of Goban::nbSeenPattern and Goban::nbSuccessPattern; nothing when the file
+  // cannot be created.
+  static void savePatternSuccesses(const char* fileName);
 
   // ================= Fitness =================
   // Fitness of the errors (each in 0..1) of the stored positions, in list order: with useMedian

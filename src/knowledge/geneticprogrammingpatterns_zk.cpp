@@ -136,4 +136,33 @@ bool GeneticProgramming::readPatternTables(const char* fileName, int nbTables, b
   return true;
 }
 
+bool GeneticProgramming::writePatternTables(const char* fileName, const PatternTables& seen,
+                                            const PatternTables& success)
+{
+  ZK_ASSERT_MSG(seen.size() == success.size(), "Goban::nbSeenPattern.size()==Goban::nbSuccessPattern.size()");
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName, "w"), std::fclose);
+  if (!file)
+    return false;
+  std::fprintf(file.get(), "%i\n", (int)seen.size());
+  for (size_t t = 0; t < seen.size(); t++) {
+    ZK_ASSERT_MSG(seen[t].size() == success[t].size(),
+                  "Goban::nbSeenPattern[i].size()==Goban::nbSuccessPattern[i].size()");
+    const int size = (int)seen[t].size();
+    std::fprintf(file.get(), "%i\n", size);
+    for (int entry = 0; entry < size;) {
+      if (seen[t][entry] != 0) {
+        std::fprintf(file.get(), "%i %i\n", seen[t][entry], success[t][entry]);
+        entry++;
+        continue;
+      }
+      int run = 0;
+      while (entry + run < size && seen[t][entry + run] == 0)
+        run++;
+      std::fprintf(file.get(), "0 %i\n", run);
+      entry += run;
+    }
+  }
+  return std::fflush(file.get()) == 0 && !std::ferror(file.get());
+}
+
 } // namespace Zelk

@@ -131,6 +131,16 @@ inline std::string freshDirectory(const std::string& name)
   return full;
 }
 
+// The lines of text, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
 // A fresh directory for one test, removed at the end unless the test failed (then it is kept
 // for a look at the engine's logs).
 struct TestDirectory

@@ -35,15 +35,6 @@ std::vector<std::string> filesOf(const std::string& dir, const std::string& exte
   return names;
 }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix)
 {
   std::vector<std::string> found;

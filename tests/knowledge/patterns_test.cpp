@@ -117,3 +117,26 @@ TEST(Fitness, MedianAndRootMeanSquareOfThePositionErrors)
   for (const Case& c : cases)
     EXPECT_NEAR(GeneticProgramming::fitnessOfErrors(c.errors, c.useMedian), c.fitness, 1e-6);
 }
+
+TEST(PatternFile, WrittenTablesCodeUnseenRunsAndReadBack)
+{
+  // Sightings 5, 0, 0, 3 (successes 2, 2, 0, 3) at the head of a table: the unseen entry's
+  // success count does not survive, and the rest of the table is one run line.
+  GeneticProgramming::PatternTables seen(2, std::vector<int>(N, 0)), success(2, std::vector<int>(N, 0));
+  seen[0][0] = 5, seen[0][3] = 3;
+  success[0][0] = 2, success[0][1] = 2, success[0][3] = 3;
+  const std::string name = testing::TempDir() + "patterns_written";
+  ASSERT_TRUE(GeneticProgramming::writePatternTables(name.c_str(), seen, success));
+  std::ifstream in(name);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, patternFile({example, empty}));
+
+  GeneticProgramming::PatternTables readSeen, readSuccess;
+  std::string why;
+  ASSERT_TRUE(GeneticProgramming::readPatternTables(name.c_str(), 2, true, readSeen, readSuccess, why)) << why;
+  success[0][1] = 0;
+  EXPECT_EQ(readSeen, seen);
+  EXPECT_EQ(readSuccess, success);
+  std::remove(name.c_str());
+  EXPECT_FALSE(GeneticProgramming::writePatternTables("/no/such/dir/patterns", seen, success));
+}

@@ -1,0 +1,416 @@
+// The learning player's experiment modes: examples from random playouts of a stored position,
+// from self-play against a playout policy and from recorded games, and the 3x3 pattern
+// statistics of recorded games.
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "experiments/experimentmode_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
+#include "frontend/goexperimentsstartup_zk.h"
+#include "knowledge/geneticprogramming_zk.h"
+#include "otherplayers/goplayerfactory_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
+#include "otherplayers/learningsimulationplayer_zk.h"
+#include "otherplayers/randomgoplayer_zk.h"
+#include "players/gogame_zk.h"
+#include "players/openingdatabase_zk.h"
+#include "search/innermcgoplayer_zk.h"
+#include "search/searchsettings_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+int intValue(int argc, char** argv, const char* name, int fallback)
+{
+  GoExperiments::findIntOption(argc, argv, name, fallback);
+  return fallback;
+}
+
+double doubleValue(int argc, char** argv, const char* name, double fallback)
+{
+  GoExperiments::findDoubleOption(argc, argv, name, fallback);
+  return fallback;
+}
+
+std::string stringValue(int argc, char** argv, const char* name, const std::string& fallback)
+{
+  std::string value = fallback;
+  GoExperiments::findStringOption(argc, argv, name, value);
+  return value;
+}
+
+// The mode words of the dispatcher's rows, for the refusals.
+const char* const playoutsWord = "generateLearningSimulationPlayer";
+const char* const playerWord = "generateLearningPlayer";
+
+bool refuse(const std::string& reason) { return ExperimentModes::refuse(playerWord, reason); }
+
+// Puts the program-wide dontDisplay back as it was when the object was made.
+class DontDisplayGuard
+{
+public:
+  DontDisplayGuard() : saved(dontDisplay) {}
+  ~DontDisplayGuard() { GoTools::setDontDisplay(saved); }
+  DontDisplayGuard(const DontDisplayGuard&) = delete;
+  DontDisplayGuard& operator=(const DontDisplayGuard&) = delete;
+
+private:
+  bool saved;
+};
+
+// The ARFF form for a name of at least 6 characters ending in ".arff", else the names/data pair.
+bool isArffName(const std::string& name)
+{
+  return name.size() >= 6 && name.compare(name.size() - 5, 5, ".arff") == 0;
+}
+
+// The examples of one run (or game) and where they go.
+struct Examples
+{
+  std::vector<Goban> positives, negatives;     // the position of each example
+  std::vector<int> positiveMoves, negativeMoves;
+};
+
+// Writes a run's examples: the positives (value 1), then unless typeOfRepresentation is 2 the
+// negatives (value 0). The first write of the mode starts the output afresh unless cont.
+class ExampleWriter
+{
+public:
+  ExampleWriter(const LearningSimulationPlayer& player, const std::string& name, bool cont)
+      : player(player), name(name), arff(isArffName(name)), started(cont)
+  {
+  }
+  bool isArff() const { return arff; }
+
+  bool write(const std::vector<Goban>& positions, const std::vector<int>& moves, double value)
+  {
+    const bool ok = player.saveAllResults(name.c_str(), positions, moves, value, started, arff);
+    started = true;
+    return ok;
+  }
+  bool write(const Examples& e)
+  {
+    if (!write(e.positives, e.positiveMoves, 1.0))
+      return false;
+    return player.typeOfRepresentation == 2 || write(e.negatives, e.negativeMoves, 0.0);
+  }
+
+private:
+  const LearningSimulationPlayer& player;
+  std::string name;
+  bool arff;
+  bool started; // the output has been started (or is continued)
+};
+
+// The recorded games of a list file, one SGF file name as the first word of each line.
+class GameList
+{
+public:
+  explicit GameList(const std::string& fileName) : file(fileName) {}
+  bool isOpen() const { return file.is_open(); }
+
+  // The next record of a size x size board, its set-up position in start; false at the end of the
+  // list. Blank lines are skipped; an unreadable record, or one of another size, is reported and
+  // skipped (it still uses its line, counted in linesUsed).
+  bool next(int size, GoGame*& game, Goban& start)
+  {
+    std::string line;
+    while (std::getline(file, line)) {
+      std::istringstream words(line);
+      std::string path;
+      if (!(words >> path))
+        continue;
+      linesUsed++;
+      record = std::make_unique<GoGame>(path.c_str());
+      if (!record->isValid()) {
+        std::fprintf(stderr, "zelk: experiment mode %s: the game record %s cannot be read; skipped\n", playerWord,
+                     path.c_str());
+        continue;
+      }
+      if (record->getBoardSize() != size) {
+        std::fprintf(stderr, "zelk: experiment mode %s: the game record %s is of size %i, not gobanSize %i; skipped\n",
+                     playerWord, path.c_str(), record->getBoardSize(), size);
+        continue;
+      }
+      game = record.get();
+      start = record->gobanAtMove(0);
+      return true;
+    }
+    return false;
+  }
+  int linesUsed = 0; // non-blank lines read
+
+private:
+  std::ifstream file;
+  std::unique_ptr<GoGame> record;
+};
+
+// Whether a recorded move counts under onlyNear: next to the last move, which has an empty neighbour.
+bool isNearLastMove(const Goban& goban, Location move)
+{
+  return goban.lastPlayedMove != 0 && goban.isNeighbourhood(move, goban.lastPlayedMove) &&
+         goban.randomEmptyNeighbourOfLastMove() != 0;
+}
+
+} // namespace
+
+bool LearningSimulationPlayer::generateLearningValues(int argc, char** argv)
+{
+  GoTools::print("generateLearningValues\n");
+  const int seconds = (int)std::time(nullptr);
+  GoTools::print("time %i\n", seconds);
+  GoTools::srand(seconds);
+  LearningSimulationPlayer player(intValue(argc, argv, "patternSize", 3), 0);
+  return player.learnFromPlayouts(argc, argv);
+}
+
+bool LearningSimulationPlayer::generateLearningPlayerValues(int argc, char** argv)
+{
+  GoTools::print("generateLearningPlayerValues\n");
+  const int seconds = (int)std::time(nullptr);
+  GoTools::print("time %i\n", seconds);
+  GoTools::srand(seconds);
+  LearningSimulationPlayer player(intValue(argc, argv, "patternSize", 3),
+                                  intValue(argc, argv, "typeOfRepresentation", 0));
+  if (intValue(argc, argv, "proGames", 0) != 0)
+    return player.generateLearningPlayerProM(argc, argv);
+  return player.learnFromSelfPlay(argc, argv);
+}
+
+bool LearningSimulationPlayer::generateLearningPlayerProM(int argc, char** argv)
+{
+  const int method = intValue(argc, argv, "method", 0);
+  if (method == 0)
+    return learnFromProGames(argc, argv);
+  if (method == 1)
+    return learnPatternsFromProGames(argc, argv);
+  return refuse("option method: must be 0 (examples) or 1 (pattern statistics)");
+}
+
+bool LearningSimulationPlayer::learnFromPlayouts(int argc, char** argv)
+{
+  const double komi = doubleValue(argc, argv, "komi", 7.5);
+  const int nbRuns = intValue(argc, argv, "nbRuns", 10);
+  const std::string output = stringValue(argc, argv, "nameOfLearningOuputFile", "resLearning");
+  const std::string positionsFile = stringValue(argc, argv, "fileName", "resPositions");
+  const int randomMode = intValue(argc, argv, "randomMode", 0);
+  if (const std::string why = settingsError(9, isArffName(output)); !why.empty())
+    return ExperimentModes::refuse(playoutsWord, why);
+  ExperimentModes::useBoardSize(9);
+
+  Database3 book(9, false);
+  std::vector<std::vector<unsigned>> keys;
+  std::vector<bool> results;
+  if (book.loadFromFile(positionsFile, false))
+    results = GeneticProgramming(251044, 0, 9, false, &book).getResultsOfPositions(keys);
+  if (keys.empty())
+    return ExperimentModes::refuse(playoutsWord,
+                                   "the stored positions " + positionsFile + " cannot be read or hold no position");
+  const Goban start(keys[0]);
+  const bool blackWins = results[0];
+
+  DontDisplayGuard guard;
+  GoTools::setDontDisplay(true);
+  RandomGoPlayer policyPlayer(randomMode, 7.5), plainPlayer(0, 7.5);
+  ExampleWriter writer(*this, output, false);
+  for (int run = 0; run < nbRuns; run++) {
+    GoPlayer& player = run <= nbRuns / 3 ? (GoPlayer&)policyPlayer : (GoPlayer&)plainPlayer;
+    Goban position(start);
+    player.setGoban(position, -1);
+    std::vector<Goban> positions;
+    std::vector<int> moves;
+    std::set<std::vector<std::uint32_t>> seen{position.getGobanKey()};
+    for (int passes = 0; passes < 2;) {
+      positions.push_back(position);
+      const Location move = player.playOneMove(-1, position, 0.0);
+      moves.push_back(move);
+      passes = move == 0 ? passes + 1 : 0;
+      if (!seen.insert(position.getGobanKey()).second)
+        break;
+    }
+    const double score = position.score();
+    player.gameFinished(score);
+    const bool agrees = blackWins == (score > komi);
+    if (!writer.write(positions, moves, agrees ? 1.0 : 0.0))
+      return false;
+  }
+  return true;
+}
+
+bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
+{
+  const double komi = doubleValue(argc, argv, "komi", 7.5);
+  const int nbRuns = intValue(argc, argv, "nbRuns", 10);
+  const std::string output = stringValue(argc, argv, "nameOfLearningOuputFile", "resLearning") +
+                             stringValue(argc, argv, "machine", "");
+  const int randomModeComp = intValue(argc, argv, "randomModeComp", 0);
+  const std::string playerName = stringValue(argc, argv, "player", "gnugo");
+  const bool cont = intValue(argc, argv, "cont", 0) != 0;
+  const int size = intValue(argc, argv, "gobanSize", 9);
+  const bool onlyNear = intValue(argc, argv, "onlyNear", 0) != 0;
+  if (const std::string why = settingsError(size, isArffName(output)); !why.empty())
+    return refuse(why);
+  if (size < 3 || size > 19)
+    return refuse("option gobanSize: must be from 3 to 19");
+  if (const char* why = Goban::playoutModeRefusal(randomModeComp))
+    return refuse("option randomModeComp: playout policy " + std::to_string(randomModeComp) +
+                  " cannot be played here: " + why);
+  DontDisplayGuard guard;
+  GoTools::setDontDisplay(true);
+  ExperimentModes::useBoardSize(size);
+
+  std::unique_ptr<GoPlayer> player;
+  if (playerName == "gnugo") {
+    auto gnugo = std::make_unique<GTPGoPlayer>("gnugo", "");
+    gnugo->setTimeMode(true);
+    gnugo->setMoveChoice(1);
+    player = std::move(gnugo);
+  } else {
+    if (const std::string why = GoExperiments::playerConfigurationError(argc, argv); !why.empty())
+      return refuse(why);
+    if (GoExperiments::isTreeSearchKind(playerName))
+      if (const std::string why = SearchSettings::configurationError(); !why.empty())
+        return refuse(why);
+    std::string label;
+    std::unique_ptr<GoPlayerFactory> factory(GoExperiments::createPlayerFactory(argc, argv, playerName, label));
+    if (!factory)
+      return refuse("option player: '" + playerName + "' is not a player kind");
+    player.reset(factory->createPlayer());
+    player->setKomi(komi);
+  }
+  InnerMCGoPlayer* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player.get());
+
+  ExampleWriter writer(*this, output, cont);
+  for (int run = 0; run < nbRuns; run++) {
+    Goban position(size, size);
+    player->setGoban(position, -1);
+    std::set<std::vector<std::uint32_t>> seen{position.getGobanKey()};
+    Examples examples;
+    for (int passes = 0; passes < 2;) {
+      const Goban recorded(position);
+      const Location negative = recorded.randomOutOneMove(randomModeComp);
+      const Location positive = player->playOneMove(-1, position, 0.0);
+      if (!onlyNear || isNearLastMove(recorded, positive)) {
+        examples.positives.push_back(recorded);
+        examples.negatives.push_back(recorded);
+        examples.positiveMoves.push_back(positive);
+        examples.negativeMoves.push_back(negative);
+      }
+      if (treeSearch) {
+        int nbSimulations = 0;
+        const double value = treeSearch->getValueOfPosition(recorded, nbSimulations);
+        if (value < 0.2 || value > 0.8)
+          break;
+      }
+      passes = positive == 0 ? passes + 1 : 0;
+      if (!seen.insert(position.getGobanKey()).second)
+        break;
+    }
+    if (!writer.write(examples))
+      return false;
+  }
+  return true;
+}
+
+bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
+{
+  const int nbRuns = intValue(argc, argv, "nbRuns", 10);
+  const std::string output = stringValue(argc, argv, "nameOfLearningOuputFile", "resLearning");
+  const int size = intValue(argc, argv, "gobanSize", 19);
+  const bool onlyNear = intValue(argc, argv, "onlyNear", 1) != 0;
+  const bool cont = intValue(argc, argv, "cont", 0) != 0;
+  const std::string listName = stringValue(argc, argv, "fileList", "allFiles");
+  if (size < 3 || size > 19)
+    return refuse("option gobanSize: must be from 3 to 19");
+  if (const std::string why = settingsError(size, isArffName(output)); !why.empty())
+    return refuse(why);
+  GameList list(listName);
+  if (!list.isOpen())
+    return refuse("the list of game records " + listName + " cannot be read");
+  ExperimentModes::useBoardSize(size);
+
+  ExampleWriter writer(*this, output, cont);
+  GoGame* game = nullptr;
+  Goban board(size, size);
+  while (list.linesUsed < nbRuns && list.next(size, game, board)) {
+    const int run = list.linesUsed - 1;
+    Examples examples;
+    for (int i = 0; i < game->size(); i++) {
+      const Location move = game->move(i);
+      if (!board.isLegal(move))
+        break;
+      if (!onlyNear || isNearLastMove(board, move)) {
+        examples.positives.push_back(board);
+        examples.positiveMoves.push_back(move);
+        for (Location neighbour : board.getNeighbourMovesOfLastMove()) {
+          examples.negatives.push_back(board);
+          examples.negativeMoves.push_back(neighbour);
+        }
+      }
+      board.playMoveOnGoban(move);
+    }
+    if (!writer.write(examples))
+      return false;
+    if (run % 2000 == 0)
+      GoTools::print("count %i\n", run);
+  }
+  return true;
+}
+
+bool LearningSimulationPlayer::learnPatternsFromProGames(int argc, char** argv)
+{
+  const int nbRuns = intValue(argc, argv, "nbRuns", 10);
+  const std::string output = stringValue(argc, argv, "nameOfLearningOuputFile", "patterns");
+  const int size = intValue(argc, argv, "gobanSize", 19);
+  const bool onlyNear = intValue(argc, argv, "onlyNear", 1) != 0;
+  const std::string listName = stringValue(argc, argv, "fileList", "allFiles");
+  if (size < 3 || size > 19)
+    return refuse("option gobanSize: must be from 3 to 19");
+  GameList list(listName);
+  if (!list.isOpen())
+    return refuse("the list of game records " + listName + " cannot be read");
+  ExperimentModes::useBoardSize(size);
+
+  Goban::nbSeenPattern.assign(1, std::vector<int>(GeneticProgramming::patternTableSize, 0));
+  Goban::nbSuccessPattern.assign(1, std::vector<int>(GeneticProgramming::patternTableSize, 0));
+  std::vector<int>& seen = Goban::nbSeenPattern[0];
+  std::vector<int>& success = Goban::nbSuccessPattern[0];
+  int successCount = 0, games = 0;
+  GoGame* game = nullptr;
+  Goban board(size, size);
+  while (list.linesUsed < nbRuns && list.next(size, game, board)) {
+    for (int i = 0; i < game->size(); i++) {
+      const Location move = game->move(i);
+      if (!board.isLegal(move))
+        break;
+      if (!onlyNear || isNearLastMove(board, move)) {
+        const int code = board.patternRepresentation(move);
+        seen[code]++;
+        success[code]++;
+        successCount++;
+      }
+      for (Location neighbour : board.getNeighbourMovesOfLastMove())
+        if (neighbour != move)
+          seen[board.patternRepresentation(neighbour)]++;
+      board.playMoveOnGoban(move);
+    }
+    if (!GeneticProgramming::writePatternTables(output.c_str(), Goban::nbSeenPattern, Goban::nbSuccessPattern))
+      return refuse("the pattern statistics file " + output + " cannot be written");
+    if (games % 2000 == 0)
+      GoTools::print("count %i, successCount %i\n", games, successCount);
+    games++;
+  }
+  GoTools::print("count %i, successCount %i\n", games, successCount);
+  return true;
+}
+
+} // namespace Zelk

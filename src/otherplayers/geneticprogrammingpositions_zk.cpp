@@ -1,0 +1,35 @@
+// GeneticProgramming over stored positions (its settings and the known results of the book's
+// entries) and the writer of the program-wide pattern statistics.
+#include "board/goban_zk.h"
+#include "knowledge/geneticprogramming_zk.h"
+#include "players/openingdatabase_zk.h"
+
+namespace Zelk {
+
+GeneticProgramming::GeneticProgramming(int randomModeIn, int nbMoyIn, int gobanSizeIn, bool useMedianIn,
+                                       Database3* positionsIn)
+    : randomMode(randomModeIn), nbMoy(nbMoyIn), gobanSize(gobanSizeIn), positions(positionsIn),
+      useMedian(useMedianIn)
+{
+}
+
+std::vector<bool> GeneticProgramming::getResultsOfPositions(std::vector<std::vector<unsigned>>& keys) const
+{
+  // The move number that marks a position black loses.
+  constexpr Location blackLoses = 60;
+  std::vector<Location> moves;
+  keys.clear();
+  positions->getAllEntries(keys, moves);
+  std::vector<bool> blackWins;
+  blackWins.reserve(moves.size());
+  for (Location move : moves)
+    blackWins.push_back(move != blackLoses);
+  return blackWins;
+}
+
+void GeneticProgramming::savePatternSuccesses(const char* fileName)
+{
+  writePatternTables(fileName, Goban::nbSeenPattern, Goban::nbSuccessPattern);
+}
+
+} // namespace Zelk
