@@ -126,8 +126,8 @@ std::string InnerMCGoPlayerFactory::configurationError() const
                                      "only (schemes 1 to 4 descend with MoveSelectorGlobal)", scheme);
   } else if (auto* global = dynamic_cast<MoveSelectorGlobal*>(treeSelector)) {
     const int scheme = global->useNewTrainOneGame;
-    if (scheme < 1 || scheme > 4)
-      return GoTools::toString(text, "useNewTrainOneGame %i: MoveSelectorGlobal descends under schemes 1 to 4",
+    if (scheme < 0 || scheme > 4)
+      return GoTools::toString(text, "useNewTrainOneGame %i: MoveSelectorGlobal descends under schemes 0 to 4",
                                scheme);
     if (!dynamic_cast<UCTUpdatorGlobal*>(updator))
       return "MoveSelectorGlobal needs UCTUpdatorGlobal as back-up";

@@ -106,8 +106,6 @@ const char* MoveSelectorGlobal::configurationError(const Choices& c)
                     c.useEndTerritories != 0 || c.useEyes != 0))
       return "numUpdateFormulaeMoveSelector 21 keeps its free-move list as the node's only statistics row, which "
              "the back-up of updateFormula 3 or 8 to 12, useEndTerritories or useEyes also writes";
-    return "useNewTrainOneGame 0: MoveSelectorGlobal's classic descent searches under the synchronous simulation "
-           "scheme 0, which is not part of this build";
   }
   if (c.useBitmapNeighborhood != 0 && c.useNewTrainOneGame > 3 &&
       (c.innerMCGoPlayerStaticV1 < 1 || c.innerMCGoPlayerStaticV1 > 3))

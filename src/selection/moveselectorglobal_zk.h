@@ -81,8 +81,7 @@ public:
     int unlockChooseMove = 0;         // the classic descent chooses outside the tree lock
   };
   // For the start-up: why these options cannot run in this build (naming the option), or null.
-  // The new descent knows formulas 15 to 17, the classic one urgency formulas 10 to 25; the classic
-  // descent needs scheme 0 of the tree-search player.
+  // The new descent knows formulas 15 to 17, the classic one (scheme 0) urgency formulas 10 to 25.
   static const char* configurationError(const Choices& c);
   // --- MoveSelector --------------------------------------------------------------------------
 

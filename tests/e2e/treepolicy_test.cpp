@@ -1,5 +1,6 @@
-// The other tree-policy settings of the 9x9 preset through the zelk binary: descent formulas 15
-// and 16 and the widening of node bitmaps play legal moves, every move checked by a GNU Go referee.
+// The other tree-policy settings through the zelk binary, every move checked by a GNU Go referee:
+// descent formulas 15 and 16 and the widening of node bitmaps under the 9x9 preset, and the
+// urgency formulas of the classic descent (simulation scheme 0).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,10 +13,28 @@
 
 namespace {
 
-std::vector<std::string> referee()
+std::vector<std::string> gnugo(int level)
 {
-  const std::string gnugo = access("/usr/games/gnugo", X_OK) == 0 ? "/usr/games/gnugo" : "gnugo";
-  return {gnugo, "--mode", "gtp", "--quiet", "--chinese-rules", "--level", "0"};
+  const std::string program = access("/usr/games/gnugo", X_OK) == 0 ? "/usr/games/gnugo" : "gnugo";
+  return {program, "--mode", "gtp", "--quiet", "--chinese-rules", "--level", std::to_string(level)};
+}
+
+std::vector<std::string> referee() { return gnugo(0); }
+
+std::string joined(const std::vector<std::string>& words)
+{
+  std::string text;
+  for (const std::string& w : words)
+    text += w + " ";
+  return text;
+}
+
+// The 9x9 preset moved to the classic descent: scheme 0, urgency formula N (its back-up
+// updateFormula 0 without the preset's avoidAMAFPreventInTree).
+std::vector<std::string> classicDescent(int N)
+{
+  return {ZELK_BINARY, "--9", "--useNewTrainOneGame", "0", "--avoidAMAFPreventInTree", "0",
+          "--numUpdateFormulaeMoveSelector", std::to_string(N)};
 }
 
 } // namespace
@@ -49,5 +68,62 @@ TEST(TreePolicy, OtherFormulasAndWideningPlayLegalMoves)
     EXPECT_TRUE(gtpSuccess(white.send("quit")));
     EXPECT_EQ(black.finish(), 0);
     EXPECT_EQ(white.finish(), 0);
+  }
+}
+
+// Every urgency formula of the classic descent (numUpdateFormulaeMoveSelector 10 to 25) plays the
+// first moves of a game against GNU Go, one worker, a small budget.
+TEST(TreePolicy, EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves)
+{
+  const TestDirectory scratch("classic_descent");
+  const std::string& dir = scratch.path;
+  for (int N = 10; N <= 25; N++) {
+    std::vector<std::string> argv = classicDescent(N);
+    argv.insert(argv.end(), {"--nbThreads", "1", "--nbTotalSimulations", "300"});
+    SCOPED_TRACE(joined(argv));
+    GtpProcess engine(argv, dir + "/zelk.err", dir);
+    GtpProcess opponent(gnugo(0));
+    GtpProcess judge(referee());
+    ASSERT_TRUE(engine.started() && opponent.started() && judge.started());
+    const GameRecord game = playRefereedGame(engine, opponent, judge, 9, 7.5, 16);
+    EXPECT_EQ(game.illegal, "");
+    EXPECT_EQ(game.failure, "") << readWholeFile(dir + "/zelk.err");
+    EXPECT_EQ(game.moves.size(), 16u);
+    EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+    EXPECT_EQ(engine.finish(), 0);
+  }
+}
+
+// Whole games against GNU Go on the classic descent: formula 12 (the RAVE reference), formula 17
+// (the free-move list) and formula 20 (a bonus map), with two workers choosing outside the tree
+// lock for the last.
+TEST(TreePolicy, ClassicDescentPlaysWholeGamesAgainstGnuGo)
+{
+  struct Case {
+    int N;
+    std::vector<std::string> workers;
+  };
+  const Case cases[] = {
+      {16, {"--nbThreads", "1"}},
+      {21, {"--nbThreads", "1"}},
+      {24, {"--nbThreads", "2", "--unlockChooseMove", "1"}},
+  };
+  const TestDirectory scratch("classic_descent_games");
+  const std::string& dir = scratch.path;
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = classicDescent(c.N);
+    argv.insert(argv.end(), c.workers.begin(), c.workers.end());
+    argv.insert(argv.end(), {"--nbTotalSimulations", "400"});
+    SCOPED_TRACE(joined(argv));
+    GtpProcess engine(argv, dir + "/zelk.err", dir);
+    GtpProcess opponent(gnugo(1));
+    GtpProcess judge(referee());
+    ASSERT_TRUE(engine.started() && opponent.started() && judge.started());
+    const GameRecord game = playRefereedGame(engine, opponent, judge, 9, 7.5, 300);
+    EXPECT_EQ(game.illegal, "");
+    EXPECT_EQ(game.failure, "") << readWholeFile(dir + "/zelk.err");
+    EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty());
+    EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+    EXPECT_EQ(engine.finish(), 0);
   }
 }

@@ -202,6 +202,21 @@ TEST(MoveSelectorGlobalConfiguration, RefusedSettings)
       {"ladder reading depth 3", [](C& c) { c.shishoCheckModeNew = 3; }, "shishoCheckModeNew"},
       {"opening mode 3", [](C& c) { c.openingMode = 3; }, "openingMode"},
       // The classic descent.
+      {"classic descent, every urgency formula",
+       [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 10; }, nullptr},
+      {"classic descent, formula 17's free-move list",
+       [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 21; }, nullptr},
+      {"classic descent, bonus map of formula 21",
+       [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 25, c.updateFormula = 10; }, nullptr},
+      {"classic descent, widening and local first",
+       [](C& c) {
+         c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 16, c.useBitmapNeighborhood = 1,
+         c.localFirst = 100, c.innerMCGoPlayerStaticV1 = 0;
+       },
+       nullptr},
+      {"classic descent, local first without widening",
+       [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 16, c.localFirst = 100; },
+       "localFirst"},
       {"classic descent, formula 9 unknown",
        [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 9; }, "numUpdateFormulaeMoveSelector"},
       {"classic descent, formula 26 unknown",
