@@ -16,6 +16,7 @@
 #include "foundations/gotools_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
+#include "otherplayers/dontdisplayguard_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
 #include "otherplayers/learningsimulationplayer_zk.h"
@@ -53,19 +54,6 @@ const char* const playoutsWord = "generateLearningSimulationPlayer";
 const char* const playerWord = "generateLearningPlayer";
 
 bool refuse(const std::string& reason) { return ExperimentModes::refuse(playerWord, reason); }
-
-// Puts the program-wide dontDisplay back as it was when the object was made.
-class DontDisplayGuard
-{
-public:
-  DontDisplayGuard() : saved(dontDisplay) {}
-  ~DontDisplayGuard() { GoTools::setDontDisplay(saved); }
-  DontDisplayGuard(const DontDisplayGuard&) = delete;
-  DontDisplayGuard& operator=(const DontDisplayGuard&) = delete;
-
-private:
-  bool saved;
-};
 
 // The ARFF form for a name of at least 6 characters ending in ".arff", else the names/data pair.
 bool isArffName(const std::string& name)

@@ -3,6 +3,7 @@
 // options.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "otherplayers/gtpgoplayer_zk.h"
 #include "otherplayers/mcscoreevaluator_zk.h"
 #include "otherplayers/randomgoplayer_zk.h"
+#include "otherplayers/zonemcgoplayer_zk.h"
 #include "players/qscoreevaluator_zk.h"
+#include "search/innermcgoplayer_zk.h"
 
 namespace Zelk::GoExperiments {
 
@@ -116,6 +119,25 @@ GoPlayerFactory* buildZelkChild(const BuilderOptions& o, int, std::string&)
   return new GTPZelkPlayerFactory(text);
 }
 
+// One tree-search player, built by the builder's own tree-search kind, searching zone by zone.
+GoPlayerFactory* buildZone(const BuilderOptions& o, int randomMode, std::string&)
+{
+  const int zoneMCMode = o.i("zoneMCMode", 1), chooseZoneMode = o.i("chooseZoneMode", 0);
+  std::string scratchLabel;
+  std::unique_ptr<GoPlayerFactory> inner(createPlayerFactory(o.argc, o.argv, "InnerMCGoPlayer", scratchLabel));
+  if (!inner)
+    return nullptr;
+  std::unique_ptr<GoPlayer> made(inner->createPlayer());
+  InnerMCGoPlayer* player = dynamic_cast<InnerMCGoPlayer*>(made.get());
+  if (!player)
+    return nullptr;
+  made.release();
+  ZoneMCGoPlayerFactory* factory =
+      new ZoneMCGoPlayerFactory(player, createZonesScoreEvaluator(o.argc, o.argv, randomMode, zoneMCMode));
+  factory->setMode(chooseZoneMode);
+  return factory;
+}
+
 struct Kind
 {
   const char* name;
@@ -143,7 +165,7 @@ const Kind kinds[] = {
     {"gnugoStrong", false, buildGnuGoStrong, nullptr},
     {"gnugoDefaultJap", false, buildGnuGoJapanese, nullptr},
     {"ZelkGTP", false, buildZelkChild, nullptr},
-    {"Zone", true, nullptr, "the zone player ZoneMCGoPlayer and its zones evaluator"},
+    {"Zone", true, buildZone, nullptr},
 };
 
 const Kind* findKind(const std::string& name)
@@ -198,6 +220,20 @@ std::string otherPlayersConfigurationError(int argc, char** argv)
     const int patternSize = o.i("patternSize", 5);
     if (patternSize <= 0 || patternSize % 2 == 0)
       return refusal("patternSize", "the window side must be odd and positive (3, 5, 7 ...)");
+  }
+  if (kind == "Zone") {
+    const int chooseZoneMode = o.i("chooseZoneMode", 0);
+    if (chooseZoneMode != 0 && chooseZoneMode != 1)
+      return refusal("chooseZoneMode", "must be 0 (every zone) or 1 (the first zone)");
+    const int zoneMCMode = o.i("zoneMCMode", 1);
+    if (zoneMCMode < 1 || zoneMCMode > 6)
+      return refusal("zoneMCMode", "must be from 1 to 6");
+    const int zoneScoreBlockMode = o.i("zoneScoreBlockMode", 3);
+    if (zoneScoreBlockMode < 1 || zoneScoreBlockMode > 3)
+      return refusal("zoneScoreBlockMode", "must be 1, 2 or 3");
+    if (o.i("cfgMode", 0) != 2)
+      return refusal("player", "the zone player's evaluator needs the common-fate graph (to divide the board) and "
+                               "the string table (for its zone simulations): cfgMode 2");
   }
   if (kind.rfind("MinimaxPlayer", 0) == 0 && o.i("depth", 1) < 1)
     return refusal("depth", "the minimax search needs at least 1 ply");

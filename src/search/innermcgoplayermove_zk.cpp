@@ -98,9 +98,15 @@ Location InnerMCGoPlayer::generateOneMove(const Goban& goban, double time)
       playSelector->clearForbiddenMoves();
       return 0;
     }
-    Goban copy(goban);
-    copy.playMoveOnGoban(move);
-    if (move != 0 && isSuperKo(copy, nullptr)) {
+    // A board restricted to a zone keeps empty points that are no candidates; the fast board's
+    // descents do not know them: such a move is refused as a repetition is.
+    bool refused = move != 0 && goban.getLocationListIncludingThisLocation(move) == nullptr;
+    if (!refused) {
+      Goban copy(goban);
+      copy.playMoveOnGoban(move);
+      refused = move != 0 && isSuperKo(copy, nullptr);
+    }
+    if (refused) {
       playSelector->addForbiddenMove(move);
       if (++refusals >= maxRepetitionRefusals) {
         GoTools::print("An infinite loop has occurred!!\n");

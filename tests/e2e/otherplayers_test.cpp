@@ -269,7 +269,9 @@ TEST(OtherPlayers, StartupRefusals)
   const Case cases[] = {
       {{"--9", "--player", "MinimaxPlayerRandom", "--depth", "0"}, "depth"},
       {{"--9", "--player", "InnerMCGoPlayer2"}, "scheme 0"},
-      {{"--9", "--player", "Zone"}, "ZoneMCGoPlayer"},
+      {{"--9", "--player", "Zone"}, "cfgMode 2"},
+      {{"--9", "--player", "Zone", "--cfgMode", "2", "--chooseZoneMode", "2"}, "chooseZoneMode"},
+      {{"--9", "--player", "Zone", "--cfgMode", "2", "--zoneMCMode", "0"}, "zoneMCMode"},
       {{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "4"}, "patternSize"},
       {{"--9", "--childEngineTimeout", "0"}, "childEngineTimeout"},
   };
@@ -288,4 +290,32 @@ TEST(OtherPlayers, StartupRefusals)
   EXPECT_NE(run.err.find("child engine failed"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("PATH"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
+}
+
+TEST(OtherPlayers, ZonePlayerPlaysAWholeGameAgainstGnuGoAndTheBoardStaysShown)
+{
+  gamesOnPath();
+  const TestDirectory scratch("zone_vs_gnugo");
+  const std::string& dir = scratch.path;
+  GtpProcess zone(zelk({"--9", "--player", "Zone", "--cfgMode", "2", "--nbThreads", "1", "--nbTotalSimulations", "300"}),
+                  dir + "/zone.err", dir);
+  GtpProcess gnugo({"gnugo", "--mode", "gtp", "--quiet", "--chinese-rules", "--level", "0"});
+  GtpProcess referee(gnugoReferee());
+  ASSERT_TRUE(zone.started() && gnugo.started() && referee.started());
+
+  const GameRecord game = playRefereedGame(zone, gnugo, referee, 9, 6.5, 300);
+  EXPECT_EQ(game.illegal, "");
+  EXPECT_EQ(game.failure, "");
+  EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty());
+  EXPECT_TRUE(gtpSuccess(zone.send("quit", 30)));
+  EXPECT_EQ(zone.finish(), 0);
+
+  // The front end shows the board after each of the zone player's moves: its searches do not
+  // leave the display silenced.
+  const std::string err = readWholeFile(dir + "/zone.err");
+  size_t boards = 0;
+  for (size_t at = err.find("\n 1   |"); at != std::string::npos; at = err.find("\n 1   |", at + 1))
+    boards++;
+  const size_t zoneMoves = (game.moves.size() + 1) / 2;
+  EXPECT_GE(boards, zoneMoves) << err.substr(err.size() > 3000 ? err.size() - 3000 : 0);
 }

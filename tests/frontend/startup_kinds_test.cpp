@@ -119,7 +119,7 @@ TEST(PlayerKinds, KindsThisBuildLacksGiveNoFactoryAndNameWhatTheyNeed)
     const char* needs;
   };
   for (const Case& c : {Case{"InnerMCGoPlayer2", "scheme 0"}, Case{"InnerMCGoPlayer3", "QScoreEvaluatorFromSimpleHeuristic"},
-                        Case{"InnerMCGoPlayer4", "scheme 0"}, Case{"Zone", "ZoneMCGoPlayer"},
+                        Case{"InnerMCGoPlayer4", "scheme 0"},
                         Case{"gnugo", "is not a player kind"}}) {
     std::string label;
     EXPECT_FALSE(build({"--9"}, c.kind, label)) << c.kind;
@@ -131,6 +131,31 @@ TEST(PlayerKinds, KindsThisBuildLacksGiveNoFactoryAndNameWhatTheyNeed)
   EXPECT_TRUE(GoExperiments::isTreeSearchKind("Zone"));
   EXPECT_FALSE(GoExperiments::isTreeSearchKind("gnugoFast"));
   EXPECT_FALSE(GoExperiments::isTreeSearchKind("NoSuchKind"));
+}
+
+TEST(PlayerKinds, StartupChecksOfTheZoneKind)
+{
+  struct Case
+  {
+    std::vector<std::string> words;
+    const char* option; // "" accepted
+  };
+  const Case cases[] = {
+      {{"--9", "--player", "Zone", "--cfgMode", "2"}, ""},
+      {{"--9", "--player", "Zone"}, "cfgMode 2"},
+      {{"--9", "--player", "Zone", "--cfgMode", "1"}, "cfgMode 2"},
+      {{"--9", "--player", "Zone", "--cfgMode", "2", "--chooseZoneMode", "-1"}, "chooseZoneMode"},
+      {{"--9", "--player", "Zone", "--cfgMode", "2", "--chooseZoneMode", "2"}, "chooseZoneMode"},
+      {{"--9", "--player", "Zone", "--cfgMode", "2", "--zoneMCMode", "7"}, "zoneMCMode"},
+      {{"--9", "--player", "Zone", "--cfgMode", "2", "--zoneScoreBlockMode", "0"}, "zoneScoreBlockMode"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = check(c.words);
+    if (*c.option == '\0')
+      EXPECT_EQ(why, "");
+    else
+      EXPECT_NE(why.find(c.option), std::string::npos) << c.option << ": " << why;
+  }
 }
 
 TEST(PlayerKinds, TheChildsCommandLineFollowsTheLastMarker)
