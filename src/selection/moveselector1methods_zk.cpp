@@ -44,7 +44,7 @@ void scanAllowedPoints(const MoveSelector& selector, const Goban& goban, Visit v
 Location MoveSelector1::urgencySelectorMethod0(GobanNode* node, const Goban& goban)
 {
   GobanUrgency& urgency = node->nodeUrgency();
-  if (forbiddenMoves.empty() && updateFormula == 17) {
+  if (forbiddenMoves().empty() && updateFormula == 17) {
     const int chosen = chosenMoveByMetaBandit(node);
     if (chosen >= 0)
       return urgency.load(chosen) != 0 ? chosen : PASSMOVE;

@@ -19,12 +19,12 @@ MoveSelector::MoveSelector()
 }
 
 MoveSelector::MoveSelector(const MoveSelector& other)
-    : forbiddenMoves(other.forbiddenMoves), blockMode_(other.blockMode_), metaBlockMode(other.metaBlockMode),
+    : blockMode_(other.blockMode_), metaBlockMode(other.metaBlockMode),
       freeLocationSize(other.freeLocationSize), distance1(other.distance1), distance2(other.distance2),
       lastMoves(other.lastMoves), openingMode(other.openingMode), openingMoveNumber(other.openingMoveNumber),
       initiateGobanNodeUrgencyWhenAsked(other.initiateGobanNodeUrgencyWhenAsked), treeUpdator(other.treeUpdator),
       localDatabase(other.localDatabase), localDatabaseModeTree(other.localDatabaseModeTree),
-      tenukiMode(other.tenukiMode), lastBest(other.lastBest)
+      tenukiMode(other.tenukiMode), perSlot(other.perSlot)
 {
 }
 
@@ -94,24 +94,35 @@ void MoveSelector::resetHistoryOfUpdatedNodes() {}
 
 // --- forbidden moves, last moves, opening, node lock -------------------------------------------
 
-void MoveSelector::addForbiddenMove(Location move) { forbiddenMoves.push_back(move); }
+FastSmallVector<int, true>& MoveSelector::forbiddenMoves()
+{
+  return perSlot[ThreadsManagement::getNumThread()].forbidden;
+}
+
+const FastSmallVector<int, true>& MoveSelector::forbiddenMoves() const
+{
+  return perSlot[ThreadsManagement::getNumThread()].forbidden;
+}
+
+void MoveSelector::addForbiddenMove(Location move) { forbiddenMoves().push_back(move); }
 
 void MoveSelector::removeForbiddenMove(Location move)
 {
-  const int n = forbiddenMoves.size();
+  FastSmallVector<int, true>& list = forbiddenMoves();
+  const int n = list.size();
   for (int i = 0; i < n; i++)
-    if (forbiddenMoves[i] == move) {
-      forbiddenMoves[i] = forbiddenMoves[n - 1];
-      forbiddenMoves.pop_back();
+    if (list[i] == move) {
+      list[i] = list[n - 1];
+      list.pop_back();
       return;
     }
 }
 
-void MoveSelector::clearForbiddenMoves() { forbiddenMoves.clear(); }
+void MoveSelector::clearForbiddenMoves() { forbiddenMoves().clear(); }
 
 bool MoveSelector::isForbiddenMove(Location move) const
 {
-  for (int m : forbiddenMoves)
+  for (int m : forbiddenMoves())
     if (m == move)
       return true;
   return false;
@@ -119,7 +130,7 @@ bool MoveSelector::isForbiddenMove(Location move) const
 
 void MoveSelector::showForbiddenMoves() const
 {
-  for (int m : forbiddenMoves)
+  for (int m : forbiddenMoves())
     GoTools::print("%i ", m);
   GoTools::print("\n");
 }
@@ -175,15 +186,15 @@ void MoveSelector::unlockNode(GobanNode* node) { node->mutex().unlock(); }
 
 // --- choice noted by urgency formula 15 --------------------------------------------------------
 
-Location MoveSelector::lastBestMove() const { return lastBest[ThreadsManagement::getNumThread()].move; }
+Location MoveSelector::lastBestMove() const { return perSlot[ThreadsManagement::getNumThread()].bestMove; }
 
-double MoveSelector::lastBestValue() const { return lastBest[ThreadsManagement::getNumThread()].value; }
+double MoveSelector::lastBestValue() const { return perSlot[ThreadsManagement::getNumThread()].bestValue; }
 
 void MoveSelector::noteLastBest(Location move, double value)
 {
-  BestNote& note = lastBest[ThreadsManagement::getNumThread()];
-  note.move = move;
-  note.value = value;
+  SlotState& state = perSlot[ThreadsManagement::getNumThread()];
+  state.bestMove = move;
+  state.bestValue = value;
 }
 
 } // namespace Zelk

@@ -1,8 +1,9 @@
 #pragma once
 // MoveSelector: the abstract move chooser of the tree search (the move to follow at a tree node,
-// the first urgencies of a new node, the final move at the root), with its forbidden-move list.
-// A player owns its clones; all search threads share one object. Only the main thread changes the
-// forbidden list and lastMoves, between searches or during the final choice.
+// the first urgencies of a new node, the final move at the root), with its forbidden-move lists.
+// A player owns its clones; all search threads share one object. Each thread has its own forbidden
+// list (per registry slot: a worker's descent and the final choice each keep theirs); only the
+// main thread changes lastMoves, between searches.
 
 #include <array>
 #include <vector>
@@ -23,13 +24,13 @@ class MoveSelector
 public:
   // --- construction --------------------------------------------------------------------------
 
-  // Empty forbidden list; freeLocationSize 50, openingMode 0, openingMoveNumber 10 (the option
+  // Empty forbidden lists; freeLocationSize 50, openingMode 0, openingMoveNumber 10 (the option
   // defaults), the other fields as their declarations say.
   MoveSelector();
-  // Copies every field; the forbidden list and lastMoves get buffers of their own.
+  // Copies every field; the forbidden lists and lastMoves get buffers of their own.
   MoveSelector(const MoveSelector& other);
   MoveSelector& operator=(const MoveSelector&) = delete;
-  // Gives the forbidden-list buffer back to the calling thread's pool.
+  // Gives the forbidden-list buffers back to the calling thread's pool.
   virtual ~MoveSelector();
 
   // --- virtual operations --------------------------------------------------------------------
@@ -65,15 +66,18 @@ public:
 
   // --- forbidden moves, last moves, opening, node lock ---------------------------------------
 
-  // Appends move to the forbidden list.
+  // The calling thread's forbidden list (moves its current choice must not return).
+  FastSmallVector<int, true>& forbiddenMoves();
+  const FastSmallVector<int, true>& forbiddenMoves() const;
+  // Appends move to the calling thread's forbidden list.
   void addForbiddenMove(Location move);
   // Removes the first entry equal to move (the last entry takes its place); absent: nothing.
   void removeForbiddenMove(Location move);
-  // Empties the forbidden list, keeping its buffer.
+  // Empties the calling thread's forbidden list, keeping its buffer.
   void clearForbiddenMoves();
-  // True when move is in the forbidden list.
+  // True when move is in the calling thread's forbidden list.
   bool isForbiddenMove(Location move) const;
-  // Prints the forbidden list ("%i " each, then "\n").
+  // Prints the calling thread's forbidden list ("%i " each, then "\n").
   void showForbiddenMoves() const;
   // lastMoves becomes a copy of moves (oldest first).
   void setLastMoves(const std::vector<int>& moves);
@@ -125,7 +129,6 @@ public:
 
   // --- data ----------------------------------------------------------------------------------
 
-  FastSmallVector<int, true> forbiddenMoves; // moves never returned at the root (repetitions)
   int blockMode_;                   // zone kind of the block modes of node initialisation; 0 none
   int metaBlockMode;                // block-mode variant 1..6 (0 when blockMode_ is 0)
   int freeLocationSize;             // size limit handed to the zone computation
@@ -149,12 +152,13 @@ public:
   void noteLastBest(Location move, double value);
 
 private:
-  struct alignas(64) BestNote
+  struct alignas(64) SlotState
   {
-    Location move = -1;  // chosen move, -1 none
-    double value = -1.0; // its value, -1 none
+    Location bestMove = -1;                // urgency formula 15's chosen move, -1 none
+    double bestValue = -1.0;               // its value, -1 none
+    FastSmallVector<int, true> forbidden;  // moves the slot's current choice must not return
   };
-  std::array<BestNote, 9> lastBest;  // per registry slot, written only by that slot's thread
+  std::array<SlotState, 9> perSlot;  // per registry slot, used only by that slot's thread
 };
 
 } // namespace Zelk

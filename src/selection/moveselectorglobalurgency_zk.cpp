@@ -108,7 +108,7 @@ Location MoveSelectorGlobal::urgencySelectorMethod0(GobanNode* node, const Goban
       for (int column = 0; column < width; column++)
         consider((row + 1) * (width + 2) + column + 1);
   };
-  if (!forbiddenMoves.empty()) {
+  if (!forbiddenMoves().empty()) {
     if (f == 21) {
       NodeStats& stats = node->getStats();
       if (stats.getStride() > 0 && stats.getNbStats() >= 1) {

@@ -71,15 +71,26 @@ TEST(TreePolicy, OtherFormulasAndWideningPlayLegalMoves)
   }
 }
 
-// Every urgency formula of the classic descent (numUpdateFormulaeMoveSelector 10 to 25) plays the
-// first moves of a game against GNU Go, one worker, a small budget.
+// Every urgency formula of the classic descent (numUpdateFormulaeMoveSelector 10 to 25), and two
+// of them with the widening of node bitmaps and local first, play the first moves of a game
+// against GNU Go, one worker, a small budget.
 TEST(TreePolicy, EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves)
 {
+  struct Case {
+    int N;
+    std::vector<std::string> extra;
+  };
+  std::vector<Case> cases;
+  for (int N = 10; N <= 25; N++)
+    cases.push_back({N, {}});
+  for (int N : {16, 21})
+    cases.push_back({N, {"--useBitmapNeighborhood", "1", "--localFirst", "100"}});
   const TestDirectory scratch("classic_descent");
   const std::string& dir = scratch.path;
-  for (int N = 10; N <= 25; N++) {
-    std::vector<std::string> argv = classicDescent(N);
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = classicDescent(c.N);
     argv.insert(argv.end(), {"--nbThreads", "1", "--nbTotalSimulations", "300"});
+    argv.insert(argv.end(), c.extra.begin(), c.extra.end());
     SCOPED_TRACE(joined(argv));
     GtpProcess engine(argv, dir + "/zelk.err", dir);
     GtpProcess opponent(gnugo(0));

@@ -33,7 +33,7 @@ TEST_F(FactoryTest, PlayersHaveTheirOwnStrategyClones)
   EXPECT_NE(a->treeSelector, factory.treeSelector);
   EXPECT_EQ(a->getKomi(), 0.0);
   a->treeSelector->addForbiddenMove(40);
-  EXPECT_EQ(b->treeSelector->forbiddenMoves.size(), 0);
+  EXPECT_EQ(b->treeSelector->forbiddenMoves().size(), 0);
 }
 
 TEST_F(FactoryTest, CreatedPlayerReceivesEverySetting)

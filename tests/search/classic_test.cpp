@@ -175,7 +175,7 @@ TEST(ClassicSchemes, EdgeCases)
          EXPECT_FALSE(root->hasChildMove(repeating));
          EXPECT_TRUE(root->hasChildMove(other));
          EXPECT_TRUE(boardsAgreed);
-         EXPECT_EQ(player->treeSelector->forbiddenMoves.size(), 0);
+         EXPECT_EQ(player->treeSelector->forbiddenMoves().size(), 0);
        }},
       {"a playout that reaches 2 x H x W moves returns exactly the effective komi",
        [&] {

@@ -18,7 +18,7 @@ TEST_F(SearchTest, SimulationBudgetSearchReturnsLegalMove)
   EXPECT_NE(move, 0);
   EXPECT_FALSE(player->hasResigned());
   EXPECT_GT(player->getTree().rootNode()->numberOfSimulation(), 1000);
-  EXPECT_EQ(player->playSelector->forbiddenMoves.size(), 0);
+  EXPECT_EQ(player->playSelector->forbiddenMoves().size(), 0);
 }
 
 // The time rule: a search of t seconds stops once the process has used about t CPU seconds,
@@ -154,7 +154,7 @@ TEST_F(SearchTest, NoMoveRecreatesAnEarlierPosition)
     EXPECT_FALSE(player->isInHistory(after));
     for (Location earlier : refused)
       EXPECT_NE(move, earlier);
-    EXPECT_EQ(player->playSelector->forbiddenMoves.size(), 0);
+    EXPECT_EQ(player->playSelector->forbiddenMoves().size(), 0);
     refused.push_back(move);
     player->historyKeys[GoPlayer::historyKeyOf(after)] = 1;
   }

@@ -43,13 +43,15 @@ TEST(StressTreePolicy, FourWorkersWithFormulasFifteenAndSixteenAndWidening)
 }
 
 // The classic descent: urgency formulas 12, 17 (the free-move list, which a choice shortens) and
-// 20, four workers on one tree. No back-up is lost.
-TEST(StressTreePolicy, FourWorkersOnTheClassicDescent)
+// 20, four workers choosing outside the tree lock, each in a node it protects, each with its own
+// forbidden moves. No back-up is lost.
+TEST(StressTreePolicy, FourWorkersOnTheClassicDescentChooseOutsideTheTreeLock)
 {
   for (const int N : {16, 21, 24}) {
     SCOPED_TRACE(N);
     startUp(9);
     classicSettings(0, 4);
+    SearchSettings::unlockChooseMove = 1;
     PresetStrategies presets(9);
     MoveSelectorGlobal selector(*presets.treeSelector);
     selector.useNewTrainOneGame = 0;
@@ -67,6 +69,7 @@ TEST(StressTreePolicy, FourWorkersOnTheClassicDescent)
     EXPECT_EQ(root->numberOfSimulation(), backUps.load());
     EXPECT_GT(root->childNode().size(), 1);
   }
+  SearchSettings::unlockChooseMove = 0;
   presetSettings(1);
 }
 

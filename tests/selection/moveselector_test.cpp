@@ -2,6 +2,7 @@
 // per-thread state, node list and start-up configuration check.
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "foundations/gotools_zk.h"
 #include "selection_helpers.h"
@@ -19,7 +20,7 @@ protected:
   inline static unsigned id = 30000;
 };
 
-std::vector<int> listOf(const MoveSelector& s) { return std::vector<int>(s.forbiddenMoves.begin(), s.forbiddenMoves.end()); }
+std::vector<int> listOf(const MoveSelector& s) { return std::vector<int>(s.forbiddenMoves().begin(), s.forbiddenMoves().end()); }
 
 } // namespace
 
@@ -35,11 +36,11 @@ TEST_F(MoveSelectorTest, ForbiddenMoveList)
   EXPECT_TRUE(s.isForbiddenMove(12));
   for (int m = 0; m < 20; m++)
     s.addForbiddenMove(100 + m);
-  const int grown = s.forbiddenMoves.allocatedSize;
+  const int grown = s.forbiddenMoves().allocatedSize;
   EXPECT_GT(grown, 10);
   s.clearForbiddenMoves();
-  EXPECT_EQ(s.forbiddenMoves.size(), 0);
-  EXPECT_EQ(s.forbiddenMoves.allocatedSize, grown);
+  EXPECT_EQ(s.forbiddenMoves().size(), 0);
+  EXPECT_EQ(s.forbiddenMoves().allocatedSize, grown);
   s.removeForbiddenMove(12); // empty list: nothing happens
 
   s.addForbiddenMove(7);
@@ -47,6 +48,26 @@ TEST_F(MoveSelectorTest, ForbiddenMoveList)
   copy->addForbiddenMove(8);
   EXPECT_EQ(listOf(s), (std::vector<int>{7}));
   EXPECT_EQ(listOf(*copy), (std::vector<int>{7, 8}));
+
+  // Each registered thread has a list of its own: a worker's repetitions never reach another
+  // worker's choice, nor the final choice.
+  ThreadsManagement::reset();
+  std::vector<int> seenByWorker = {-1};
+  bool forbiddenForWorker = false;
+  std::thread worker([&] {
+    {
+      std::lock_guard<std::mutex> lock(ThreadsManagement::threadsMutex);
+      ThreadsManagement::addThread();
+    }
+    seenByWorker = listOf(s);
+    s.addForbiddenMove(9);
+    forbiddenForWorker = s.isForbiddenMove(9);
+  });
+  worker.join();
+  ThreadsManagement::reset();
+  EXPECT_TRUE(seenByWorker.empty());
+  EXPECT_TRUE(forbiddenForWorker);
+  EXPECT_EQ(listOf(s), (std::vector<int>{7}));
 }
 
 TEST_F(MoveSelectorTest, PrintedLines)
