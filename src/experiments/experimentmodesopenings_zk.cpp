@@ -1,9 +1,18 @@
 // Rows of the opening-book modes and the distributed server test.
 #include "experiments/experimentmode_zk.h"
+#include "experiments/goexperiments_zk.h"
+#include "experiments/unittests_zk.h"
 
 namespace Zelk {
 
 namespace {
+
+bool mergeDatabases(int& argc, char**& argv) { return GoExperiments::mergeDatabases(argc, argv); }
+bool rotateDatabase(int& argc, char**& argv) { return GoExperiments::rotateDatabase(argc, argv); }
+bool testOpening(int&, char**&) { return UnitTests::testOpening(); }
+bool openingZ(int& argc, char**& argv) { return UnitTests::testOpeningZ(argc, argv); }
+bool genOpen(int& argc, char**& argv) { return GoExperiments::genOpen(argc, argv); }
+bool genOpen2(int& argc, char**& argv) { return GoExperiments::genOpen2(argc, argv); }
 
 const char* const openings = "the opening-book generation and maintenance are not built";
 
@@ -12,13 +21,13 @@ const ExperimentMode rows[] = {
     {17, "generateOpening2", nullptr, openings},
     {18, "generateOpening3", nullptr, openings},
     {19, "generateOpening4", nullptr, openings},
-    {21, "mergeDatabases", nullptr, openings},
-    {22, "rotateDatabase", nullptr, openings},
-    {23, "testOpening", nullptr, openings},
+    {21, "mergeDatabases", mergeDatabases, nullptr},
+    {22, "rotateDatabase", rotateDatabase, nullptr},
+    {23, "testOpening", testOpening, nullptr},
     {34, "testServer", nullptr, "the cluster server test is not built"},
-    {45, "openingZ", nullptr, openings},
-    {46, "genOpen", nullptr, openings},
-    {47, "genOpen2", nullptr, openings},
+    {45, "openingZ", openingZ, nullptr},
+    {46, "genOpen", genOpen, nullptr},
+    {47, "genOpen2", genOpen2, nullptr},
 };
 
 } // namespace

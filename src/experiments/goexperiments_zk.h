@@ -72,4 +72,21 @@ bool generateAllPositionValues(int argc, char** argv);
 // returns; false (message) for refused options or when the host cannot be resolved.
 bool client(int argc, char** argv);
 
+// ================= Opening books =================
+// The board turned by a quarter turn ((r, c) -> (height-1-c, r)), side to move and ko point kept.
+Goban rotatedGoban(const Goban& goban);
+// "mergeDatabases": the books prefix1..prefix49 and prefix"merged" that exist, summed into
+// prefix"merged"; with eraseAllFiles every existing numbered book is overwritten with the sum. true.
+bool mergeDatabases(int argc, char** argv);
+// "rotateDatabase": the key-and-move file fileName completed by its three quarter turns into
+// fileName".rot"; prints the collisions. false when the output cannot be created.
+bool rotateDatabase(int argc, char** argv);
+// "genOpen": every position list of inputName searched by the tree-search player; the moves in
+// "outputOpening" (key-and-move records) and in the book "openingY". false when the input is
+// missing, its size is below 1, the player cannot be built or the output cannot be written.
+bool genOpen(int argc, char** argv);
+// "genOpen2": searches the empty board timeEpoc seconds at a time without end, writing the tree's
+// well-visited moves to the book name after every epoch. false only when refused before it starts.
+bool genOpen2(int argc, char** argv);
+
 } // namespace Zelk::GoExperiments

@@ -50,6 +50,13 @@ public:
   // Fills a hash map with 1,000,000 keys and prints the CPU seconds. true.
   static bool testHashMap();
 
+  // ================= Opening books =================
+  // "testOpening": loads the key-and-move file "opening2" into a random player's book. true.
+  static bool testOpening();
+  // "openingZ": every position of the book file of option name ("openingZ") with its proposed
+  // move, one key press each. true.
+  static bool testOpeningZ(int argc, char** argv);
+
   // ================= Speed and random games =================
   // "speed1": nbTotalSimulations playouts of policy randomMode on the current geometry's square
   // board; black's win rate against komi and the games per second. true.

@@ -258,7 +258,10 @@ bool Database3::saveToFile(const char* fileName, bool overwrite) const
     else
       size = existing;
   }
-  std::FILE* file = std::fopen(fileName, overwrite ? "w" : "a");
+  // An overwrite goes to a file beside the book, renamed over it once whole: a run stopped while
+  // writing leaves the previous book intact.
+  const std::string target = overwrite ? std::string(fileName) + ".tmp" : std::string(fileName);
+  std::FILE* file = std::fopen(target.c_str(), overwrite ? "w" : "a");
   if (!file)
     return false;
   if (writeSizeLine)
@@ -266,6 +269,12 @@ bool Database3::saveToFile(const char* fileName, bool overwrite) const
   bool ok = writeRecords(file, size);
   if (std::fclose(file) != 0)
     ok = false;
+  if (overwrite) {
+    if (ok && std::rename(target.c_str(), fileName) != 0)
+      ok = false;
+    if (!ok)
+      std::remove(target.c_str());
+  }
   return ok;
 }
 

@@ -1,0 +1,268 @@
+// The opening-book maintenance modes of GoExperiments: merging and rotating books, the book of
+// searched position lists, the book grown from the tree-search player's tree, and the book viewers.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "experiments/experimentmode_zk.h"
+#include "experiments/experimentplayers_zk.h"
+#include "experiments/goexperiments_zk.h"
+#include "experiments/unittests_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
+#include "otherplayers/goplayerfactory_zk.h"
+#include "otherplayers/randomgoplayer_zk.h"
+#include "players/openingdatabase_zk.h"
+#include "search/innermcgoplayer_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+bool fileExists(const std::string& name)
+{
+  std::FILE* file = std::fopen(name.c_str(), "r");
+  if (!file)
+    return false;
+  std::fclose(file);
+  return true;
+}
+
+// The builder's tree-search player, or null after a refusal of mode.
+std::unique_ptr<InnerMCGoPlayer> buildSearchPlayer(const char* mode, int argc, char** argv)
+{
+  std::string name;
+  std::unique_ptr<GoPlayerFactory> factory(
+      ExperimentPlayers::buildFactory(mode, argc, argv, "InnerMCGoPlayer", name));
+  if (!factory)
+    return nullptr;
+  std::unique_ptr<GoPlayer> player(factory->createPlayer());
+  auto* searcher = dynamic_cast<InnerMCGoPlayer*>(player.get());
+  if (!searcher) {
+    ExperimentModes::refuse(mode, "the player builder gives no tree-search player");
+    return nullptr;
+  }
+  player.release();
+  return std::unique_ptr<InnerMCGoPlayer>(searcher);
+}
+
+void writeKeyAndMove(std::FILE* file, const std::vector<unsigned>& key, Location move)
+{
+  for (unsigned word : key)
+    std::fprintf(file, "%i ", int(word));
+  std::fprintf(file, "%d\n", int(move));
+}
+
+// One position list of genOpen: the moves up to "##" or "@@" played on board. False when the list
+// holds a word that is no vertex or an illegal move (the rest of the list is read and dropped).
+// last becomes true at "@@" or the end of the input.
+bool readPositionList(std::istream& input, Goban& board, bool& last)
+{
+  bool valid = true;
+  std::string word;
+  last = true;
+  while (input >> word) {
+    if (word == "@@")
+      return valid;
+    if (word == "##") {
+      last = false;
+      return valid;
+    }
+    if (!valid)
+      continue;
+    const Location move = GobanLocation::changeToLocation(word.c_str());
+    if (move == GobanLocation::INVALID_LOCATION || !board.isLegal(move)) {
+      GoTools::print("Warning genOpen: '%s' is no legal move here, list dropped\n", word.c_str());
+      valid = false;
+      continue;
+    }
+    board.playMoveOnGoban(move);
+  }
+  return valid;
+}
+
+} // namespace
+
+Goban GoExperiments::rotatedGoban(const Goban& goban) { return Goban(goban.getRotatedGobanKey()); }
+
+bool GoExperiments::mergeDatabases(int argc, char** argv)
+{
+  std::string prefix = "openingValues_";
+  int discardNonBeginningGobans = 0, eraseAllFiles = 0, useOldFormat = 0, gobanSize = 9;
+  findStringOption(argc, argv, "fileNamePrefix", prefix);
+  findIntOption(argc, argv, "discardNonBeginningGobans", discardNonBeginningGobans);
+  findIntOption(argc, argv, "eraseAllFiles", eraseAllFiles);
+  findIntOption(argc, argv, "useOldFormat", useOldFormat);
+  findIntOption(argc, argv, "gobanSize", gobanSize);
+  if (gobanSize < 1 || gobanSize > 19)
+    return ExperimentModes::refuse("mergeDatabases", "option gobanSize: 1 to 19");
+  ExperimentModes::useBoardSize(gobanSize);
+
+  Database3 book(gobanSize, useOldFormat != 0);
+  std::vector<std::string> names;
+  for (int i = 1; i <= 49; i++)
+    names.push_back(prefix + std::to_string(i));
+  names.push_back(prefix + "merged");
+  for (const std::string& name : names)
+    if (fileExists(name))
+      book.addFromFile(name, discardNonBeginningGobans != 0);
+  const std::string merged = prefix + "merged";
+  book.saveToFile(merged.c_str(), true);
+  if (eraseAllFiles != 0)
+    for (int i = 0; i < 49; i++)
+      if (fileExists(names[i]))
+        book.saveToFile(names[i].c_str(), true);
+  return true;
+}
+
+bool GoExperiments::rotateDatabase(int argc, char** argv)
+{
+  std::string fileName = "opening3";
+  findStringOption(argc, argv, "fileName", fileName);
+  GobanKeyTable input, output;
+  GoPlayer::reloadOpeningDatabase(fileName, input);
+  int collisions = 0, total = 0, size = 9;
+  for (const auto& [key, move] : input) {
+    Goban turned(key);
+    size = turned.widthOfGoban;
+    output.emplace(turned.getGobanKey(), move);
+    Location m = move;
+    for (int turn = 1; turn < 4; turn++) {
+      m = turned.rotateLocation(m);
+      turned = rotatedGoban(turned);
+      if (!output.emplace(turned.getGobanKey(), m).second)
+        collisions++;
+    }
+    total += 4;
+  }
+  const std::string outputName = fileName + ".rot";
+  std::FILE* file = std::fopen(outputName.c_str(), "w");
+  if (!file)
+    return false;
+  std::fprintf(file, "%i\n", size);
+  for (const auto& [key, move] : output)
+    writeKeyAndMove(file, key, move);
+  std::fclose(file);
+  GoTools::print("rotation collisions: %i/%i\n", collisions, total);
+  return true;
+}
+
+bool GoExperiments::genOpen(int argc, char** argv)
+{
+  std::string inputName = "inputOpening";
+  int gobanSize = 9;
+  findStringOption(argc, argv, "inputName", inputName);
+  findIntOption(argc, argv, "gobanSize", gobanSize);
+  std::ifstream input(inputName);
+  if (!input) {
+    GoTools::print("open %s failed\n", inputName.c_str());
+    return false;
+  }
+  std::string first;
+  if (input >> first) {
+    try {
+      size_t used = 0;
+      const int size = std::stoi(first, &used);
+      if (used == first.size())
+        gobanSize = size;
+      else
+        input.seekg(0);
+    } catch (const std::exception&) {
+      input.seekg(0);
+    }
+  }
+  input.clear();
+  if (gobanSize < 1)
+    return false;
+  if (gobanSize > 19)
+    return ExperimentModes::refuse("genOpen", "the board size of " + inputName + " is above 19");
+  ExperimentModes::useBoardSize(gobanSize);
+
+  Database3 book(gobanSize, false);
+  std::unique_ptr<InnerMCGoPlayer> player = buildSearchPlayer("genOpen", argc, argv);
+  if (!player)
+    return false;
+  std::vector<std::pair<std::vector<unsigned>, Location>> proposed;
+  for (bool last = false; !last;) {
+    Goban board(gobanSize, gobanSize);
+    if (!readPositionList(input, board, last))
+      continue;
+    GoTools::print("Demanded Goban:");
+    board.textModeShowGoban();
+    player->showTreeSize();
+    player->clearTree();
+    player->showTreeSize();
+    const Location move = player->generateOneMove(board, 10000000.0);
+    player->showTreeStatistics(board, -1, 3);
+    GoTools::print("Proposed move:");
+    board.textModeShowPosition(move);
+    GoTools::print("\n");
+    proposed.emplace_back(board.getGobanKey(), move);
+    const bool blackToMove = board.isBlacksTurn();
+    book.addValues(board, move, blackToMove ? 100 : 0, blackToMove ? 0 : 100, false, true);
+  }
+  std::FILE* output = std::fopen("outputOpening", "w");
+  if (!output) {
+    GoTools::print("Warning genOpen: outputOpening cannot be written\n");
+    return false;
+  }
+  for (const auto& [key, move] : proposed)
+    writeKeyAndMove(output, key, move);
+  const bool written = std::fclose(output) == 0;
+  if (!written)
+    GoTools::print("Warning genOpen: outputOpening cannot be written\n");
+  book.saveToFile("openingY", true);
+  return written;
+}
+
+bool GoExperiments::genOpen2(int argc, char** argv)
+{
+  std::string name = "opening";
+  int gobanSize = 9, minimumSave = 1000, timeEpoc = 5;
+  findStringOption(argc, argv, "name", name);
+  findIntOption(argc, argv, "gobanSize", gobanSize);
+  findIntOption(argc, argv, "minimumSave", minimumSave);
+  findIntOption(argc, argv, "timeEpoc", timeEpoc);
+  if (gobanSize < 1 || gobanSize > 19)
+    return ExperimentModes::refuse("genOpen2", "option gobanSize: 1 to 19");
+  ExperimentModes::useBoardSize(gobanSize);
+  Database3 book(gobanSize, false);
+  std::unique_ptr<InnerMCGoPlayer> player = buildSearchPlayer("genOpen2", argc, argv);
+  if (!player)
+    return false;
+  player->setKomi(7.5);
+  for (;;) {
+    book.clear();
+    Goban board(gobanSize, gobanSize);
+    player->showTreeSize();
+    player->generateOneMove(board, timeEpoc);
+    GoTools::print("save to database\n");
+    player->getTree().addToOpeningDatabase(&book, minimumSave);
+    book.saveToFile(name.c_str(), true);
+    GoTools::print("save completed\n");
+  }
+}
+
+bool UnitTests::testOpening()
+{
+  RandomGoPlayer player(1, 7.5);
+  player.loadOpeningDatabase("opening2");
+  return true;
+}
+
+bool UnitTests::testOpeningZ(int argc, char** argv)
+{
+  std::string name = "openingZ";
+  findStringOption(argc, argv, "name", name);
+  ExperimentModes::useBoardSize(9);
+  Database3 book(9, false);
+  book.loadFromFile(name, false);
+  book.showInteractively();
+  return true;
+}
+
+} // namespace Zelk
