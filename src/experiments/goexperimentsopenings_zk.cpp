@@ -257,7 +257,7 @@ bool UnitTests::testOpening()
 bool UnitTests::testOpeningZ(int argc, char** argv)
 {
   std::string name = "openingZ";
-  findStringOption(argc, argv, "name", name);
+  GoExperiments::findStringOption(argc, argv, "name", name);
   ExperimentModes::useBoardSize(9);
   Database3 book(9, false);
   book.loadFromFile(name, false);
