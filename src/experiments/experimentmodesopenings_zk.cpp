@@ -13,18 +13,21 @@ bool testOpening(int&, char**&) { return UnitTests::testOpening(); }
 bool openingZ(int& argc, char**& argv) { return UnitTests::testOpeningZ(argc, argv); }
 bool genOpen(int& argc, char**& argv) { return GoExperiments::genOpen(argc, argv); }
 bool genOpen2(int& argc, char**& argv) { return GoExperiments::genOpen2(argc, argv); }
-
-const char* const openings = "the opening-book generation and maintenance are not built";
+bool generateOpening(int& argc, char**& argv) { return GoExperiments::generateOpening(argc, argv); }
+bool generateOpening2(int& argc, char**& argv) { return GoExperiments::generateOpening2(argc, argv); }
+bool generateOpening3(int& argc, char**& argv) { return GoExperiments::generateOpening3(argc, argv); }
+bool generateOpening4(int& argc, char**& argv) { return GoExperiments::generateOpening4(argc, argv); }
+bool testServer(int& argc, char**& argv) { return UnitTests::testServer(argc, argv); }
 
 const ExperimentMode rows[] = {
-    {16, "generateOpening", nullptr, openings},
-    {17, "generateOpening2", nullptr, openings},
-    {18, "generateOpening3", nullptr, openings},
-    {19, "generateOpening4", nullptr, openings},
+    {16, "generateOpening", generateOpening, nullptr},
+    {17, "generateOpening2", generateOpening2, nullptr},
+    {18, "generateOpening3", generateOpening3, nullptr},
+    {19, "generateOpening4", generateOpening4, nullptr},
     {21, "mergeDatabases", mergeDatabases, nullptr},
     {22, "rotateDatabase", rotateDatabase, nullptr},
     {23, "testOpening", testOpening, nullptr},
-    {34, "testServer", nullptr, "the cluster server test is not built"},
+    {34, "testServer", testServer, nullptr},
     {45, "openingZ", openingZ, nullptr},
     {46, "genOpen", genOpen, nullptr},
     {47, "genOpen2", genOpen2, nullptr},

@@ -7,6 +7,7 @@
 #include "frontend/goexperimentsstartup_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
+#include "search/innermcgoplayer_zk.h"
 #include "search/searchsettings_zk.h"
 
 namespace Zelk {
@@ -46,6 +47,29 @@ GoPlayerFactory* ExperimentPlayers::buildFactory(const char* mode, int argc, cha
   }
   displayName = label.empty() ? kind : kind + "_" + label;
   return factory;
+}
+
+std::unique_ptr<InnerMCGoPlayer> ExperimentPlayers::buildSearchPlayer(const char* mode, int argc, char** argv)
+{
+  std::string name;
+  std::unique_ptr<GoPlayerFactory> factory(buildFactory(mode, argc, argv, "InnerMCGoPlayer", name));
+  if (!factory)
+    return nullptr;
+  if (auto* treeSearch = dynamic_cast<InnerMCGoPlayerFactory*>(factory.get())) {
+    const std::string refused = treeSearch->configurationError();
+    if (!refused.empty()) {
+      ExperimentModes::refuse(mode, refused);
+      return nullptr;
+    }
+  }
+  std::unique_ptr<GoPlayer> player(factory->createPlayer());
+  auto* searcher = dynamic_cast<InnerMCGoPlayer*>(player.get());
+  if (!searcher) {
+    ExperimentModes::refuse(mode, "the player builder gives no tree-search player");
+    return nullptr;
+  }
+  player.release();
+  return std::unique_ptr<InnerMCGoPlayer>(searcher);
 }
 
 std::string ExperimentPlayers::childNotStarted(const std::string& engine, const std::string& cause)

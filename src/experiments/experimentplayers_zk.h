@@ -5,6 +5,7 @@
 // operations; main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace Zelk {
 
 class GoPlayerFactory;
 class GTPGoPlayer;
+class InnerMCGoPlayer;
 
 class ExperimentPlayers
 {
@@ -25,6 +27,10 @@ public:
   // kind searches and the tree-search options cannot run in this build.
   static GoPlayerFactory* buildFactory(const char* mode, int argc, char** argv, const std::string& kind,
                                        std::string& displayName);
+  // The builder's tree-search player of kind "InnerMCGoPlayer" (owned by the caller); null, with a
+  // refusal of mode, when buildFactory refuses, the factory's own checks fail or the builder gives
+  // another kind of player.
+  static std::unique_ptr<InnerMCGoPlayer> buildSearchPlayer(const char* mode, int argc, char** argv);
   // Starts child when it has not started and checks it runs: prints "Gnugo connected!" and gives
   // true; else a refusal of mode naming the engine and PATH (false).
   static bool checkChildStarted(const char* mode, GTPGoPlayer& child);

@@ -7,7 +7,10 @@
 #include <vector>
 
 namespace Zelk {
+class Database3;
 class Goban;
+class ZelkClient;
+class ZelkServer;
 }
 
 namespace Zelk::GoExperiments {
@@ -73,6 +76,47 @@ bool generateAllPositionValues(int argc, char** argv);
 bool client(int argc, char** argv);
 
 // ================= Opening books =================
+// A game message of the opening generation: each recorded move as a 16-bit little-endian
+// Location, then 1 when the result is above 0, else 0; 2n + 2 bytes for n moves, no header.
+inline constexpr int openingMessageCapacity = 10000; // bytes of the buffer a message is built in
+// Writes the message of (moves, result) into message, which has room for 2n + 2 bytes, and its
+// length into size. gobans is not read.
+void encodeOpening(const std::vector<Goban>& gobans, const std::vector<int>& moves, double result, char*& message,
+                   int& size);
+// Rebuilds a game from a message by replaying its moves from the empty boardSize board: gobans the
+// board before each move, result +1.0 for a black win, else -1.0. A message that is no valid game
+// (size odd or below 2, more than 2 x boardSize^2 moves, a move off the board or illegal on its
+// board or in one of its symmetric forms) gives false with a warning and empty vectors.
+bool decodeOpening(std::vector<Goban>& gobans, std::vector<int>& moves, double& result, const char* msgBuffer,
+                   int msgSize, int boardSize);
+// Adds entry i (board, move) to first, and before that to second when alsoSecond, with one win when
+// the sign of result, flipped once per entry, is positive and one loss when it is negative.
+void addGameToDatabases(bool alsoSecond, const std::vector<Goban>& gobans, const std::vector<int>& moves,
+                        double result, Database3& first, Database3& second);
+// The exchange after a game. Server (asserts server): every waiting valid game message is relayed
+// to the registered clients but its sender and added to both books, then the own game goes to every
+// client. Client (asserts client): the own game goes to the server, then the server's waiting games
+// are added to first. Without sendOwnGame (a drawn game) only the waiting games are taken.
+void handleServerAndClientForDatabaseGeneration(bool isServer, const std::vector<Goban>& gobans,
+                                                const std::vector<int>& moves, double result, ZelkServer* server,
+                                                ZelkClient* client, Database3& first, Database3& second,
+                                                int boardSize, bool sendOwnGame = true);
+// "generateOpening3": endless self-play games growing the book fileName from the moves of the book
+// and of the players, alone or as the server or a client of other generating processes. Returns
+// false (message) only when refused at start or when a player fails.
+bool generateOpening3(int argc, char** argv);
+// "generateOpening4": endless games of the players' own choices, every recorded move added to the
+// book fileName with 10 wins and 10 losses; a game ends at the first move the book has not seen.
+// Returns false (message) only when refused at start or when a player fails.
+bool generateOpening4(int argc, char** argv);
+// "generateOpening": GNU Go's answers to the positions up to depth moves from the empty board in
+// the key-and-move file fileName. false (message) when GNU Go does not start or the file cannot be
+// written.
+bool generateOpening(int argc, char** argv);
+// "generateOpening2": endless GNU Go games growing the key-and-move file fileName, one record per
+// position the book side had not met. false (message) when refused at start, when the book cannot
+// be opened or continued, or when GNU Go fails.
+bool generateOpening2(int argc, char** argv);
 // The board turned by a quarter turn ((r, c) -> (height-1-c, r)), side to move and ko point kept.
 Goban rotatedGoban(const Goban& goban);
 // "mergeDatabases": the books prefix1..prefix49 and prefix"merged" that exist, summed into

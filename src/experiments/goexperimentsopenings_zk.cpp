@@ -32,24 +32,6 @@ bool fileExists(const std::string& name)
   return true;
 }
 
-// The builder's tree-search player, or null after a refusal of mode.
-std::unique_ptr<InnerMCGoPlayer> buildSearchPlayer(const char* mode, int argc, char** argv)
-{
-  std::string name;
-  std::unique_ptr<GoPlayerFactory> factory(
-      ExperimentPlayers::buildFactory(mode, argc, argv, "InnerMCGoPlayer", name));
-  if (!factory)
-    return nullptr;
-  std::unique_ptr<GoPlayer> player(factory->createPlayer());
-  auto* searcher = dynamic_cast<InnerMCGoPlayer*>(player.get());
-  if (!searcher) {
-    ExperimentModes::refuse(mode, "the player builder gives no tree-search player");
-    return nullptr;
-  }
-  player.release();
-  return std::unique_ptr<InnerMCGoPlayer>(searcher);
-}
-
 void writeKeyAndMove(std::FILE* file, const std::vector<unsigned>& key, Location move)
 {
   for (unsigned word : key)
@@ -183,7 +165,7 @@ bool GoExperiments::genOpen(int argc, char** argv)
   ExperimentModes::useBoardSize(gobanSize);
 
   Database3 book(gobanSize, false);
-  std::unique_ptr<InnerMCGoPlayer> player = buildSearchPlayer("genOpen", argc, argv);
+  std::unique_ptr<InnerMCGoPlayer> player = ExperimentPlayers::buildSearchPlayer("genOpen", argc, argv);
   if (!player)
     return false;
   std::vector<std::pair<std::vector<unsigned>, Location>> proposed;
@@ -231,7 +213,7 @@ bool GoExperiments::genOpen2(int argc, char** argv)
     return ExperimentModes::refuse("genOpen2", "option gobanSize: 1 to 19");
   ExperimentModes::useBoardSize(gobanSize);
   Database3 book(gobanSize, false);
-  std::unique_ptr<InnerMCGoPlayer> player = buildSearchPlayer("genOpen2", argc, argv);
+  std::unique_ptr<InnerMCGoPlayer> player = ExperimentPlayers::buildSearchPlayer("genOpen2", argc, argv);
   if (!player)
     return false;
   player->setKomi(7.5);

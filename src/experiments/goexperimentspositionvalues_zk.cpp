@@ -43,15 +43,11 @@ std::unique_ptr<Database3> openBook(int size, const std::string& fileName, bool 
 }
 
 // The tree-search player of the builder's "InnerMCGoPlayer" kind with komi; null after a refusal.
-std::unique_ptr<GoPlayer> buildTreeSearchPlayer(const char* mode, int argc, char** argv, double komi)
+std::unique_ptr<InnerMCGoPlayer> buildTreeSearchPlayer(const char* mode, int argc, char** argv, double komi)
 {
-  std::string name;
-  std::unique_ptr<GoPlayerFactory> factory(
-      ExperimentPlayers::buildFactory(mode, argc, argv, "InnerMCGoPlayer", name));
-  if (!factory)
-    return nullptr;
-  std::unique_ptr<GoPlayer> player(factory->createPlayer());
-  player->setKomi(komi);
+  std::unique_ptr<InnerMCGoPlayer> player = ExperimentPlayers::buildSearchPlayer(mode, argc, argv);
+  if (player)
+    player->setKomi(komi);
   return player;
 }
 
@@ -225,12 +221,10 @@ bool GoExperiments::generateAllPositionValues(int argc, char** argv)
     return true;
   }
   GoTools::setDontDisplay(true);
-  std::unique_ptr<GoPlayer> player = buildTreeSearchPlayer(mode, argc, argv, komi);
+  std::unique_ptr<InnerMCGoPlayer> player = buildTreeSearchPlayer(mode, argc, argv, komi);
   if (!player)
     return false;
-  auto* searcher = dynamic_cast<InnerMCGoPlayer*>(player.get());
-  if (!searcher)
-    return ExperimentModes::refuse(mode, "the player builder gave no tree-search player");
+  InnerMCGoPlayer* searcher = player.get();
 
   for (int r = 0; r < nbRuns; r++) {
     Goban board(gobanSize, gobanSize);

@@ -57,6 +57,13 @@ public:
   // move, one key press each. true.
   static bool testOpeningZ(int argc, char** argv);
 
+  // ================= Cluster =================
+  // "testServer": a type-2 master on serverBindAddress (127.0.0.1) and serverPort (2304) polled once
+  // a second; after a message, while its pool has room, a job of the empty 9x9 board goes to the
+  // worker with the fewest jobs. Never returns; false (message) when refused or the socket cannot
+  // be opened.
+  static bool testServer(int argc, char** argv);
+
   // ================= Speed and random games =================
   // "speed1": nbTotalSimulations playouts of policy randomMode on the current geometry's square
   // board; black's win rate against komi and the games per second. true.

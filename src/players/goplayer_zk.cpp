@@ -329,9 +329,8 @@ bool GoPlayer::addToOpeningDatabase(const std::string& fileName, GobanKeyTable& 
       continue;
     nbRecords++;
     const std::vector<unsigned>& rebuilt = position.getGobanKey();
-    if (table.find(rebuilt) != table.end())
-      nbCollisions++;
-    table[rebuilt] = int(value);
+    if (!table.emplace(rebuilt, int(value)).second)
+      nbCollisions++; // the first record of a position holds
   }
   std::fclose(file);
   if (!complete)

@@ -133,7 +133,7 @@ void showRefusedTransform(const Goban& start, Location startMove, const Goban& t
 // The smallest (key, move) over the eight transforms of (position, move), key first, location
 // second; false when checkLegality finds an illegal transformed move.
 bool canonicalPair(const Goban& position, Location move, bool checkLegality, Database3::Key& bestKey,
-                   Location& bestMove)
+                   Location& bestMove, bool showRefusal = true)
 {
   bestKey = position.getGobanKey();
   bestMove = move;
@@ -149,7 +149,8 @@ bool canonicalPair(const Goban& position, Location move, bool checkLegality, Dat
     workMove = work.rotateLocation(workMove);
     work = Goban(work.getRotatedGobanKey());
     if (checkLegality && !work.isLegal(workMove)) {
-      showRefusedTransform(position, move, work, workMove);
+      if (showRefusal)
+        showRefusedTransform(position, move, work, workMove);
       return false;
     }
     consider(work.getGobanKey(), workMove);
@@ -158,7 +159,8 @@ bool canonicalPair(const Goban& position, Location move, bool checkLegality, Dat
     if (checkLegality) {
       Goban mirroredBoard(mirrored);
       if (!mirroredBoard.isLegal(mirroredMove)) {
-        showRefusedTransform(position, move, mirroredBoard, mirroredMove);
+        if (showRefusal)
+          showRefusedTransform(position, move, mirroredBoard, mirroredMove);
         return false;
       }
     }
@@ -177,6 +179,13 @@ bool Database3::addValues(const Goban& position, Location move, double wins, dou
   if (!canonicalPair(position, move, checkLegality, key, canonicalMove))
     return false;
   return addValues(key, canonicalMove, wins, losses, 0, 0, refuseSmall);
+}
+
+bool Database3::isLegalInEverySymmetry(const Goban& position, Location move)
+{
+  Key key;
+  Location canonicalMove;
+  return position.isLegal(move) && canonicalPair(position, move, true, key, canonicalMove, false);
 }
 
 double Database3::valueForThisMove(const Key& key, Location move, double& wins, double& losses) const

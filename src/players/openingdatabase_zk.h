@@ -56,6 +56,9 @@ public:
   // be legal on its transformed board, else the boards are shown and false is returned, storing nothing.
   bool addValues(const Goban& position, Location move, double wins, double losses, bool refuseSmall,
                  bool checkLegality);
+  // Whether move is legal on position and its transform on each of the eight transformed boards;
+  // nothing is shown.
+  static bool isLegalInEverySymmetry(const Goban& position, Location move);
   // wins / (wins + losses) of (key, move), 0 when absent or both 0; the counts go to wins and losses.
   double valueForThisMove(const Key& key, Location move, double& wins, double& losses) const;
   // valueForThisMove of the canonical form of (position, move).
@@ -83,10 +86,11 @@ public:
   // ---- files ----
   // Adds the records of a book file; false when it cannot be opened, its size line is bad or is not
   // the current board size, or a record is cut short (records read before stay). Bad records are
-  // dropped with a warning.
-  bool addFromFile(const std::string& fileName, bool);
+  // dropped with a warning. Records whose wins + losses are below 2 are skipped unless
+  // keepSmallTotals (a generation mode continuing its own book, whose entries start at one game).
+  bool addFromFile(const std::string& fileName, bool, bool keepSmallTotals = false);
   // clear(), then addFromFile.
-  bool loadFromFile(const std::string& fileName, bool);
+  bool loadFromFile(const std::string& fileName, bool, bool keepSmallTotals = false);
   // Writes every entry; overwrite truncates the file, else records are appended (a size line is
   // written when the file is missing or empty). False for an empty book or a write failure.
   bool saveToFile(const char* fileName, bool overwrite) const;

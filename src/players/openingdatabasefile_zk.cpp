@@ -118,7 +118,7 @@ int existingFileSize(const char* fileName)
 // ---------------------------------------------------------------------------------------------
 // reading
 
-bool Database3::addFromFile(const std::string& fileName, bool)
+bool Database3::addFromFile(const std::string& fileName, bool, bool keepSmallTotals)
 {
   std::FILE* file = std::fopen(fileName.c_str(), "r");
   if (!file)
@@ -188,9 +188,9 @@ bool Database3::addFromFile(const std::string& fileName, bool)
         nbIllegalMoves++;
         continue;
       }
-      added = addValues(position, Location(move), wins, losses, true, true);
+      added = addValues(position, Location(move), wins, losses, !keepSmallTotals, true);
     } else
-      added = addValues(key, Location(move), wins, losses, 0, 0, true);
+      added = addValues(key, Location(move), wins, losses, 0, 0, !keepSmallTotals);
     if (added)
       nbEntries++;
   }
@@ -204,10 +204,10 @@ bool Database3::addFromFile(const std::string& fileName, bool)
   return true;
 }
 
-bool Database3::loadFromFile(const std::string& fileName, bool flag)
+bool Database3::loadFromFile(const std::string& fileName, bool flag, bool keepSmallTotals)
 {
   clear();
-  return addFromFile(fileName, flag);
+  return addFromFile(fileName, flag, keepSmallTotals);
 }
 
 // ---------------------------------------------------------------------------------------------

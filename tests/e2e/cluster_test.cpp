@@ -146,44 +146,16 @@ std::vector<std::vector<long>> addedSimulations(const std::string& log)
 
 // A worker run as "zelk --mode test --9 --test client" against the master on 127.0.0.1:port, its
 // standard output and error in logFile; killed and reaped when destroyed (it serves for ever).
-class ZelkWorker
+class ZelkWorker : public BackgroundRun
 {
 public:
   ZelkWorker(int port, const std::string& logFile, const std::string& workDir)
+      : BackgroundRun(ZELK_BINARY,
+                      {"--mode", "test", "--9", "--test", "client", "--nbThreads", "1", "--serverHostName",
+                       "127.0.0.1", "--serverPort", std::to_string(port)},
+                      logFile, workDir)
   {
-    const std::vector<std::string> words = {ZELK_BINARY, "--mode", "test", "--9", "--test", "client",
-                                            "--nbThreads", "1", "--serverHostName", "127.0.0.1",
-                                            "--serverPort", std::to_string(port)};
-    pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || log < 0 || chdir(workDir.c_str()) != 0)
-        _exit(126);
-      dup2(in, 0);
-      dup2(log, 1);
-      dup2(log, 2);
-      std::vector<char*> argv;
-      for (const std::string& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
   }
-  ~ZelkWorker()
-  {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  ZelkWorker(const ZelkWorker&) = delete;
-  ZelkWorker& operator=(const ZelkWorker&) = delete;
-  bool started() const { return pid > 0; }
-
-private:
-  pid_t pid = -1;
 };
 
 // Occurrences of text in the file at path.

@@ -156,3 +156,64 @@ struct TestDirectory
   TestDirectory& operator=(const TestDirectory&) = delete;
   const std::string path;
 };
+
+// A program (a path, or a name on PATH) run in the background in workDir, standard input from
+// /dev/null, standard output and error to logFile; killed (SIGKILL) and reaped when destroyed.
+class BackgroundRun
+{
+public:
+  BackgroundRun(const std::string& program, const std::vector<std::string>& args, const std::string& logFile,
+                const std::string& workDir)
+  {
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), args.begin(), args.end());
+    pid = fork();
+    if (pid == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || log < 0 || chdir(workDir.c_str()) != 0)
+        _exit(126);
+      dup2(in, 0);
+      dup2(log, 1);
+      dup2(log, 2);
+      std::vector<char*> argv;
+      for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~BackgroundRun() { stop(); }
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+  bool started() const { return pid > 0; }
+  // Whether the program has not ended yet.
+  bool running() { return pid > 0 && waitpid(pid, &status, WNOHANG) == 0; }
+  // Kills the program if it still runs and reaps it.
+  void stop()
+  {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      pid = -1;
+    }
+  }
+
+private:
+  pid_t pid = -1;
+  int status = 0;
+};
+
+// Waits until condition holds, checking every 50 ms for at most seconds; whether it held.
+template <class Condition>
+bool waitUntil(Condition condition, double seconds)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    usleep(50000);
+  }
+  return true;
+}

@@ -18,36 +18,19 @@
 #include "foundations/gotools_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/openingdatabase_zk.h"
+#include "scratchdirectory.h"
 
 using namespace Zelk;
 
 namespace {
 
-class OpeningBooks : public testing::Test
+class OpeningBooks : public ScratchDirectoryTest
 {
 protected:
   void SetUp() override
   {
-    char pattern[] = "openings_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = std::filesystem::absolute(pattern);
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-    GoTools::setPrintMode(3);
+    ScratchDirectoryTest::SetUp();
     ExperimentModes::useBoardSize(9);
-  }
-  void TearDown() override
-  {
-    std::filesystem::current_path(previous);
-    if (!HasFailure())
-      std::filesystem::remove_all(directory);
-  }
-  static std::string file(const std::string& name)
-  {
-    std::ifstream in(name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
   // Runs mode with the words after the mode word; gives what it printed.
   static std::string run(bool (*mode)(int, char**), std::vector<std::string> words, bool& result)
@@ -86,7 +69,6 @@ protected:
     book.getValuesOfMove(position(deep), location("E5"), wins, losses);
     return {wins, losses};
   }
-  std::filesystem::path directory, previous;
 };
 
 } // namespace
@@ -196,4 +178,17 @@ TEST_F(OpeningBooks, AnOverwriteThatFailsLeavesThePreviousBook)
   other.addValues(position(true), location("E5"), 4, 4, false, true);
   EXPECT_FALSE(other.saveToFile("book", true));
   EXPECT_EQ(file("book"), before);
+}
+
+TEST_F(OpeningBooks, AGenerationModeContinuingItsBookKeepsEntriesOfOneGame)
+{
+  writeBook("book", false, 1, 0);
+  Database3 engine(9, false), generation(9, false);
+  EXPECT_TRUE(engine.loadFromFile("book", false));
+  EXPECT_EQ(engine.nbGobans, 0) << "the engine's book needs two games an entry";
+  EXPECT_TRUE(generation.loadFromFile("book", false, true));
+  EXPECT_EQ(counts("book", false), std::make_pair(0.0, 0.0));
+  double wins = 0, losses = 0;
+  generation.getValuesOfMove(position(false), location("E5"), wins, losses);
+  EXPECT_EQ(std::make_pair(wins, losses), std::make_pair(1.0, 0.0));
 }

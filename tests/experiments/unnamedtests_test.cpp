@@ -14,6 +14,7 @@
 
 #include "experiments/speedtests_zk.h"
 #include "experiments/unittests_zk.h"
+#include "scratchdirectory.h"
 #include "foundations/gotools_zk.h"
 #include "tree/gogametree_zk.h"
 
@@ -22,34 +23,15 @@ using namespace Zelk;
 namespace {
 
 // Runs in a fresh directory with standard input at its end and print mode 3; gives what was printed.
-class UnnamedTest : public testing::Test
+class UnnamedTest : public ScratchDirectoryTest
 {
 protected:
   void SetUp() override
   {
-    char pattern[] = "unnamed_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = std::filesystem::absolute(pattern);
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
+    ScratchDirectoryTest::SetUp();
     ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
-    GoTools::setPrintMode(3);
     testing::internal::CaptureStdout();
   }
-  void TearDown() override
-  {
-    std::filesystem::current_path(previous);
-    if (!HasFailure())
-      std::filesystem::remove_all(directory);
-  }
-  static std::string file(const std::string& name)
-  {
-    std::ifstream in(name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::filesystem::path directory, previous;
 };
 
 } // namespace

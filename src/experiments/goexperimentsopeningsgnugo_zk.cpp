@@ -1,0 +1,132 @@
+// The key-and-move files made with GNU Go: "generateOpening" (GNU Go's answers up to a depth) and
+// "generateOpening2" (a file grown by GNU Go games whose book side replays the recorded moves).
+#include <cstdio>
+#include <string>
+
+#include "board/goban_zk.h"
+#include "experiments/experimentmode_zk.h"
+#include "experiments/experimentplayers_zk.h"
+#include "experiments/goexperiments_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
+#include "otherplayers/minimaxplayer_zk.h"
+#include "players/goplayer_zk.h"
+
+namespace Zelk {
+
+bool GoExperiments::generateOpening(int argc, char** argv)
+{
+  const char* const mode = "generateOpening";
+  int depth = 1, gobanSize = 9, useGnugo = 1;
+  std::string fileName = "opening3";
+  findIntOption(argc, argv, "depth", depth);
+  findIntOption(argc, argv, "gobanSize", gobanSize);
+  findStringOption(argc, argv, "fileName", fileName);
+  findIntOption(argc, argv, "useGnugo", useGnugo);
+  if (gobanSize < 1 || gobanSize > 19)
+    return ExperimentModes::refuse(mode, "option gobanSize: must be from 1 to 19");
+  if (depth < 0)
+    return ExperimentModes::refuse(mode, "option depth: must be at least 0");
+  ExperimentModes::useBoardSize(gobanSize);
+  {
+    GTPGoPlayer probe("gnugo", "");
+    probe.setVerbose(false);
+    if (!ExperimentPlayers::checkChildStarted(mode, probe))
+      return false;
+  }
+  return MinimaxPlayer::generateGnugoAnswers(gobanSize, fileName, depth, useGnugo != 0);
+}
+
+bool GoExperiments::generateOpening2(int argc, char** argv)
+{
+  const char* const mode = "generateOpening2";
+  int gobanSize = 9, continueOpening = 1;
+  std::string fileName = "opening2";
+  findIntOption(argc, argv, "gobanSize", gobanSize);
+  findStringOption(argc, argv, "fileName", fileName);
+  findIntOption(argc, argv, "continueOpening", continueOpening);
+  if (gobanSize < 3 || gobanSize > 19)
+    return ExperimentModes::refuse(mode, "option gobanSize: must be from 3 to 19");
+  ExperimentModes::useBoardSize(gobanSize);
+  GoTools::srandByTime();
+
+  GTPGoPlayer engine("gnugo", "");
+  engine.setMoveChoice(1);
+  engine.setVerbose(false);
+  if (!ExperimentPlayers::checkChildStarted(mode, engine))
+    return false;
+
+  GobanKeyTable table;
+  std::FILE* file = nullptr;
+  if (continueOpening != 0) {
+    if (std::FILE* existing = std::fopen(fileName.c_str(), "r")) {
+      std::fclose(existing);
+      if (!GoPlayer::reloadOpeningDatabase(fileName, table))
+        return ExperimentModes::refuse(mode, "the file " + fileName +
+                                                 " exists but does not load whole; move it away or give "
+                                                 "--continueOpening 0 to start a new one");
+      file = std::fopen(fileName.c_str(), "a");
+    } else
+      continueOpening = 0;
+  }
+  if (continueOpening == 0) {
+    file = std::fopen(fileName.c_str(), "w");
+    if (file) {
+      std::fprintf(file, "%i\n", gobanSize);
+      std::fflush(file);
+    }
+  }
+  if (!file)
+    return ExperimentModes::refuse(mode, "option fileName: " + fileName + " cannot be opened for writing");
+  GoTools::print("start generation of opening\n");
+
+  for (bool bookIsBlack = true;; bookIsBlack = !bookIsBlack) {
+    Goban board(gobanSize, gobanSize);
+    engine.setGoban(board, -1);
+    for (int n = 0; n < 20; n++) {
+      const bool ours = board.isBlacksTurn() == bookIsBlack;
+      bool seen = !ours;
+      const Goban before(board);
+      auto known = table.find(board.getGobanKey());
+      Location move = -1;
+      if (ours && known != table.end()) {
+        move = known->second;
+        if (board.isOnBoardLocation(move) && board.isLegal(move)) {
+          engine.playMove(board.isBlacksTurn(), move);
+          board.playMoveOnGoban(move);
+          seen = true;
+        } else {
+          GoTools::print("Warning generateOpening2: the move %i recorded for this position is illegal, "
+                         "asking GNU Go again\n", move);
+          table.erase(known);
+          move = -1;
+        }
+      }
+      if (move < 0) {
+        move = engine.playOneMove(-1, board, 10.0);
+        if (move < 0) {
+          std::fclose(file);
+          return ExperimentModes::refuse(mode, "GNU Go failed: " + engine.failureCause());
+        }
+      }
+      if (table.count(before.getGobanKey())) {
+        GoTools::print("No opening\n");
+        board.textModeShowGoban(move);
+      } else {
+        table.emplace(before.getGobanKey(), move);
+        GoTools::print("New opening !!!!!!!!!\n");
+        board.textModeShowGoban(move);
+        MinimaxPlayer::writeGobanKeyAndMove(before, move, file);
+        if (std::ferror(file)) {
+          std::fclose(file);
+          return ExperimentModes::refuse(mode, "the file " + fileName + " cannot be written");
+        }
+      }
+      if (!seen)
+        break;
+    }
+  }
+}
+
+} // namespace Zelk
