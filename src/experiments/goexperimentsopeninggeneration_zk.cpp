@@ -334,7 +334,7 @@ bool GoExperiments::generateOpening3(int argc, char** argv)
       auto* child = dynamic_cast<GTPGoPlayer*>(players.black);
       if (!child)
         child = dynamic_cast<GTPGoPlayer*>(players.white);
-      child->setGoban(board, -1);
+      child->followPosition(board);
       result = child->getFinalScore();
       if (std::isnan(result))
         return ExperimentModes::refuse(mode, "GNU Go gave no final score");

@@ -346,3 +346,19 @@ TEST(OpeningServerTest, AWorkerTakesTheJobOfTheEmptyBoardAndKeepsRunning)
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.out.find("server cant be initialized"), std::string::npos) << second.out << second.err;
 }
+
+TEST(OpeningGnuGo, Mode3ScoresAGameAgainstGnuGoByGnuGosFinalScore)
+{
+  if (!gnugoInstalled())
+    GTEST_SKIP() << "GNU Go is not installed";
+  const PathForGnugo path;
+  const TestDirectory scratch("gnugo_generate3");
+  const ZelkRun run = runZelk(generation("generateOpening3", {"--player0", "1", "--maxNumberMoves", "2", "--display",
+                                                              "0", "--serverPort", std::to_string(freeUdpPort())}),
+                              "", scratch.path, 300, StopWhen{"saving to openingValues = 1", 1});
+  EXPECT_NE(run.out.find("Gnugo connected!"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("The score for black is"), std::string::npos) << run.out << run.err;
+  const std::string book = readWholeFile(scratch.path + "/openingValues");
+  EXPECT_EQ(bookCounts(book).size(), 2u) << "the first two moves of the game: " << book;
+  EXPECT_EQ(bookTotal(book), 2.0);
+}
