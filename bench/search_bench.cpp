@@ -9,6 +9,7 @@
 // waits for each kind of lock that was ever found taken and their total wall time summed over the
 // workers.
 // Usage: bench/search_bench [wall seconds per case, default 3] [schemes, default 40123]
+//        [board sizes, "9", "19" or "both" (default)] [worker counts as digits, default 1248]
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,16 @@ int main(int argc, char** argv)
 {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const std::string schemes = argc > 2 ? argv[2] : "40123";
+  const std::string sizeWord = argc > 3 ? argv[3] : "both";
+  const std::string workerDigits = argc > 4 ? argv[4] : "1248";
+  std::vector<int> sizes, workerCounts;
+  if (sizeWord != "19")
+    sizes.push_back(9);
+  if (sizeWord != "9")
+    sizes.push_back(19);
+  for (char c : workerDigits)
+    if (c >= '1' && c <= '8')
+      workerCounts.push_back(c - '0');
   ThreadsManagement::reset();
   FastBoard::initiateScratchLists();
   FastBoard::initiateByFile = 1;
@@ -140,8 +151,8 @@ int main(int argc, char** argv)
   std::printf("|---|---|---|---|---|---|---|---|\n");
   std::vector<std::string> lockRows;
   for (char scheme : schemes)
-    for (int size : {9, 19})
-      for (int threads : {1, 2, 4, 8}) {
+    for (int size : sizes)
+      for (int threads : workerCounts) {
         const Result r = searchOnce(scheme - '0', size, threads, seconds);
         std::printf("| %c | %dx%d | %d | %lld | %.2f | %.2f | %.0f | %.0f |\n", scheme, size, size, threads,
                     r.simulations, r.wall, r.cpu, r.simulations / r.wall, r.simulations / r.cpu);

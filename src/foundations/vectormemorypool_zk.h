@@ -27,18 +27,19 @@ public:
   {
     if (size == 0)
       return nullptr;
-    LockWaits::lock(mutex, LockWaits::arrayPool);
-    std::lock_guard<std::mutex> lock(mutex, std::adopt_lock);
-    if (size >= (int)memory.size())
-      memory.resize(size + 1);
-    ZK_ASSERT(int(memory.size())>size);
-    QuickMemoryStack<T*>& stack = memory[size];
-    if (stack.sizeM == 0)
-      stack.push(new T[size]);
-    T* tmp = stack.top();
-    stack.pop();
-    ZK_ASSERT(tmp);
-    return tmp;
+    {
+      LockWaits::lock(mutex, LockWaits::arrayPool);
+      std::lock_guard<std::mutex> lock(mutex, std::adopt_lock);
+      if (size < (int)memory.size() && memory[size].sizeM > 0) {
+        T* tmp = memory[size].top();
+        memory[size].pop();
+        ZK_ASSERT(tmp);
+        return tmp;
+      }
+    }
+    // A new array is made outside the mutex: the heap may have to grow, and other workers
+    // would queue behind it.
+    return new T[size];
   }
 
   // Gives back an array taken with exactly this size. Null does nothing and takes no lock.

@@ -239,26 +239,37 @@ public:
   static int height;
   static int width;
 
-  std::vector<unsigned int> nodeGobanKey; // position key; empty while released
-  VectorMemoryPool<float> nodeValue_;     // [0] own value, [1] result sum, [2] square sum, [3+l] AMAF count
+  // The members are grouped by who writes them, one group per cache line, so that the workers
+  // that read a node's arrays (every descent through its father) do not lose the line to the
+  // back-ups and move choices that write the node's counters (see PERFORMANCE.md).
+
+  // Read by every descent; written at creation, initiation and when a child is linked.
+  alignas(64) VectorMemoryPool<float> nodeValue_; // [0] own value, [1] result sum, [2] square sum, [3+l] AMAF count
   GobanUrgency nodeUrgency_;              // priors + AMAF win sums; border cells hold the n-best values
-  std::atomic<bool> upToDate;             // nextInfo holds the selection's current choice
-  std::atomic<int> numberOfSimulation_;   // simulations backed up through the node
-  std::mutex nodeMutex;                   // constructed once; never re-initialised on recycle
+  VectorMemoryPool<GobanNode*> childNodeList; // children, capacity height*width+1
   bool isBlackToPlay;                     // bit 19 of key word 0 clear
+  std::atomic<bool> initiated;            // child arrays, priors and values are set
+
+  // Written by every back-up through the node.
+  alignas(64) std::atomic<int> numberOfSimulation_; // simulations backed up through the node
+  std::atomic<bool> upToDate;             // nextInfo holds the selection's current choice
+  std::atomic<int> nBestNumber;           // n-best entries; -1 until first cleared
+
+  // Written by every move choice in the node (under its mutex).
+  alignas(64) std::mutex nodeMutex;       // constructed once; never re-initialised on recycle
+  VectorMemoryPool<int> childMoveList;    // move (Location) of child i
+  std::atomic<int> countDown;             // selections left before all moves are re-evaluated
+  std::atomic<int> nextInfo;              // cached choice, packed by getNextInfo; 0 none
+
+  // Seldom touched during a search.
+  alignas(64) std::vector<unsigned int> nodeGobanKey; // position key; empty while released
   GobanNode* firstFather_;                // father entry 0, kept apart so it never moves in memory
   std::vector<GobanNode*> otherFathers;   // father entries 1..; grow only under the tree's mutex
   std::atomic<int> nbFathers_;            // entries in the father list
-  VectorMemoryPool<GobanNode*> childNodeList; // children, capacity height*width+1
-  VectorMemoryPool<int> childMoveList;        // move (Location) of child i
-  std::atomic<int> nBestNumber;           // n-best entries; -1 until first cleared
-  std::atomic<int> countDown;             // selections left before all moves are re-evaluated
   VectorMemoryPool<float> interestingMoveValues; // selection's per-location prior cache
   std::vector<int> nodeBitmap;            // allowed points, one int per board row
   std::atomic<bool> nodeBitmapCreated;    // nodeBitmap has been built
   NodeStats stats;                        // per-location statistics rows
-  std::atomic<bool> initiated;            // child arrays, priors and values are set
-  std::atomic<int> nextInfo;              // cached choice, packed by getNextInfo; 0 none
 
 private:
   void appendFather(GobanNode* father);
