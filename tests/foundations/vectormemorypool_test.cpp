@@ -14,16 +14,19 @@ TEST(QuickMemoryManagementAllSizes, SizeZeroGivesNoArray)
   QuickMemoryManagementAllSizes<float>::free(nullptr, 0); // nothing happens
 }
 
-TEST(QuickMemoryManagementAllSizes, FirstRequestGrowsThePoolAndAReleasedArrayComesBack)
+TEST(QuickMemoryManagementAllSizes, AFirstRequestLeavesThePoolEmptyAndAReleasedArrayComesBack)
 {
   ZK_IN_FRESH_PROCESS([] {
     if (!QuickMemoryManagementAllSizes<float>::memory.empty())
       return false;
     float* a = QuickMemoryManagementAllSizes<float>::quickMalloc(361);
-    if (!a || QuickMemoryManagementAllSizes<float>::memory.size() != 362)
+    if (!a || QuickMemoryManagementAllSizes<float>::freeArrays(361) != 0)
       return false;
     a[360] = 1.5f;
     QuickMemoryManagementAllSizes<float>::free(a, 361);
+    if (QuickMemoryManagementAllSizes<float>::memory.size() != 362 ||
+        QuickMemoryManagementAllSizes<float>::freeArrays(361) != 1)
+      return false;
     return QuickMemoryManagementAllSizes<float>::quickMalloc(361) == a;
   });
 }
