@@ -221,17 +221,17 @@ std::string playerConfigurationError(int argc, char** argv)
   if (!lonelyVariable.empty())
     return refusal(lonelyVariable.c_str(), "has no rlgoValue of the same index");
 
-  // Player kind and the tree-search player's triple; the tree-search checks only for the kinds
-  // that build that player.
+  // Player kind and the tree-search player's triple; the triple's checks only for the kinds whose
+  // triple the options choose.
   const std::string kind = stringOption(argc, argv, "player", "InnerMCGoPlayer");
   if (const std::string why = playerKindError(kind); !why.empty())
     return refusal("player", why);
   if (const std::string why = otherPlayersConfigurationError(argc, argv); !why.empty())
     return why;
-  const bool treeSearch = isTreeSearchKind(kind);
+  const bool tripleOptions = usesTripleOptions(kind);
   const std::string playerName = stringOption(argc, argv, "playerName", "Zelk");
   const PlayerTripleInfo triple = playerTriple(playerName);
-  if (treeSearch) {
+  if (tripleOptions) {
     if (triple.triple == PlayerTriple::opening1 && zoneMode != 0)
       return refusal("zoneMode", "playerName opening1 evaluates positions with its evaluator alone (evaluation "
                                  "mode 1), which the zones evaluator cannot do");
@@ -240,7 +240,7 @@ std::string playerConfigurationError(int argc, char** argv)
         return refusal(option, "the playout of useNewTrainOneGame " + std::to_string(scheme) +
                                    " reads no score evaluator (the Goban playouts of schemes 0 to 2 do)");
   }
-  if (treeSearch && triple.missingUpdator)
+  if (tripleOptions && triple.missingUpdator)
     return refusal("playerName", "'" + playerName + "' backs up with " + triple.missingUpdator +
                                      ", which is not part of this build");
   const bool global = triple.triple == PlayerTriple::global;
@@ -273,7 +273,7 @@ std::string playerConfigurationError(int argc, char** argv)
   if (intOption(argc, argv, "fillRangeFirstMode", 0) != 0 && graphMode == 0)
     return refusal("fillRangeFirstMode", "the range-first playout needs the common-fate graph (cfgMode 1 or 2)");
 
-  if (!treeSearch)
+  if (!tripleOptions)
     return "";
   if (global)
     return globalTripleError(argc, argv, scheme, updatorMode, openingMode, blockMode);

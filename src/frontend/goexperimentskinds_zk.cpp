@@ -2,6 +2,7 @@
 // one table, with what each kind needs that this build may lack, and the start-up checks of their
 // options.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@
 #include "otherplayers/zonemcgoplayer_zk.h"
 #include "players/qscoreevaluator_zk.h"
 #include "search/innermcgoplayer_zk.h"
+#include "selection/moveselector1_zk.h"
+#include "selection/uctselector1_zk.h"
+#include "tree/uctupdator_zk.h"
 
 namespace Zelk::GoExperiments {
 
@@ -38,6 +42,90 @@ GoPlayerFactory* buildRandomNear(const BuilderOptions& o, int, std::string&)
   const int chooseNearestFromCenter = o.i("chooseNearestFromCenter", 0);
   return new RandomNearPlayerFactory(thresholdRandom, (unsigned)patternSize, stableRegion != 0, useFirstMove != 0,
                                      chooseNearestFromCenter != 0, nullptr);
+}
+
+// The fixed triple of the simplified tree-search kinds: MoveSelector1 (formula 4), the final choice
+// by mode 0 and the win-rate back-up; the factory keeps clones.
+InnerMCGoPlayerFactory* simpleTreeSearchFactory(double p1, double p2)
+{
+  MoveSelector1 treePolicy(4, 0, 1.0, 0, p1, p2, 10000.0, 0.4, 0.25);
+  UCTSelector1 finalChoice(0);
+  UCTUpdator updator(1.0, 0, 1, 2, 0);
+  return new InnerMCGoPlayerFactory(&treePolicy, &finalChoice, &updator);
+}
+
+std::string realText(const char* format, double value)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string p1p2Label(double p1, double p2) { return "p1_" + realText("%4.2f", p1) + "_p2_" + realText("%4.2f", p2); }
+
+GoPlayerFactory* buildTreeSearch2(const BuilderOptions& o, int, std::string& label)
+{
+  const double p1 = o.d("p1", 1.0), p2 = o.d("p2", 1.0);
+  const int nbSimulationsForEachNode = o.i("nbSimulationsForEachNode", 1);
+  const int nbTotalSimulations = o.i("nbTotalSimulations", -1);
+  const int randomMode = o.i("randomMode", 1);
+  label = p1p2Label(p1, p2);
+  InnerMCGoPlayerFactory* factory = simpleTreeSearchFactory(p1, p2);
+  factory->setUseOpeningDatabase(false);
+  factory->setNbSimulationsForEachNode(nbSimulationsForEachNode);
+  factory->setNbTotalSimulations(nbTotalSimulations);
+  factory->setRandomModes(randomMode, randomMode);
+  return factory;
+}
+
+GoPlayerFactory* buildTreeSearch3(const BuilderOptions& o, int, std::string& label)
+{
+  const double p1 = o.d("p1", 1.0), p2 = o.d("p2", 1.0);
+  const int nbSimulationsForEachNode = o.i("nbSimulationsForEachNode", 1);
+  const int thresholdRandom = o.i("thresholdRandom", 20);
+  int patternSize = o.i("patternSize", 5);
+  const int nbTotalSimulations = o.i("nbTotalSimulations", -1);
+  const int useEvaluator = o.i("useEvaluator", 1);
+  const int stableRegion = o.i("stableRegion", 0), useFirstMove = o.i("useFirstMove", 0);
+  const int chooseNearestFromCenter = o.i("chooseNearestFromCenter", 0);
+  double alphaSame = o.d("alphaSame", 1.0), alphaOther = o.d("alphaOther", 1.0);
+  if (o.i("randAlphas", 0) != 0) {
+    const double u1 = GoTools::zelkRandUniform(), u2 = GoTools::zelkRandUniform();
+    const double u3 = GoTools::zelkRandUniform(), u4 = GoTools::zelkRandUniform();
+    alphaSame = 2 * u1 * u2;
+    alphaOther = 2 * u3 * u4;
+  }
+  if (o.i("randPatternSize", 0) != 0)
+    patternSize = 3 + 2 * GoTools::zelkRand(2);
+  label = "nbTotalSimulations_" + std::to_string(nbTotalSimulations) + "_" + p1p2Label(p1, p2) +
+          "_thresholdRandom_" + std::to_string(thresholdRandom) + "_patternSize_" + std::to_string(patternSize) +
+          "_alphaSame_" + realText("%f", alphaSame) + "_alphaOther_" + realText("%f", alphaOther) + "_useEval_" +
+          std::to_string(useEvaluator) + "_stable_" + std::to_string(stableRegion) + "_useFirstMove_" +
+          std::to_string(useFirstMove) + "_nearestCenter_" + std::to_string(chooseNearestFromCenter);
+  InnerMCGoPlayerFactory* factory = simpleTreeSearchFactory(p1, p2);
+  factory->setUseOpeningDatabase(false);
+  factory->setNbSimulationsForEachNode(nbSimulationsForEachNode);
+  // Shared by every simulation player made from the factory: lives until the process ends.
+  QScoreEvaluatorFromSimpleHeuristic* evaluator =
+      useEvaluator != 0 ? new QScoreEvaluatorFromSimpleHeuristic(3, alphaSame, alphaOther) : nullptr;
+  RandomNearPlayerFactory simulationPlayers(thresholdRandom, (unsigned)patternSize, stableRegion != 0,
+                                            useFirstMove != 0, chooseNearestFromCenter != 0, evaluator);
+  factory->setSubFactory(&simulationPlayers);
+  factory->setNbTotalSimulations(nbTotalSimulations);
+  return factory;
+}
+
+GoPlayerFactory* buildTreeSearch4(const BuilderOptions& o, int, std::string& label)
+{
+  const double p1 = o.d("p1", 1.0), p2 = o.d("p2", 1.0);
+  const int nbSimulationsForEachNode = o.i("nbSimulationsForEachNode", 1);
+  const double noiseLevel = o.d("noiseLevel", 0.0);
+  label = p1p2Label(p1, p2) + "_noiseLevel_" + realText("%f", noiseLevel);
+  InnerMCGoPlayerFactory* factory = simpleTreeSearchFactory(p1, p2);
+  factory->setUseOpeningDatabase(true);
+  factory->setNbSimulationsForEachNode(nbSimulationsForEachNode);
+  factory->setNoiseLevel(noiseLevel);
+  return factory;
 }
 
 GoPlayerFactory* buildMinimaxGnugo(const BuilderOptions& o, int, std::string& label)
@@ -138,34 +226,36 @@ GoPlayerFactory* buildZone(const BuilderOptions& o, int randomMode, std::string&
   return factory;
 }
 
+// How a kind searches: not at all, with the triple that the options choose ("playerName"), or with
+// the fixed MoveSelector1 triple of the simplified kinds.
+enum class Search { none, optionTriple, fixedTriple };
+
 struct Kind
 {
   const char* name;
-  bool treeSearch;     // the kind builds a tree-search player, whose checks then apply
+  Search search;
   KindBuilder build;   // null: not built here
   const char* missing; // what the kind needs that this build lacks; null when it is built
 };
 
 // In the builder's order of comparison. The tree-search kind "InnerMCGoPlayer" has its own builder.
 const Kind kinds[] = {
-    {"InnerMCGoPlayer", true, nullptr, nullptr},
-    {"InnerMCGoPlayer2", true, nullptr, "the simulation scheme 0, where MoveSelector1 searches"},
-    {"InnerMCGoPlayer3", true, nullptr,
-     "the simulation scheme 0, where MoveSelector1 searches, and the move evaluator "
-     "QScoreEvaluatorFromSimpleHeuristic"},
-    {"InnerMCGoPlayer4", true, nullptr, "the simulation scheme 0, where MoveSelector1 searches"},
-    {"MinimaxPlayerGnugo", false, buildMinimaxGnugo, nullptr},
-    {"MinimaxPlayerRandom", false, buildMinimaxRandom, nullptr},
-    {"MinimaxPlayerNearRandom", false, buildMinimaxNearRandom, nullptr},
-    {"RandomGoPlayer", false, buildRandom, nullptr},
-    {"RLGoPlayer", false, buildRL, nullptr},
-    {"RandomGoPlayerNear", false, buildRandomNear, nullptr},
-    {"gnugoFast", false, buildGnuGoFast, nullptr},
-    {"gnugoDefault", false, buildGnuGoDefault, nullptr},
-    {"gnugoStrong", false, buildGnuGoStrong, nullptr},
-    {"gnugoDefaultJap", false, buildGnuGoJapanese, nullptr},
-    {"ZelkGTP", false, buildZelkChild, nullptr},
-    {"Zone", true, buildZone, nullptr},
+    {"InnerMCGoPlayer", Search::optionTriple, nullptr, nullptr},
+    {"InnerMCGoPlayer2", Search::fixedTriple, buildTreeSearch2, nullptr},
+    {"InnerMCGoPlayer3", Search::fixedTriple, buildTreeSearch3, nullptr},
+    {"InnerMCGoPlayer4", Search::fixedTriple, buildTreeSearch4, nullptr},
+    {"MinimaxPlayerGnugo", Search::none, buildMinimaxGnugo, nullptr},
+    {"MinimaxPlayerRandom", Search::none, buildMinimaxRandom, nullptr},
+    {"MinimaxPlayerNearRandom", Search::none, buildMinimaxNearRandom, nullptr},
+    {"RandomGoPlayer", Search::none, buildRandom, nullptr},
+    {"RLGoPlayer", Search::none, buildRL, nullptr},
+    {"RandomGoPlayerNear", Search::none, buildRandomNear, nullptr},
+    {"gnugoFast", Search::none, buildGnuGoFast, nullptr},
+    {"gnugoDefault", Search::none, buildGnuGoDefault, nullptr},
+    {"gnugoStrong", Search::none, buildGnuGoStrong, nullptr},
+    {"gnugoDefaultJap", Search::none, buildGnuGoJapanese, nullptr},
+    {"ZelkGTP", Search::none, buildZelkChild, nullptr},
+    {"Zone", Search::optionTriple, buildZone, nullptr},
 };
 
 const Kind* findKind(const std::string& name)
@@ -195,7 +285,13 @@ GoPlayerFactory* createOtherPlayerFactory(int argc, char** argv, const std::stri
 bool isTreeSearchKind(const std::string& name)
 {
   const Kind* kind = findKind(name);
-  return kind && kind->treeSearch;
+  return kind && kind->search != Search::none;
+}
+
+bool usesTripleOptions(const std::string& name)
+{
+  const Kind* kind = findKind(name);
+  return kind && kind->search == Search::optionTriple;
 }
 
 std::string playerKindError(const std::string& name)
@@ -237,6 +333,12 @@ std::string otherPlayersConfigurationError(int argc, char** argv)
   }
   if (kind.rfind("MinimaxPlayer", 0) == 0 && o.i("depth", 1) < 1)
     return refusal("depth", "the minimax search needs at least 1 ply");
+  if (const Kind* found = findKind(kind); found && found->search == Search::fixedTriple) {
+    if (o.i("useNewTrainOneGame", 0) != 0)
+      return refusal("useNewTrainOneGame", "'" + kind + "' searches with MoveSelector1, under useNewTrainOneGame 0 only");
+    if (const char* why = MoveSelector1::configurationError(4, 0, o.d("p1", 1.0), 0.0, false))
+      return refusal("p1", why);
+  }
   return "";
 }
 

@@ -153,12 +153,16 @@ void setUpClusterServer(int argc, char** argv, InnerMCGoPlayerFactory& factory);
 // any other name. randomMode is the builder's common option of that name.
 GoPlayerFactory* createOtherPlayerFactory(int argc, char** argv, const std::string& kind, int randomMode,
                                           std::string& label);
-// Whether the kind builds a tree-search player (the tree-search checks of start-up apply to it).
+// Whether the kind builds a tree-search player (the search settings' checks apply to it).
 bool isTreeSearchKind(const std::string& kind);
+// Whether the kind's tree-search player takes the triple the options choose ("playerName"), whose
+// checks then apply; the simplified kinds have a fixed triple.
+bool usesTripleOptions(const std::string& kind);
 // Why the kind cannot be built: not a kind, or a kind whose parts this build lacks (named); "".
 std::string playerKindError(const std::string& kind);
 // The start-up checks of the other kinds' options (childEngineTimeout, a window's patternSize, a
-// minimax depth); the text names the option, "" when they can run.
+// minimax depth, the scheme and p1 of the simplified tree-search kinds); the text names the option,
+// "" when they can run.
 std::string otherPlayersConfigurationError(int argc, char** argv);
 // The options text of a zelk child: every word after the last "ZelkGTPSplit", split at '@', each
 // piece followed by a blank, then "--srandByTime on ".

@@ -203,6 +203,9 @@ TEST(OtherPlayers, EveryLightKindPlaysLegalMovesThroughGtp)
       {"--player", "gnugoDefaultJap"},
       {"--player", "ZelkGTP", "ZelkGTPSplit", "--9", "--nbThreads@1", "--time@0.1"},
       {"--player", "MinimaxPlayerRandom", "--time", "0.05"},
+      {"--player", "InnerMCGoPlayer2", "--nbTotalSimulations", "200"},
+      {"--player", "InnerMCGoPlayer3", "--nbTotalSimulations", "200"},
+      {"--player", "InnerMCGoPlayer4", "--time", "0.1"},
   };
   for (const std::vector<std::string>& kind : kinds) {
     std::vector<std::string> words = {"--mode", "gtp"};
@@ -268,7 +271,7 @@ TEST(OtherPlayers, StartupRefusals)
   };
   const Case cases[] = {
       {{"--9", "--player", "MinimaxPlayerRandom", "--depth", "0"}, "depth"},
-      {{"--9", "--player", "InnerMCGoPlayer2"}, "scheme 0"},
+      {{"--9", "--player", "InnerMCGoPlayer2"}, "useNewTrainOneGame"},
       {{"--9", "--player", "Zone"}, "cfgMode 2"},
       {{"--9", "--player", "Zone", "--cfgMode", "2", "--chooseZoneMode", "2"}, "chooseZoneMode"},
       {{"--9", "--player", "Zone", "--cfgMode", "2", "--zoneMCMode", "0"}, "zoneMCMode"},

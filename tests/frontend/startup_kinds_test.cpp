@@ -16,6 +16,7 @@
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
 #include "players/qscoreevaluator_zk.h"
+#include "selection/moveselector1_zk.h"
 
 using namespace Zelk;
 
@@ -111,23 +112,63 @@ TEST(PlayerKinds, TheLightKindsCarryTheirOptions)
   }
 }
 
-TEST(PlayerKinds, KindsThisBuildLacksGiveNoFactoryAndNameWhatTheyNeed)
+TEST(PlayerKinds, SimplifiedTreeSearchKindsHaveTheirFixedTriple)
 {
   struct Case
   {
     const char* kind;
-    const char* needs;
+    std::vector<std::string> words;
+    const char* label;
+    bool book;
+    int randomMode; // both random modes of the factory
   };
-  for (const Case& c : {Case{"InnerMCGoPlayer2", "scheme 0"}, Case{"InnerMCGoPlayer3", "QScoreEvaluatorFromSimpleHeuristic"},
-                        Case{"InnerMCGoPlayer4", "scheme 0"},
-                        Case{"gnugo", "is not a player kind"}}) {
+  for (const Case& c :
+       {Case{"InnerMCGoPlayer2", {"--p1", "0.5", "--randomMode", "3", "--nbTotalSimulations", "77"},
+             "p1_0.50_p2_1.00", false, 3},
+        Case{"InnerMCGoPlayer3", {"--randomMode", "3", "--useEvaluator", "0", "--patternSize", "7"},
+             "nbTotalSimulations_-1_p1_1.00_p2_1.00_thresholdRandom_20_patternSize_7_alphaSame_1.000000_alphaOther_"
+             "1.000000_useEval_0_stable_0_useFirstMove_0_nearestCenter_0",
+             false, 1},
+        Case{"InnerMCGoPlayer4", {"--noiseLevel", "0.25", "--randomMode", "3"},
+             "p1_1.00_p2_1.00_noiseLevel_0.250000", true, 1}}) {
+    std::vector<std::string> words = {"--mode", "gtp"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
     std::string label;
-    EXPECT_FALSE(build({"--9"}, c.kind, label)) << c.kind;
-    const std::string why = check({"--9", "--player", c.kind});
-    EXPECT_NE(why.find("option player"), std::string::npos) << why;
-    EXPECT_NE(why.find(c.needs), std::string::npos) << why;
+    auto made = build(words, c.kind, label);
+    auto* factory = dynamic_cast<InnerMCGoPlayerFactory*>(made.get());
+    ASSERT_TRUE(factory) << c.kind;
+    EXPECT_EQ(label, c.label);
+    auto* tree = dynamic_cast<MoveSelector1*>(factory->treeSelector);
+    ASSERT_TRUE(tree) << c.kind;
+    EXPECT_EQ(tree->updateFormula, 4);
+    EXPECT_EQ(factory->useOpeningDatabase, c.book) << c.kind;
+    EXPECT_EQ(factory->randomMode, c.randomMode) << c.kind;
+    EXPECT_EQ(factory->randomMode2, c.randomMode) << c.kind;
+    EXPECT_EQ(factory->configurationError(), "") << c.kind;
   }
+  std::string label;
+  auto third = build({"--mode", "gtp", "--randPatternSize", "1", "--randAlphas", "1"}, "InnerMCGoPlayer3", label);
+  auto* near = dynamic_cast<RandomNearPlayerFactory*>(static_cast<InnerMCGoPlayerFactory&>(*third).subFactory);
+  ASSERT_TRUE(near);
+  EXPECT_TRUE(near->patternSize == 3 || near->patternSize == 5);
+  EXPECT_NE(label.find("_patternSize_" + std::to_string(near->patternSize) + "_"), std::string::npos) << label;
+  ASSERT_NE(near->evaluator, nullptr);
+  EXPECT_EQ(near->evaluator->patternSize, 3);
+  EXPECT_LT(near->evaluator->alphaSame, 2.0);
+  EXPECT_EQ(static_cast<InnerMCGoPlayerFactory&>(*third).nbTotalSimulations, -1);
+}
+
+TEST(PlayerKinds, AnUnknownKindGivesNoFactoryAndIsNamed)
+{
+  std::string label;
+  EXPECT_FALSE(build({"--9"}, "gnugo", label));
+  const std::string why = check({"--9", "--player", "gnugo"});
+  EXPECT_NE(why.find("option player"), std::string::npos) << why;
+  EXPECT_NE(why.find("is not a player kind"), std::string::npos) << why;
   EXPECT_TRUE(GoExperiments::isTreeSearchKind("InnerMCGoPlayer"));
+  EXPECT_TRUE(GoExperiments::isTreeSearchKind("InnerMCGoPlayer3"));
+  EXPECT_FALSE(GoExperiments::usesTripleOptions("InnerMCGoPlayer3"));
+  EXPECT_TRUE(GoExperiments::usesTripleOptions("InnerMCGoPlayer"));
   EXPECT_TRUE(GoExperiments::isTreeSearchKind("Zone"));
   EXPECT_FALSE(GoExperiments::isTreeSearchKind("gnugoFast"));
   EXPECT_FALSE(GoExperiments::isTreeSearchKind("NoSuchKind"));
@@ -198,7 +239,9 @@ TEST(PlayerKinds, StartupChecksOfTheOtherKinds)
                         Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "4"}, "patternSize"},
                         Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "-1"}, "patternSize"},
                         Case{{"--9", "--player", "MinimaxPlayerNearRandom", "--patternSize", "2"}, "patternSize"},
-                        Case{{"--9", "--player", "MinimaxPlayerRandom", "--depth", "0"}, "depth"}}) {
+                        Case{{"--9", "--player", "MinimaxPlayerRandom", "--depth", "0"}, "depth"},
+                        Case{{"--9", "--player", "InnerMCGoPlayer2"}, "useNewTrainOneGame"},
+                        Case{{"--mode", "gtp", "--player", "InnerMCGoPlayer4", "--p1", "-1"}, "p1"}}) {
     const std::string why = check(c.words);
     EXPECT_NE(why.find(std::string("option ") + c.option), std::string::npos) << why;
   }
