@@ -203,6 +203,7 @@ TEST(OtherPlayers, EveryLightKindPlaysLegalMovesThroughGtp)
       {"--player", "gnugoDefaultJap"},
       {"--player", "ZelkGTP", "ZelkGTPSplit", "--9", "--nbThreads@1", "--time@0.1"},
       {"--player", "MinimaxPlayerRandom", "--time", "0.05"},
+      {"--player", "MinimaxPlayerNearRandom", "--time", "0.05", "--patternSize", "3"},
       {"--player", "InnerMCGoPlayer2", "--nbTotalSimulations", "200"},
       {"--player", "InnerMCGoPlayer3", "--nbTotalSimulations", "200"},
       {"--player", "InnerMCGoPlayer4", "--time", "0.1"},
