@@ -101,6 +101,34 @@ TEST(OtherPlayers, TreeSearchAgainstGnuGoBehindTheFrontEnd)
   EXPECT_EQ(searcher.finish(), 0);
 }
 
+// The simplified tree-search kinds (their fixed MoveSelector1 triple searches in scheme 0, the
+// default without a preset word) each play a whole 9x9 game against GNU Go, every move refereed.
+TEST(OtherPlayers, SimplifiedTreeSearchKindsPlayRefereedGames)
+{
+  gamesOnPath();
+  const TestDirectory scratch("simplified_kinds");
+  const std::string& dir = scratch.path;
+  const std::vector<std::vector<std::string>> kinds = {
+      {"InnerMCGoPlayer2", "--nbTotalSimulations", "300", "--p1", "0.5"},
+      {"InnerMCGoPlayer3", "--nbTotalSimulations", "300", "--randPatternSize", "1"},
+      {"InnerMCGoPlayer4", "--time", "0.05", "--noiseLevel", "0.1"},
+  };
+  for (const std::vector<std::string>& kind : kinds) {
+    std::vector<std::string> words = {"--mode", "gtp", "--nbThreads", "1", "--player"};
+    words.insert(words.end(), kind.begin(), kind.end());
+    GtpProcess engine(zelk(words), dir + "/" + kind[0] + ".err", dir);
+    GtpProcess opponent({"gnugo", "--mode", "gtp", "--quiet", "--chinese-rules", "--level", "1"});
+    GtpProcess referee(gnugoReferee());
+    ASSERT_TRUE(engine.started() && opponent.started() && referee.started()) << kind[0];
+    const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 300, 60);
+    EXPECT_EQ(game.illegal, "") << kind[0];
+    EXPECT_EQ(game.failure, "") << kind[0];
+    EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty()) << kind[0] << ": " << game.moves.size();
+    EXPECT_TRUE(gtpSuccess(engine.send("quit"))) << kind[0];
+    EXPECT_EQ(engine.finish(), 0) << kind[0];
+  }
+}
+
 namespace {
 
 struct FaultCase
