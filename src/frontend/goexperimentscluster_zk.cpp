@@ -51,9 +51,9 @@ std::string clusterConfigurationError(int argc, char** argv)
   if (!playoutCountFitsOneAnswer(intOption(argc, argv, "nbSimulationsByNodeServer", 1), 19, 19))
     return refusal("nbSimulationsByNodeServer", "must be at least 1 and small enough for a 19x19 answer to fit "
                                                  "one message (at most 707)");
-  if (type != 3)
-    return refusal("typeOfComputation", "types 1 and 2 act inside the synchronous simulation scheme 0 "
-                                        "(useNewTrainOneGame 0), which is not part of this build; type 3 is");
+  if (type != 3 && intOption(argc, argv, "useNewTrainOneGame", 0) != 0)
+    return refusal("typeOfComputation", "types 1 and 2 act inside the synchronous simulation scheme only "
+                                        "(useNewTrainOneGame 0); type 3 acts in every scheme");
   return "";
 }
 

@@ -33,6 +33,7 @@ class ScoreEvaluator;
 class TreeUpdator;
 class UCTUpdatorGlobal;
 class ZelkServer;
+struct RegisteredGobanSimulations;
 
 // One worker's work area on cache lines of its own, so that a worker's writes (a path's size, a
 // record's end) never invalidate a line that another worker reads.
@@ -347,6 +348,64 @@ public:
   std::vector<int> getNbSimulationsAtRoot() const;
   bool isServerOfType2() const { return server != nullptr && serverType == 2; }
 
+  // Type 2, start of a search (worker 0, tree mutex not held): with time of 5 s or more, clears
+  // the jobs, searches alone (nbTotalSimulations / 10 simulations, or 5 CPU seconds, at most
+  // nbSimulations), then hands each live worker one of the tree selector's preferred root moves.
+  void treatInitializationOfServerType2(const Goban& goban, int nbSimulations, double time);
+  // Type 2, end of a search: stops every worker and prints what each handed-out move computed.
+  void treateEndOfServerType2();
+  // Type 2, around the root move choice of a synchronous simulation: the handed-out root moves
+  // are forbidden to the tree selector, then allowed again.
+  void forbidMovesInComputation();
+  void allowMovesInComputation();
+  // After the back-up of worker t's synchronous simulation, tree mutex held: type 2 reads the
+  // workers' reports, type 1 sends and reads remote expansions. sequence and moves are the path,
+  // score the leaf's result, komi the effective komi.
+  void treatNetwork(int t, const NodeSequence& sequence, const std::vector<int>& moves, double score, double komi);
+  // Type 2, after each synchronous simulation: every period-th call reads one report.
+  void treatComingMessagesOfType2();
+  // A type-2 report for key's node (payload after the key): its visits and value sums become the
+  // worker's.
+  void storeType2Report(const std::vector<unsigned>& key, const unsigned char* payload, int size);
+  // The remote value of the position of key, taken out of the computed-positions table; false
+  // when it holds none.
+  bool takeAlreadyComputedGoban(const std::vector<unsigned>& key, double& value);
+
+  // ===== Remote node expansion (type 1; tree mutex held) =======================================
+
+  // Full version: sends the job of the path's end when it is ready and no worker computes a
+  // position of the path (computes first children here when no worker has room), and registers
+  // the simulation with every position of the path in computation.
+  void treatNewComputations(int t, const NodeSequence& sequence, const std::vector<int>& moves, double score,
+                            double komi);
+  // Full version, every third call: takes the waiting type-1 results (a bounded number).
+  void treatComingMessages();
+  // One playout for each useful move of key's position after skip, at most addingOwnSimulations,
+  // each added as a child of key's node and backed up along sequence; counts the wins.
+  void computeFirstChildsForServer(int t, const std::vector<unsigned>& key, double komi, const NodeSequence& sequence,
+                                   const std::vector<int>& moves, int skip, int& blackWins, int& whiteWins);
+  // The node at the end of registered's paths, their victories and the job's skip; false when the
+  // paths end at different nodes.
+  bool getNodeAndVictories(const RegisteredGobanSimulations& registered, GobanNode*& node, int& black, int& white,
+                           int& skip);
+  // A checked type-1 result for key: payload after the key (s16 moves treated, then the bits).
+  void treatResultComingMessage(const std::vector<unsigned>& key, const unsigned char* payload, int size);
+  // Adds the result's moves under node as children with their values (the first limit of them),
+  // the others to the computed-positions table; returns the wins added and the moves' mean and
+  // mean square value.
+  void treatResultComingMessageAux(const std::vector<unsigned>& key, GobanNode* node, const unsigned char* payload,
+                                   int nbTreated, int skip, int& blackAdded, int& whiteAdded, double& mean,
+                                   double& meanSquare);
+  // Spreads the remote wins over the registered paths in proportion to their own simulations.
+  void distributeResultsAlongSequences(const RegisteredGobanSimulations& registered, int own, int nbSimulations,
+                                       int black, int white, double mean, double meanSquare);
+  // Simple version: sends the path's end with skip nbChildsAlreadyDone, reads one result now and
+  // then; results only add children and computed positions.
+  void treatNetworkSimple(const NodeSequence& sequence);
+  void sendNewComputationSimple(const NodeSequence& sequence);
+  void treatComingMessagesSimple();
+  void treatResultComingMessageSimple(const std::vector<unsigned>& key, const unsigned char* payload, int size);
+
   // ===== Small operations =====================================================================
 
   void lockThread(int i);
@@ -430,6 +489,26 @@ public:
   bool simpleServerVersion1;         // simple remote expansion
   bool simpleServerVersion2;         // remote mean corrects the own results
   int nbAlreadyComputedGobans;       // entries of the computed-positions table
+  // Type 1: value (score form, value - 10000) of positions after result moves that did not become
+  // children; the leaf evaluation takes an entry instead of a playout. Under computedGobansMutex.
+  std::unordered_map<std::vector<unsigned>, double, hashGobanKey, equalGobanKey> alreadyComputedGobans;
+  std::mutex computedGobansMutex;    // alreadyComputedGobans and its count
+  // Reading periods and diagnostic counts of the distributed search (tree mutex held).
+  struct ClusterCounters
+  {
+    int periodType2 = 10;            // type 2: one read every period calls (1..30)
+    long long callsType2 = 0, missesType2 = 0, readsType2 = 0, totalMissesType2 = 0;
+    int periodSimple = 10;           // simple type 1: the same
+    long long callsSimple = 0, missesSimple = 0, readsSimple = 0, totalMissesSimple = 0;
+    long long fullRoom = 0, inComputationReady = 0, ownComputed = 0;
+    long long readingCalls = 0, missedReads = 0, retrieved = 0, totalMisses = 0, treated = 0;
+    long long tooLate = 0, shared = 0, added = 0, missed = 0, missedInComputation = 0, tooLateSimple = 0;
+    long long networkCalls = 0, usedComputed = 0;
+    double timeSending = 0, timeReading = 0, timeType2 = 0; // CPU seconds
+    // Counts one call; after 10,000 calls the period grows when more than three quarters of the
+    // reads found nothing, shrinks when fewer than two thirds did, and stays within 1..30.
+    static void adaptPeriod(int& period, long long& calls, long long& misses, long long& reads);
+  } clusterCounters;
   std::vector<int> firstSimulatedMoves; // type 2: root moves handed to workers in this search
   std::vector<int> clusterRootMoves; // type 2: root moves currently forbidden to the tree selector
   int serverType;                    // the server's typeOfComputation; -1 without server

@@ -28,10 +28,12 @@ void InnerMCGoPlayer::selfTrainClassic(const Goban& goban, int nbSimulations, do
     const double rootValue = getRootValue(goban, mainSequence);
     if (!dontDisplay && (rootValue <= 0.01 || rootValue >= PlayerSettings::resignThreshold))
       GoTools::print("No interest to think more...\n");
-    // Call point of a type-2 cluster server's per-move initialisation: its simulations take
-    // treeMutex, which is released around the call.
     rootNodeOf(goban, currentSequences[0]);
     unlockTree();
+    // A type-2 server's initial search takes treeMutex in each of its simulations; the other
+    // workers still wait for searchStarted.
+    if (isServerOfType2())
+      treatInitializationOfServerType2(goban, nbSimulations, time);
     nbBlackWinsSinceDisplay.store(0);
     const int visits = playerTree.rootNode()->numberOfSimulation();
     rootSimulationsAtStart = visits > 0 ? visits : 0;
@@ -90,9 +92,14 @@ void InnerMCGoPlayer::selfTrainClassic(const Goban& goban, int nbSimulations, do
     }
   }
 
-  // Call point of a type-2 cluster server's end-of-move step.
   if (id != 0)
     return;
+  if (isServerOfType2()) {
+    // The other workers may still read the server inside their simulations.
+    lockTree();
+    treateEndOfServerType2();
+    unlockTree();
+  }
   printTreeStatistics(goban, mainSequence, -1, 3);
   printFinalLine(search, done);
 }

@@ -177,7 +177,11 @@ void InnerMCGoPlayer::clearComputedGobans()
   // Root-parallel jobs belong to the move, not to the tree: the next move's initiateNetwork clears them.
   if (server && serverType != 3)
     server->clearJobs();
-  nbAlreadyComputedGobans = 0;
+  {
+    std::lock_guard<std::mutex> lock(computedGobansMutex);
+    alreadyComputedGobans.clear();
+    nbAlreadyComputedGobans = 0;
+  }
   firstSimulatedMoves.clear();
 }
 

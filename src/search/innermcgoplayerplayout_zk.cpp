@@ -74,8 +74,11 @@ double InnerMCGoPlayer::playoutAndGetScore(int t, Goban& board, NodeSequence& pa
 double InnerMCGoPlayer::selfTrainFastToEndAndGetOneScore(int t, Goban& board, NodeSequence& path,
                                                          const std::vector<int>& pathMoves)
 {
-  // Call point of the cluster: a result computed by another machine for this position is used
-  // instead of a playout. The local pattern store's moves would be played here first.
+  // A value another machine computed for this position replaces the playout.
+  double computed;
+  if (server && serverType != 3 && takeAlreadyComputedGoban(board.getGobanKey(), computed))
+    return computed;
+  // The local pattern store's moves would be played here first.
   const int free = board.freeLocationCount();
   board.isGobanKeyMaintained = false;
   int threshold = thresholdSelfAtari;

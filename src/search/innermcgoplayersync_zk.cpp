@@ -76,8 +76,10 @@ void InnerMCGoPlayer::selfTrainOneGame(const Goban& root, int t)
     ZK_ASSERT_MSG(node, "node");
     if (!node->isInitiated())
       initiateNodeUrgency(board, node, path, false);
-    // Call point of the cluster: at depth 0 a type-2 server forbids the root moves handed to other
-    // machines, and allows them again after the choice.
+    // At the root, a type-2 server's moves handed to other machines are not chosen here.
+    const bool splitRoot = depth == 0 && isServerOfType2();
+    if (splitRoot)
+      forbidMovesInComputation();
 
     Location move;
     if (SearchSettings::unlockChooseMove) {
@@ -89,6 +91,8 @@ void InnerMCGoPlayer::selfTrainOneGame(const Goban& root, int t)
     } else {
       move = treeSelector->selectOneMove(node, board, depth);
     }
+    if (splitRoot)
+      allowMovesInComputation();
 
     const int newPasses = move == PASSMOVE ? passes + 1 : 0;
     bool lastStep = false;
@@ -203,8 +207,8 @@ void InnerMCGoPlayer::selfTrainOneGame(const Goban& root, int t)
   noteSequenceLength(path.size());
   treeSelector->updateUrgencyAlongSequence(path);
   ZK_ASSERT(currentSequences[multiThreadsIdentifier].size() == (int)currentSequenceMoves[multiThreadsIdentifier].size());
-  // Call point of the cluster: a server other than type 3 receives the path and its result here,
-  // still under treeMutex.
+  if (server && serverType != 3)
+    treatNetwork(t, path, moves, value, k);
 
   path.clear();
   moves.clear();
