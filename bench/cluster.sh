@@ -3,10 +3,16 @@
 # a master (one thread, one CPU second a move) with N = 1, 2 and 4 workers (one thread each),
 # counting the master's own simulations plus the root visits its workers add, and one process
 # with 1 and N + 1 threads. Each case plays the same self-play moves after the fixed first move.
-# Usage: bench/cluster.sh [build dir] [measured moves, default 8]. Figures go to docs/PERFORMANCE.md.
+# Then the synchronous scheme (the research defaults of --mode gtp, one thread): one process, and
+# masters of types 1 and 2 with N = 1, 2 and 4 workers; type 1 counts the playouts of the workers'
+# moves that became children (nbAddedValues, in thousands), type 2 the visits the workers reported
+# for their root moves ("Computed :").
+# Usage: bench/cluster.sh [build dir] [measured moves, default 8] [type-2 seconds a move, default 5].
+# Figures go to docs/PERFORMANCE.md.
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 moves="${2:-8}"
+splitTime="${3:-5}"
 zelk="$build/zelk"
 work="$(mktemp -d)"
 pids=()
@@ -78,4 +84,67 @@ for n in 1 2 4; do
   wait "$engine_PID" || true
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   pids=()
+done
+
+# measureSync <label> <err file> <type>: as measure, for the synchronous scheme's masters.
+measureSync() {
+  local label="$1" err="$2" type="$3" start end sims added
+  gtp "boardsize 9"
+  gtp "clear_board"
+  gtp "play b E5"
+  local before; before=$(wc -l <"$err")
+  start=$(date +%s.%N)
+  for ((i = 0; i < moves; i++)); do
+    if ((i % 2 == 0)); then gtp "genmove w"; else gtp "genmove b"; fi
+  done
+  end=$(date +%s.%N)
+  tail -n +"$((before + 1))" "$err" >"$err.part"
+  sims=$(grep -oE '^[0-9]+ simulations\(' "$err.part" | grep -oE '^[0-9]+' | paste -sd+ | bc)
+  added=0
+  if [ "$type" = 1 ]; then
+    # One "nbAddedValues=" line per thousand children made from the workers' playouts.
+    added=$(( 1000 * $(grep -c '^nbAddedValues=' "$err.part" || true) ))
+  elif [ "$type" = 2 ]; then
+    added=$(grep -A1 '^Computed :' "$err.part" | grep -oE '/[0-9]+' | tr -d / | paste -sd+ | bc || true)
+    added=${added:-0}
+  fi
+  printf '| %s | %s | %s | %.1f | %.0f |\n' "$label" "$sims" "$added" "$(echo "$end - $start" | bc)" \
+    "$(echo "($sims + $added) / ($end - $start)" | bc -l)"
+}
+
+echo
+echo "| synchronous scheme | master simulations | added by workers | wall s | simulations / wall s |"
+echo "|---|---|---|---|---|"
+for type in 1 2; do
+  seconds=1
+  [ "$type" = 2 ] && seconds="$splitTime"
+  coproc engine { cd "$work" && exec "$zelk" --mode gtp --time "$seconds" 2>"$work/single.err"; }
+  pids+=("$engine_PID")
+  measureSync "one process, ${seconds} s a move" "$work/single.err" 0
+  gtp "quit"
+  wait "$engine_PID" || true
+  for n in 1 2 4; do
+    port=$((20000 + RANDOM % 20000))
+    coproc engine { cd "$work" && exec "$zelk" --mode gtp --time "$seconds" --useServer 1 --typeOfComputation "$type" \
+      --serverPort "$port" 2>"$work/master.err"; }
+    pids+=("$engine_PID")
+    gtp "name"
+    for ((w = 0; w < n; w++)); do
+      (cd "$work" && exec "$zelk" --mode test --9 --test client --nbThreads 1 --serverHostName 127.0.0.1 \
+        --serverPort "$port" >"$work/worker$w.log" 2>&1 </dev/null) &
+      pids+=("$!")
+    done
+    for ((tries = 0; tries < 30; tries++)); do
+      grep -q "Now $n machines" "$work/master.err" && break
+      gtp "boardsize 9"
+      gtp "clear_board"
+      gtp "play b E5"
+      gtp "genmove w"
+    done
+    measureSync "type $type master + $n workers, ${seconds} s a move" "$work/master.err" "$type"
+    gtp "quit"
+    wait "$engine_PID" || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    pids=()
+  done
 done

@@ -98,17 +98,18 @@ void InnerMCGoPlayer::treateEndOfServerType2()
   for (const sockaddr_in& address : server->getMachinesPool()->getMachines())
     server->sendMsg(reinterpret_cast<const char*>(stop), 2, address, true);
   GoTools::print("Computed :\n");
-  for (int move : firstSimulatedMoves) {
-    Goban next(rootGoban);
-    next.isGobanKeyMaintained = true;
-    next.playMoveOnGoban(move);
-    const GobanNode* node = playerTree.findNode(next);
-    if (!node || node->nodeValue().size() < 2)
-      continue;
-    const int visits = node->numberOfSimulation();
-    const double mean = visits > 0 ? node->valueAt(1) / double(visits) : 0.5;
-    rootGoban.textModeShowPosition(move);
-    GoTools::print(":%f/%i ", 1.0 - mean, visits);
+  const GobanNode* root = playerTree.rootNode();
+  if (root) {
+    const Goban position(root->gobanKey());
+    for (int move : firstSimulatedMoves) {
+      const GobanNode* node = root->childOfMove(move);
+      if (!node || node->nodeValue().size() < 2)
+        continue;
+      const int visits = node->numberOfSimulation();
+      const double mean = visits > 0 ? node->valueAt(1) / double(visits) : 0.5;
+      position.textModeShowPosition(move);
+      GoTools::print(":%f/%i ", 1.0 - mean, visits);
+    }
   }
   GoTools::print("\n\n");
 }

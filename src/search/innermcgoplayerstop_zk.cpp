@@ -2,6 +2,7 @@
 #include "foundations/gotools_zk.h"
 #include "players/playersettings_zk.h"
 #include "search/innermcgoplayer_zk.h"
+#include "search/parallelizedzelkserver_zk.h"
 #include "search/searchsettings_zk.h"
 
 namespace Zelk {
@@ -100,6 +101,9 @@ void InnerMCGoPlayer::reduceTree()
   lockTree();
   const unsigned count = (unsigned)playerTree.size();
   playerTree.cutTree(int(count * 7u / 8u + 100u));
+  // Remote expansions keep the paths of their positions: they would name freed nodes.
+  if (server && serverType == 1)
+    server->clearJobs();
   if (SearchSettings::useNewTrainOneGame > 2) {
     for (std::vector<int>& row : currentStateStack)
       std::fill(row.begin(), row.end(), 0);

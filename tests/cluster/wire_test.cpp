@@ -1,11 +1,12 @@
 // The cluster on the wire, with hand-made peers on loopback: the master's handshake and reading,
-// a worker's handshake and type-3 job, and the type-3 collection of the master's player.
+// a worker's handshake and type-3 job, the type-3 collection of the master's player, and its
+// type-2 root split and type-1 remote expansion inside the synchronous scheme.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "../search/search_helpers.h"
+#include "../search/classic_helpers.h"
 #include "fakepeer.h"
 #include "search/parallelizedzelkclient_zk.h"
 #include "search/parallelizedzelkserver_zk.h"
@@ -359,6 +360,190 @@ TEST_F(ClusterWire, WithoutWorkersTheMasterSendsNothing)
   EXPECT_EQ(pool.getNbJobs(), 0);
   player->finalizeNetwork(goban);
   player->setServer(nullptr);
+}
+
+// ===== The master's player, types 1 and 2 (synchronous scheme) ===================================
+
+namespace {
+
+// A scheme-0 player (MoveSelector1, Goban playouts, one worker) of the empty 9x9 board.
+struct SchemeZeroMaster
+{
+  SchemeZeroMaster() : strategies((classicSettings(0, 1), 0))
+  {
+    SearchSettings::useFastBoard = 0;
+    SearchSettings::exitTreeNbSimulations = 0;
+    player = strategies.player(goban);
+  }
+  ~SchemeZeroMaster() { player->setServer(nullptr); }
+  ClassicStrategies strategies;
+  const Goban goban{9, 9};
+  std::unique_ptr<InnerMCGoPlayer> player;
+};
+
+// payload: s16 value, then key.
+Bytes jobOf(int value, const std::vector<std::uint32_t>& key)
+{
+  Bytes job;
+  appendU16(job, value);
+  const Bytes k = keyBytes(key);
+  job.insert(job.end(), k.begin(), k.end());
+  return job;
+}
+
+std::vector<std::uint32_t> keyAfterMove(const Goban& goban, int move)
+{
+  Goban next(goban);
+  next.playMoveOnGoban(move);
+  return next.getGobanKey();
+}
+
+} // namespace
+
+TEST_F(ClusterWire, TypeTwoMasterSplitsTheRootAndTakesItsHoldersReports)
+{
+  SchemeZeroMaster m;
+  InnerMCGoPlayer& player = *m.player;
+  player.setNbTotalSimulations(200);
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 2);
+  player.setServer(&server);
+  FakePeer w0, w1, stranger;
+  registerPeer(server, w0);
+  registerPeer(server, w1);
+
+  player.treatInitializationOfServerType2(m.goban, 1000, 4.9); // too short to share
+  EXPECT_TRUE(player.firstSimulatedMoves.empty());
+  EXPECT_EQ(player.getTree().rootNode()->numberOfSimulation(), 0);
+  player.treatInitializationOfServerType2(m.goban, 1000, 5.0);
+  EXPECT_EQ(player.getTree().rootNode()->numberOfSimulation(), 21); // goes on while 200 / 10 >= k
+  ASSERT_EQ(player.firstSimulatedMoves.size(), 2u);
+  FakePeer* workers[2] = {&w0, &w1};
+  for (int i = 0; i < 2; i++)
+    EXPECT_EQ(payloadsOf(workers[i]->receive(waitMs)),
+              (std::vector<Bytes>{jobOf(1, keyAfterMove(m.goban, player.firstSimulatedMoves[i]))}));
+
+  // The master's own simulations keep out of the handed-out moves.
+  player.forbidMovesInComputation();
+  for (int move : player.firstSimulatedMoves)
+    EXPECT_TRUE(player.treeSelector->isForbiddenMove(move));
+  player.allowMovesInComputation();
+  EXPECT_EQ(player.treeSelector->forbiddenMoves.size(), 0);
+
+  const std::vector<std::uint32_t> key1 = keyAfterMove(m.goban, player.firstSimulatedMoves[1]);
+  auto report = [&](std::uint32_t n, std::uint32_t v) {
+    Bytes r = keyBytes(key1);
+    appendU32(r, n);
+    appendU32(r, v);
+    return datagramOf({r});
+  };
+  const sockaddr_in master = loopback(server.getPort());
+  w1.send(report(200, 0x20000000u), master);      // 200 simulations of mean 0.5
+  w0.send(report(999, 0x20000000u), master);      // not the position's holder
+  stranger.send(report(777, 0x20000000u), master); // not a worker
+  w1.send(report(0x80000000u, 0), master);         // more simulations than an int holds
+  w1.send(report(300, 0x40000001u), master);       // a mean above 1
+  for (int call = 0; call < 200; call++)
+    player.treatNetwork(0, NodeSequence(), {}, 0.0, 7.5);
+  const GobanNode* node = player.getTree().findNodeByKey(key1);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->numberOfSimulation(), 200);
+  EXPECT_FLOAT_EQ(node->valueAt(1), 100);
+  EXPECT_FLOAT_EQ(node->valueAt(2), 100);
+
+  player.treateEndOfServerType2();
+  for (FakePeer* w : workers)
+    EXPECT_EQ(payloadsOf(w->receive(waitMs)), (std::vector<Bytes>{{0, 0}}));
+  EXPECT_TRUE(stranger.receive(100).empty());
+}
+
+TEST_F(ClusterWire, TypeOneMasterSendsAPathsEndAndAddsTheAnsweredMoves)
+{
+  SchemeZeroMaster m;
+  InnerMCGoPlayer& player = *m.player;
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 1);
+  player.setServer(&server);
+  player.setServerParameters(2, 0, false, false); // two result moves become children
+  FakePeer w0, w1;
+  registerPeer(server, w0);
+  registerPeer(server, w1);
+
+  std::string log;
+  Bytes job;
+  {
+    GoTools::TextCapture capture(log);
+    for (int s = 0; s < 1000 && job.empty(); s++) {
+      player.selfTrainOneGame(m.goban, 0);
+      const std::vector<Bytes> jobs = payloadsOf(w0.receive(0));
+      if (!jobs.empty())
+        job = jobs[0];
+    }
+  }
+  ASSERT_FALSE(job.empty()) << log;
+  EXPECT_EQ(log.find("BUG"), std::string::npos) << log;
+  // The job is the end of the path, a leaf: nothing to skip.
+  std::vector<std::uint32_t> key;
+  ASSERT_TRUE(decodeGobanKey(job.data() + 2, static_cast<int>(job.size()) - 2, key, nullptr));
+  EXPECT_EQ(job[0] | (job[1] << 8), 0);
+  GobanNode* node = player.getTree().findNodeByKey(key);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->numberOfSimulation(), 1);
+  ASSERT_EQ(node->childNode().size(), 0);
+  ASSERT_TRUE(pool.isGobanInComputation(key));
+  const int rootVisits = player.getTree().rootNode()->numberOfSimulation();
+
+  // Three treated moves, one playout each: a black win, a loss, a black win.
+  Bytes answer = keyBytes(key);
+  appendU16(answer, 3);
+  answer.push_back(0x05);
+  const sockaddr_in master = loopback(server.getPort());
+  w1.send(datagramOf({answer}), master); // w1 does not hold the job
+  w0.send(datagramOf({answer}), master);
+  for (int call = 0; call < 3; call++)
+    player.treatComingMessages();
+
+  EXPECT_EQ(pool.getNbJobs(), 0);
+  const Goban position(key);
+  std::vector<int> useful;
+  for (int row = 0; row < 9; row++)
+    for (int column = 0; column < 9 && useful.size() < 3; column++)
+      if (position.isNotUseless(position.indexOnArray(row, column)))
+        useful.push_back(position.indexOnArray(row, column));
+  ASSERT_EQ(useful.size(), 3u);
+  ASSERT_TRUE(node->hasChildMove(useful[0]) && node->hasChildMove(useful[1]));
+  EXPECT_FALSE(node->hasChildMove(useful[2]));
+  EXPECT_EQ(node->childOfMove(useful[0])->numberOfSimulation(), 1);
+  EXPECT_EQ(node->childOfMove(useful[1])->numberOfSimulation(), 1);
+  // The third move's value waits for the playout that reaches its position.
+  EXPECT_EQ(player.nbAlreadyComputedGobans, 1);
+  double value = 0;
+  EXPECT_TRUE(player.takeAlreadyComputedGoban(keyAfterMove(position, useful[2]), value));
+  EXPECT_EQ(value, 1 - 10000);
+  // The two remote playouts of the new children reach the path the master took to the node.
+  EXPECT_EQ(node->numberOfSimulation(), 3);
+  EXPECT_EQ(player.getTree().rootNode()->numberOfSimulation(), rootVisits + 2);
+}
+
+TEST_F(ClusterWire, TypeOneMasterWithoutRoomComputesFirstChildrenItself)
+{
+  SchemeZeroMaster m;
+  InnerMCGoPlayer& player = *m.player;
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 1); // no worker: never any room
+  player.setServer(&server);
+  player.setServerParameters(2, 0, false, false);
+  std::string log;
+  {
+    GoTools::TextCapture capture(log);
+    for (int s = 0; s < 300; s++)
+      player.selfTrainOneGame(m.goban, 0);
+  }
+  EXPECT_EQ(log.find("BUG"), std::string::npos) << log;
+  // Each simulation that reached a ready position added up to two children backed up by a
+  // local playout each.
+  EXPECT_GT(player.getTree().rootNode()->numberOfSimulation(), 300);
+  EXPECT_GT(player.getTree().size(), 301);
 }
 
 } // namespace ZelkTest

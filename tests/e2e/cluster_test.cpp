@@ -59,6 +59,17 @@ std::vector<std::string> masterCommand(int port)
   return argv;
 }
 
+// The command line of a master of the synchronous scheme (the research defaults) of type on
+// 127.0.0.1:port, with more options.
+std::vector<std::string> synchronousMasterCommand(int type, int port, const std::vector<std::string>& more)
+{
+  std::vector<std::string> argv = {ZELK_BINARY, "--mode", "gtp", "--useServer", "1", "--typeOfComputation",
+                                   std::to_string(type), "--serverPort", std::to_string(port),
+                                   "--serverBindAddress", "127.0.0.1"};
+  argv.insert(argv.end(), more.begin(), more.end());
+  return argv;
+}
+
 // A worker played by hand: registers with the master, answers each type-3 job every 50 ms with
 // count visits at every point, until the master's stop; stops by itself when destroyed.
 class HandWorker
@@ -168,6 +179,37 @@ int countInFile(const std::string& path, const std::string& text)
   return n;
 }
 
+// Searches a few moves of a fresh game until the master's log says text, for at most three
+// minutes: the master answers connection requests only while it reads its socket.
+bool searchUntilLogSays(GtpProcess& engine, const std::string& log, const std::string& text)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (countInFile(log, text) == 0 && std::chrono::steady_clock::now() < deadline) {
+    if (!gtpSuccess(engine.send("boardsize 9")) || !gtpSuccess(engine.send("clear_board")) ||
+        !gtpSuccess(engine.send("play b E5")) || !gtpSuccess(engine.send("genmove w")))
+      return false;
+  }
+  return countInFile(log, text) > 0;
+}
+
+// Whether a type-2 search of the master's log handed two root moves out.
+bool twoMovesInComputation(const std::string& log)
+{
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line))
+    if (line == "in computation:" && std::getline(in, line)) {
+      std::istringstream moves(line);
+      std::string move;
+      int n = 0;
+      while (moves >> move)
+        n++;
+      if (n == 2)
+        return true;
+    }
+  return false;
+}
+
 // Whether one move of the master's log added root visits of both of its two workers.
 bool bothWorkersAdded(const std::string& log)
 {
@@ -211,9 +253,9 @@ TEST(Cluster, RefusedOptionsNameTheOptionAndExitOne)
       {with({"--bufferSizeForEachMachine", "1000"}), "bufferSizeForEachMachine"},
       {with({"--nbSimulationsByNodeServer", "0"}), "nbSimulationsByNodeServer"},
       {with({"--nbSimulationsByNodeServer", "708"}), "nbSimulationsByNodeServer"},
-      // Types 1 and 2 act inside the synchronous scheme 0 only.
+      // Types 1 and 2 act inside the synchronous scheme only (the 9x9 preset uses scheme 4).
       {{"--9", "--useServer", "1"}, "typeOfComputation"},
-      {with({"--typeOfComputation", "1", "--useNewTrainOneGame", "0"}), "typeOfComputation"},
+      {{"--9", "--useServer", "1", "--typeOfComputation", "1"}, "typeOfComputation"},
   };
   const TestDirectory scratch("cluster_refused");
   for (const Case& c : cases) {
@@ -224,6 +266,15 @@ TEST(Cluster, RefusedOptionsNameTheOptionAndExitOne)
     EXPECT_EQ(run.status, 1) << shown;
     EXPECT_NE(run.err.find("option " + c.option), std::string::npos) << shown << "-> " << run.err;
     EXPECT_EQ(run.out, "") << shown;
+  }
+  // With the synchronous scheme (the research defaults) both are accepted.
+  for (const char* type : {"1", "2"}) {
+    const ZelkRun run =
+        runZelk({"--mode", "gtp", "--useServer", "1", "--typeOfComputation", type, "--serverPort",
+                 std::to_string(freeUdpPort())},
+                "quit\n", scratch.path, 30);
+    EXPECT_EQ(run.status, 0) << type << ": " << run.err;
+    EXPECT_NE(run.err.find("Waiting for request"), std::string::npos) << run.err;
   }
   // Without useServer the cluster options are not looked at.
   const ZelkRun run = runZelk({"--9", "--serverPort", "0", "--typeOfComputation", "7"}, "quit\n", scratch.path, 30);
@@ -419,13 +470,7 @@ TEST(Cluster, TypeThreeMasterWithTwoZelkWorkers)
 
   // The master answers connection requests when it reads its socket, at the end of each searched
   // move (the first move is fixed, not searched): a few moves register both workers.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  while (countInFile(dir + "/master.err", "We have 2 machines") == 0 && std::chrono::steady_clock::now() < deadline) {
-    ASSERT_TRUE(gtpSuccess(engine.send("clear_board")));
-    ASSERT_TRUE(gtpSuccess(engine.send("play b E5")));
-    ASSERT_TRUE(gtpSuccess(engine.send("genmove w")));
-  }
-  ASSERT_GT(countInFile(dir + "/master.err", "We have 2 machines"), 0)
+  ASSERT_TRUE(searchUntilLogSays(engine, dir + "/master.err", "We have 2 machines"))
       << readWholeFile(dir + "/w0.log") << readWholeFile(dir + "/w1.log");
 
   GtpProcess opponent(gnugo(1));
@@ -441,4 +486,54 @@ TEST(Cluster, TypeThreeMasterWithTwoZelkWorkers)
   EXPECT_TRUE(bothWorkersAdded(log)) << log;
   for (const char* worker : {"/w0.log", "/w1.log"})
     EXPECT_GT(countInFile(dir + worker, "client connected to server"), 0) << readWholeFile(dir + worker);
+}
+
+// Masters of types 1 and 2 search with the synchronous scheme (the research defaults of
+// "--mode gtp"), each with two zelk workers: once both are registered, the master's moves against
+// GNU Go stay legal. The type-1 master adds the moves its workers computed as children; the type-2
+// master hands each worker a root move of its own, and both workers report on them.
+TEST(Cluster, SynchronousMastersOfTypesOneAndTwoWithTwoZelkWorkers)
+{
+  struct Case
+  {
+    int type;
+    std::vector<std::string> options;
+  };
+  // Type 2 shares a search of 5 seconds or more; the simulation budget ends it sooner.
+  const Case cases[] = {{1, {"--time", "1"}}, {2, {"--time", "5", "--nbTotalSimulations", "20000"}}};
+  for (const Case& c : cases) {
+    const std::string name = "cluster_sync_type" + std::to_string(c.type);
+    const TestDirectory scratch(name);
+    const std::string& dir = scratch.path;
+    const int port = freeUdpPort();
+    GtpProcess engine(synchronousMasterCommand(c.type, port, c.options), dir + "/master.err", dir);
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(gtpSuccess(engine.send("name")));
+    ZelkWorker w0(port, dir + "/w0.log", dir), w1(port, dir + "/w1.log", dir);
+    ASSERT_TRUE(w0.started() && w1.started());
+    ASSERT_TRUE(searchUntilLogSays(engine, dir + "/master.err", "Now 2 machines"))
+        << name << readWholeFile(dir + "/master.err");
+
+    GtpProcess opponent(gnugo(1));
+    GtpProcess referee(gnugo(0));
+    ASSERT_TRUE(opponent.started() && referee.started());
+    const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 8);
+    EXPECT_EQ(game.illegal, "") << name << describe(game);
+    EXPECT_EQ(game.failure, "") << name << describe(game);
+    EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+    EXPECT_EQ(engine.finish(), 0);
+
+    const std::string log = readWholeFile(dir + "/master.err");
+    EXPECT_EQ(log.find("Assertion"), std::string::npos) << log;
+    for (const char* worker : {"/w0.log", "/w1.log"})
+      EXPECT_GT(countInFile(dir + worker, "typeOfComputation " + std::to_string(c.type)), 0)
+          << readWholeFile(dir + worker);
+    if (c.type == 1) {
+      EXPECT_NE(log.find("nbAddedValues="), std::string::npos) << log;
+    } else {
+      EXPECT_TRUE(twoMovesInComputation(log)) << log;
+      for (const char* worker : {"/w0.log", "/w1.log"})
+        EXPECT_GT(countInFile(dir + worker, "try "), 0) << readWholeFile(dir + worker);
+    }
+  }
 }
