@@ -64,6 +64,18 @@ void forEachUsefulMove(const Goban& goban, Visit visit)
     }
 }
 
+// The path from the root to node's first father along first fathers (node left out).
+NodeSequence pathOfFirstFathers(GobanNode* node)
+{
+  std::vector<GobanNode*> fathers;
+  for (GobanNode* father = node->firstFather(); father && fathers.size() < 1000; father = father->firstFather())
+    fathers.push_back(father);
+  NodeSequence path;
+  for (auto it = fathers.rbegin(); it != fathers.rend(); ++it)
+    path.push_back(*it, -1, 0);
+  return path;
+}
+
 void printKeyWords(const std::vector<std::uint32_t>& key)
 {
   for (std::uint32_t word : key)
@@ -159,6 +171,11 @@ void InnerMCGoPlayer::computeFirstChildsForServer(int t, const std::vector<unsig
   if (path[path.size() - 1] != node) {
     path.pop_back();
     pathMoves.pop_back();
+  }
+  if (!node->isInitiated()) {
+    // A leaf gets its child arrays and values as the descent would give them.
+    NodeSequence fathers = path.subSequence(path.size() - 1);
+    initiateNodeUrgency(position, node, fathers, false);
   }
   forEachUsefulMove(position, [&](Location move, int number) {
     if (number <= skip)
@@ -259,7 +276,7 @@ void InnerMCGoPlayer::treatResultComingMessage(const std::vector<unsigned>& key,
   const int nbPlayouts = server->getNbSimulationsByNode();
   const int nbTreated = checkedTreatedCount(payload, size, nbPlayouts);
   if (nbTreated < 0) {
-    GoTools::print("Warning: a type-1 result of %i bytes is refused: its count or its bits are wrong\n", size);
+    server->refuseLastMessage("type-1 result whose count is negative or whose bits are missing");
     return;
   }
   MachinesPool* pool = server->getMachinesPool();
@@ -316,6 +333,10 @@ void InnerMCGoPlayer::treatResultComingMessageAux(const std::vector<unsigned>& k
   const Goban position(key);
   const long long limit =
       addingOwnSimulations + static_cast<long long>(node->numberOfSimulation() - skip) * multiplyingOwnSimulations;
+  if (!node->isInitiated()) {
+    NodeSequence fathers = pathOfFirstFathers(node);
+    initiateNodeUrgency(position, node, fathers, false);
+  }
   const unsigned char* bits = payload + 2;
   int bit = 0, movesRead = 0;
   mean = meanSquare = 0;
@@ -476,7 +497,7 @@ void InnerMCGoPlayer::treatResultComingMessageSimple(const std::vector<unsigned>
 {
   const int nbTreated = checkedTreatedCount(payload, size, server->getNbSimulationsByNode());
   if (nbTreated < 0) {
-    GoTools::print("Warning: a type-1 result of %i bytes is refused: its count or its bits are wrong\n", size);
+    server->refuseLastMessage("type-1 result whose count is negative or whose bits are missing");
     return;
   }
   GobanNode* node = playerTree.findNodeByKey(key);

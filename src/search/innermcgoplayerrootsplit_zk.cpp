@@ -61,7 +61,8 @@ void InnerMCGoPlayer::treatInitializationOfServerType2(const Goban& goban, int n
   MachinesPool* pool = server->getMachinesPool();
   const int machines = pool->getNbMachinesAlive();
   GoTools::print("After the initialization, the preferedMoves are (to %i machines)\n", machines);
-  showPreferedSequences(goban, machines);
+  showPreferedSequences(goban, std::max(machines, 1));
+  GoTools::print("\n");
   if (machines == 0)
     return;
   GobanNode* root = playerTree.findNode(goban);
@@ -164,13 +165,14 @@ void InnerMCGoPlayer::storeType2Report(const std::vector<unsigned>& key, const u
     return;
   }
   if (size != 8) {
-    GoTools::print("The size of the message is %i, expected %i\n", size, 8);
+    // A worker holds its root move for the whole search: its refused reports are counted.
+    server->refuseLastMessage("type-2 report whose size is not 8 bytes");
     return;
   }
   const std::uint32_t n = readIntFromMessage(payload);
   const std::uint32_t v = readIntFromMessage(payload + 4);
   if (n > static_cast<std::uint32_t>(INT_MAX) || v > static_cast<std::uint32_t>(type2Scale)) {
-    GoTools::print("Warning: a type-2 report of %u simulations and value %u is refused\n", n, v);
+    server->refuseLastMessage("type-2 report of more simulations than an int holds or a mean above 1");
     return;
   }
   if (node->nodeValue().size() < 3)

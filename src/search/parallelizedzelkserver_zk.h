@@ -142,6 +142,8 @@ public:
   int getLastSenderIndex() const { return lastSenderIndex; }
   // Whether the sender of the last message holds the job of key.
   bool lastSenderHoldsJob(const GobanKey& key) const;
+  // Counts the last message as refused by its reader (why: a fixed text), in the bounded report.
+  void refuseLastMessage(const char* why) { refusals.refuse(why, &senderAddress); }
 
   // ===== Sending ============================================================================
 

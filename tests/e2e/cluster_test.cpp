@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -90,6 +92,12 @@ public:
   bool isRegistered() const { return identifier.load() >= 0; }
   int jobsSeen() const { return jobs.load(); }
   FakePeer& socket() { return peer; }
+  // The key bytes (count and words) of the last job of any type received; empty before.
+  Bytes lastJobKey() const
+  {
+    std::lock_guard<std::mutex> lock(keyMutex);
+    return jobKey;
+  }
 
 private:
   void run()
@@ -114,6 +122,9 @@ private:
         else if (p.size() >= 10 && p[0] == 1 && p[1] == 0 && p.size() == 2 + 4 + 4 * std::size_t(u32At(p, 2)) + 4) {
           job = p; // s16 1, key, u32 seconds
           jobs++;
+          rememberKey(p);
+        } else if (p.size() >= 6 && p.size() == 2 + 4 + 4 * std::size_t(u32At(p, 2))) {
+          rememberKey(p); // a job of type 1 or 2: s16, key
         }
       }
       if (!job.empty() && std::chrono::steady_clock::now() - lastAnswer > std::chrono::milliseconds(50)) {
@@ -128,7 +139,15 @@ private:
     }
   }
 
+  void rememberKey(const Bytes& job)
+  {
+    std::lock_guard<std::mutex> lock(keyMutex);
+    jobKey.assign(job.begin() + 2, job.begin() + 2 + 4 + 4 * std::size_t(u32At(job, 2)));
+  }
+
   sockaddr_in masterAddress;
+  mutable std::mutex keyMutex;
+  Bytes jobKey; // under keyMutex
   std::uint32_t count; // visits reported at every point
   FakePeer peer;
   std::atomic<int> identifier{-1};
@@ -320,16 +339,19 @@ TEST(Cluster, TypeThreeMasterAddsTheVisitsOfTwoWorkers)
   EXPECT_GT(w1.jobsSeen(), 0);
 }
 
+namespace {
+
 // Thousands of random, truncated and hostile datagrams reach a searching master from its
-// registered workers' ports, from strangers and from newcomers that register: it keeps answering
-// GTP with legal moves and reports the refusals at a bounded rate. (The kernel drops what does not
-// fit the socket's buffer while the master searches, so the datagrams are spread over the game.)
-TEST(Cluster, SearchingMasterSurvivesHostileDatagrams)
+// registered workers' ports, from strangers and from newcomers that register, and hostile results
+// for the jobs its workers hold come from the holders: it keeps answering GTP with legal moves
+// and reports the refusals at a bounded rate. (The kernel drops what does not fit the socket's
+// buffer while the master searches, so the datagrams are spread over the game.)
+void fuzzSearchingMaster(const std::string& name, const std::vector<std::string>& command, int moves)
 {
-  const TestDirectory scratch("cluster_fuzz");
+  const TestDirectory scratch(name);
   const std::string& dir = scratch.path;
-  const int port = freeUdpPort();
-  GtpProcess engine(masterCommand(port), dir + "/master.err", dir);
+  const int port = std::stoi(command[std::find(command.begin(), command.end(), "--serverPort") - command.begin() + 1]);
+  GtpProcess engine(command, dir + "/master.err", dir);
   GtpProcess opponent(gnugo(1));
   GtpProcess referee(gnugo(0));
   ASSERT_TRUE(engine.started() && opponent.started() && referee.started());
@@ -347,7 +369,7 @@ TEST(Cluster, SearchingMasterSurvivesHostileDatagrams)
     while (!stop && sent < 20000) {
       FakePeer& from = (sent % 3 == 0) ? stranger : (sent % 3 == 1 ? w0.socket() : w1.socket());
       Bytes d;
-      switch (random() % 10) {
+      switch (random() % 12) {
       case 0: // random bytes
         d.resize(random() % 64);
         for (unsigned char& b : d)
@@ -403,6 +425,37 @@ TEST(Cluster, SearchingMasterSurvivesHostileDatagrams)
         sent++;
         continue;
       }
+      case 9:
+      case 10: { // a hostile answer to a job a worker holds, from that worker
+        HandWorker& holder = random() % 2 ? w0 : w1;
+        Bytes p = holder.lastJobKey();
+        if (p.empty())
+          p = emptyKey;
+        switch (random() % 5) {
+        case 0: // type 1: a negative count of treated moves
+          appendU16(p, 0xFFFF);
+          p.push_back(0xFF);
+          break;
+        case 1: // type 1: a count whose bits are missing
+          appendU16(p, 30000);
+          p.push_back(0xFF);
+          break;
+        case 2: // type 2: more simulations than an int holds, a mean far above 1
+          appendU32(p, 0xFFFFFFFFu);
+          appendU32(p, 0xFFFFFFFFu);
+          break;
+        case 3: // type 2: a short report
+          appendU32(p, 7);
+          break;
+        default: // type 1: every move a black win
+          appendU16(p, 81);
+          for (int b = 0; b < 11; b++)
+            p.push_back(0xFF);
+        }
+        holder.socket().send(datagramOf({p}), to);
+        sent++;
+        continue;
+      }
       default: // the count says more messages than there are
         d = datagramOf({{1, 2}, {3}});
         d[2] = 9;
@@ -414,11 +467,11 @@ TEST(Cluster, SearchingMasterSurvivesHostileDatagrams)
     }
   });
 
-  const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 10);
+  const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, moves);
   stop = true;
   fuzzer.join();
-  EXPECT_EQ(game.illegal, "") << describe(game);
-  EXPECT_EQ(game.failure, "") << describe(game);
+  EXPECT_EQ(game.illegal, "") << name << describe(game);
+  EXPECT_EQ(game.failure, "") << name << describe(game);
   EXPECT_TRUE(gtpSuccess(engine.send("quit")));
   EXPECT_EQ(engine.finish(), 0);
   const std::string log = readWholeFile(dir + "/master.err");
@@ -427,9 +480,25 @@ TEST(Cluster, SearchingMasterSurvivesHostileDatagrams)
   for (std::size_t at = log.find("Warning: cluster:"); at != std::string::npos;
        at = log.find("Warning: cluster:", at + 1))
     warnings++;
-  EXPECT_GT(sent.load(), 1000);
-  EXPECT_GT(warnings, 0) << "the master read some of the hostile datagrams";
-  EXPECT_LT(warnings, sent.load() / 10) << "refusals are reported at a bounded rate";
+  EXPECT_GT(sent.load(), 1000) << name;
+  EXPECT_GT(warnings, 0) << name << ": the master read some of the hostile datagrams";
+  EXPECT_LT(warnings, sent.load() / 10) << name << ": refusals are reported at a bounded rate";
+}
+
+} // namespace
+
+TEST(Cluster, SearchingMasterSurvivesHostileDatagrams)
+{
+  fuzzSearchingMaster("cluster_fuzz", masterCommand(freeUdpPort()), 10);
+}
+
+// The same against the synchronous scheme's masters: type 1 holding jobs at the ends of its paths,
+// type 2 holding root moves (a search of 5 seconds shares its root; the budget ends it sooner).
+TEST(Cluster, SynchronousMastersSurviveHostileDatagrams)
+{
+  fuzzSearchingMaster("cluster_fuzz_type1", synchronousMasterCommand(1, freeUdpPort(), {"--time", "1"}), 6);
+  fuzzSearchingMaster("cluster_fuzz_type2",
+                      synchronousMasterCommand(2, freeUdpPort(), {"--time", "5", "--nbTotalSimulations", "5000"}), 6);
 }
 
 TEST(Cluster, WorkerModeRefusesWhatItCannotServe)
