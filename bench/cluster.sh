@@ -4,9 +4,9 @@
 # counting the master's own simulations plus the root visits its workers add, and one process
 # with 1 and N + 1 threads. Each case plays the same self-play moves after the fixed first move.
 # Then the synchronous scheme (the research defaults of --mode gtp, one thread): one process, and
-# masters of types 1 and 2 with N = 1, 2 and 4 workers; type 1 counts the playouts of the workers'
-# moves that became children (nbAddedValues, in thousands), type 2 the visits the workers reported
-# for their root moves ("Computed :").
+# masters of types 1 and 2 with N = 1, 2 and 4 workers; type 1 counts the workers' playouts whose
+# moves became children (one "nbAddedValues=" line a thousand), type 2 the visits the workers
+# reported for their root moves ("Computed :").
 # Usage: bench/cluster.sh [build dir] [measured moves, default 8] [type-2 seconds a move, default 5].
 # Figures go to docs/PERFORMANCE.md.
 set -euo pipefail
@@ -30,6 +30,34 @@ gtp() {
   while IFS= read -r line <&"${engine[0]}"; do
     [ -z "$line" ] && break
   done
+}
+
+# startWorkers <n> <port> <text>: n zelk workers of one thread against the master on
+# 127.0.0.1:port; then searched moves of a fresh 9x9 game until the master's log says text (the
+# master registers its workers while it searches).
+startWorkers() {
+  local n="$1" port="$2" text="$3"
+  gtp "name"
+  for ((w = 0; w < n; w++)); do
+    (cd "$work" && exec "$zelk" --mode test --9 --test client --nbThreads 1 --serverHostName 127.0.0.1 \
+      --serverPort "$port" >"$work/worker$w.log" 2>&1 </dev/null) &
+    pids+=("$!")
+  done
+  for ((tries = 0; tries < 30; tries++)); do
+    grep -q "$text" "$work/master.err" && break
+    gtp "boardsize 9"
+    gtp "clear_board"
+    gtp "play b E5"
+    gtp "genmove w"
+  done
+}
+
+# stopMaster: the master quits, its workers are stopped.
+stopMaster() {
+  gtp "quit"
+  wait "$engine_PID" || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  pids=()
 }
 
 # measure <label> <err file>: plays the fixed first move, then times $moves searched moves.
@@ -66,24 +94,9 @@ for n in 1 2 4; do
   coproc engine { cd "$work" && exec "$zelk" --9 --nbThreads 1 --time 1 --useServer 1 --typeOfComputation 3 \
     --serverPort "$port" 2>"$work/master.err"; }
   pids+=("$engine_PID")
-  gtp "name"
-  for ((w = 0; w < n; w++)); do
-    (cd "$work" && exec "$zelk" --mode test --9 --test client --nbThreads 1 --serverHostName 127.0.0.1 \
-      --serverPort "$port" >"$work/worker$w.log" 2>&1 </dev/null) &
-    pids+=("$!")
-  done
-  # The master registers its workers while it searches.
-  for ((tries = 0; tries < 30; tries++)); do
-    grep -q "We have $n machines" "$work/master.err" && break
-    gtp "clear_board"
-    gtp "play b E5"
-    gtp "genmove w"
-  done
+  startWorkers "$n" "$port" "We have $n machines"
   measure "master + $n workers" "$work/master.err"
-  gtp "quit"
-  wait "$engine_PID" || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  pids=()
+  stopMaster
 done
 
 # measureSync <label> <err file> <type>: as measure, for the synchronous scheme's masters.
@@ -128,23 +141,8 @@ for type in 1 2; do
     coproc engine { cd "$work" && exec "$zelk" --mode gtp --time "$seconds" --useServer 1 --typeOfComputation "$type" \
       --serverPort "$port" 2>"$work/master.err"; }
     pids+=("$engine_PID")
-    gtp "name"
-    for ((w = 0; w < n; w++)); do
-      (cd "$work" && exec "$zelk" --mode test --9 --test client --nbThreads 1 --serverHostName 127.0.0.1 \
-        --serverPort "$port" >"$work/worker$w.log" 2>&1 </dev/null) &
-      pids+=("$!")
-    done
-    for ((tries = 0; tries < 30; tries++)); do
-      grep -q "Now $n machines" "$work/master.err" && break
-      gtp "boardsize 9"
-      gtp "clear_board"
-      gtp "play b E5"
-      gtp "genmove w"
-    done
+    startWorkers "$n" "$port" "Now $n machines"
     measureSync "type $type master + $n workers, ${seconds} s a move" "$work/master.err" "$type"
-    gtp "quit"
-    wait "$engine_PID" || true
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    pids=()
+    stopMaster
   done
 done

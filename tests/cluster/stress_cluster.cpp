@@ -106,8 +106,9 @@ TEST(StressCluster, SynchronousMastersWithFourSearchWorkers)
     for (int move = 0; move < 3; move++)
       EXPECT_TRUE(goban.isLegal(player->generateOneMove(goban, type == 2 ? 5.0 : 0.0)));
     EXPECT_GT(w0.answers() + w1.answers(), 0);
-    if (type == 2)
+    if (type == 2) {
       EXPECT_EQ(player->firstSimulatedMoves.size(), 2u); // one root move each
+    }
     player->setServer(nullptr);
   }
   presetSettings(1);
