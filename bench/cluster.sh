@@ -7,12 +7,15 @@
 # masters of types 1 and 2 with N = 1, 2 and 4 workers; type 1 counts the workers' playouts whose
 # moves became children (one "nbAddedValues=" line a thousand), type 2 the visits the workers
 # reported for their root moves ("Computed :").
-# Usage: bench/cluster.sh [build dir] [measured moves, default 8] [type-2 seconds a move, default 5].
+# Type 2 shares only searches of 5 seconds or more, and its master's first tenth of the simulation
+# budget (not counted in its final line) runs before the workers get their moves: its moves have
+# 5 seconds and a simulation budget, default 30,000.
+# Usage: bench/cluster.sh [build dir] [measured moves, default 8] [type-2 budget, default 30000].
 # Figures go to docs/PERFORMANCE.md.
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 moves="${2:-8}"
-splitTime="${3:-5}"
+splitBudget="${3:-30000}"
 zelk="$build/zelk"
 work="$(mktemp -d)"
 pids=()
@@ -129,20 +132,20 @@ echo
 echo "| synchronous scheme | master simulations | added by workers | wall s | simulations / wall s |"
 echo "|---|---|---|---|---|"
 for type in 1 2; do
-  seconds=1
-  [ "$type" = 2 ] && seconds="$splitTime"
-  coproc engine { cd "$work" && exec "$zelk" --mode gtp --time "$seconds" 2>"$work/single.err"; }
+  limits=(--time 1)
+  [ "$type" = 2 ] && limits=(--time 5 --nbTotalSimulations "$splitBudget")
+  coproc engine { cd "$work" && exec "$zelk" --mode gtp "${limits[@]}" 2>"$work/single.err"; }
   pids+=("$engine_PID")
-  measureSync "one process, ${seconds} s a move" "$work/single.err" 0
+  measureSync "one process, ${limits[*]}" "$work/single.err" 0
   gtp "quit"
   wait "$engine_PID" || true
   for n in 1 2 4; do
     port=$((20000 + RANDOM % 20000))
-    coproc engine { cd "$work" && exec "$zelk" --mode gtp --time "$seconds" --useServer 1 --typeOfComputation "$type" \
+    coproc engine { cd "$work" && exec "$zelk" --mode gtp "${limits[@]}" --useServer 1 --typeOfComputation "$type" \
       --serverPort "$port" 2>"$work/master.err"; }
     pids+=("$engine_PID")
     startWorkers "$n" "$port" "Now $n machines"
-    measureSync "type $type master + $n workers, ${seconds} s a move" "$work/master.err" "$type"
+    measureSync "type $type master + $n workers, ${limits[*]}" "$work/master.err" "$type"
     stopMaster
   done
 done

@@ -153,7 +153,7 @@ void InnerMCGoPlayer::treatComingMessagesOfType2()
     }
   }
   c.timeType2 += stopwatch.getTime();
-  if ((c.callsType2 + 1) % 30000 == 0)
+  if (++c.networkCalls % 30000 == 0) // type 2 has no type-1 dispatch to count
     GoTools::print("timeTreatComingMessages %g\n", c.timeType2);
 }
 
