@@ -428,7 +428,7 @@ TEST_F(ClusterWire, TypeTwoMasterSplitsTheRootAndTakesItsHoldersReports)
   for (int move : player.firstSimulatedMoves)
     EXPECT_TRUE(player.treeSelector->isForbiddenMove(move));
   player.allowMovesInComputation();
-  EXPECT_EQ(player.treeSelector->forbiddenMoves.size(), 0);
+  EXPECT_EQ(player.treeSelector->forbiddenMoves().size(), 0);
 
   const std::vector<std::uint32_t> key1 = keyAfterMove(m.goban, player.firstSimulatedMoves[1]);
   auto report = [&](std::uint32_t n, std::uint32_t v) {
