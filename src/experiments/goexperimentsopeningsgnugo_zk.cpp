@@ -114,14 +114,15 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
         GoTools::print("No opening\n");
         board.textModeShowGoban(move);
       } else {
+        // The record is on file before its line is printed.
         table.emplace(before.getGobanKey(), move);
-        GoTools::print("New opening !!!!!!!!!\n");
-        board.textModeShowGoban(move);
         MinimaxPlayer::writeGobanKeyAndMove(before, move, file);
         if (std::ferror(file)) {
           std::fclose(file);
           return ExperimentModes::refuse(mode, "the file " + fileName + " cannot be written");
         }
+        GoTools::print("New opening !!!!!!!!!\n");
+        board.textModeShowGoban(move);
       }
       if (!seen)
         break;
