@@ -330,6 +330,10 @@ std::string otherPlayersConfigurationError(int argc, char** argv)
     if (o.i("cfgMode", 0) != 2)
       return refusal("player", "the zone player's evaluator needs the common-fate graph (to divide the board) and "
                                "the string table (for its zone simulations): cfgMode 2");
+    // The fast-board descent offers every empty point, also those outside a zone's restricted board.
+    if (o.i("useFastBoard", 0) != 0)
+      return refusal("useFastBoard", "the zone player searches restricted boards, which the fast-board descent does "
+                                     "not know: useFastBoard 0 (no board-size preset)");
   }
   if (kind.rfind("MinimaxPlayer", 0) == 0 && o.i("depth", 1) < 1)
     return refusal("depth", "the minimax search needs at least 1 ply");

@@ -329,7 +329,7 @@ TEST(OtherPlayers, ZonePlayerPlaysAWholeGameAgainstGnuGoAndTheBoardStaysShown)
   gamesOnPath();
   const TestDirectory scratch("zone_vs_gnugo");
   const std::string& dir = scratch.path;
-  GtpProcess zone(zelk({"--9", "--player", "Zone", "--cfgMode", "2", "--nbThreads", "1", "--nbTotalSimulations", "300"}),
+  GtpProcess zone(zelk({"--mode", "gtp", "--player", "Zone", "--cfgMode", "2", "--nbThreads", "1", "--nbTotalSimulations", "300"}),
                   dir + "/zone.err", dir);
   GtpProcess gnugo({"gnugo", "--mode", "gtp", "--quiet", "--chinese-rules", "--level", "0"});
   GtpProcess referee(gnugoReferee());

@@ -182,7 +182,9 @@ TEST(PlayerKinds, StartupChecksOfTheZoneKind)
     const char* option; // "" accepted
   };
   const Case cases[] = {
-      {{"--9", "--player", "Zone", "--cfgMode", "2"}, ""},
+      {{"--mode", "gtp", "--player", "Zone", "--cfgMode", "2"}, ""},
+      {{"--9", "--player", "Zone", "--cfgMode", "2"}, "useFastBoard"},
+      {{"--mode", "gtp", "--player", "Zone", "--cfgMode", "2", "--useFastBoard", "3"}, "useFastBoard"},
       {{"--9", "--player", "Zone"}, "cfgMode 2"},
       {{"--9", "--player", "Zone", "--cfgMode", "1"}, "cfgMode 2"},
       {{"--9", "--player", "Zone", "--cfgMode", "2", "--chooseZoneMode", "-1"}, "chooseZoneMode"},
