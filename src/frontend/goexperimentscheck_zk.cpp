@@ -98,7 +98,8 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
   if (const char* why = UCTUpdatorGlobal::configurationError(
           scheme, intOption(argc, argv, "updateFormula", 0), intOption(argc, argv, "avoidAMAFPreventInTree", 0),
           intOption(argc, argv, "globalPlayerUseMemoryEconomy", 0), doubleOption(argc, argv, "discountBeta", 1.0),
-          updatorMode, intOption(argc, argv, "useEndTerritories", 0), intOption(argc, argv, "useEyes", 0)))
+          updatorMode, intOption(argc, argv, "useEndTerritories", 0), intOption(argc, argv, "useEyes", 0),
+          intOption(argc, argv, "useFastBoard", 0), policy.numUpdateFormulaeMoveSelector))
     return why;
   // Formula 17's prior term reads the worker's fast board in the node's position, which the job
   // master and the descents of schemes 1 and 2 without the fast board never update.

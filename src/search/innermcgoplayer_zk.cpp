@@ -41,6 +41,8 @@ InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorI
   treeSelector->treeUpdator = treeUpdator;
   treeSelectorGlobal = dynamic_cast<MoveSelectorGlobal*>(treeSelector);
   treeUpdatorGlobal = dynamic_cast<UCTUpdatorGlobal*>(treeUpdator);
+  if (treeUpdatorGlobal)
+    treeUpdatorGlobal->setNodeGuard(&choiceGuard);
 
   maxSequenceSize.store(1);
   randomMode = 1;

@@ -21,6 +21,7 @@
 #include "tree/gogametree_zk.h"
 #include "tree/nodesequence_zk.h"
 #include "tree/treeupdator_zk.h"
+#include "tree/uctupdatorglobal_zk.h"
 
 namespace Zelk {
 
@@ -574,6 +575,19 @@ public:
   int nbMovesCounted;
   int rootSimulationsAtStart;        // root visits when this move's search began
   FastSmallVector<GobanNode*, true> protectedNodes; // nodes worked on outside the tree lock
+  // The classic back-up's hold on a node (rows replaced, zone widened) against the choices made
+  // outside the tree lock under unlockChooseMove: the same protection as theirs.
+  class ChoiceGuard : public NodeGuard
+  {
+  public:
+    explicit ChoiceGuard(InnerMCGoPlayer* player) : player(player) {}
+    void hold(GobanNode* node) override;
+    void release(GobanNode* node) override;
+
+  private:
+    InnerMCGoPlayer* player;
+  };
+  ChoiceGuard choiceGuard{this}; // handed to treeUpdatorGlobal
   std::vector<GobanNode*> unstableNodes; // sequences-in-tree variant (emptied each move)
   Goban rootGoban;                   // the position of the current generateOneMove
   double memoryPerNode;              // memory-limit bookkeeping: millions of bytes per node

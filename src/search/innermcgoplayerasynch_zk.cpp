@@ -329,6 +329,18 @@ void InnerMCGoPlayer::protectNode(GobanNode* node)
   protectedNodes.push_back(node);
 }
 
+void InnerMCGoPlayer::ChoiceGuard::hold(GobanNode* node)
+{
+  if (SearchSettings::unlockChooseMove)
+    player->protectNode(node);
+}
+
+void InnerMCGoPlayer::ChoiceGuard::release(GobanNode* node)
+{
+  if (SearchSettings::unlockChooseMove)
+    player->unProtectedNode(node);
+}
+
 void InnerMCGoPlayer::unProtectedNode(GobanNode* node)
 {
   std::lock_guard<std::mutex> lock(protectedNodesMutex);

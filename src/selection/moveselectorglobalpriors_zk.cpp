@@ -8,6 +8,7 @@
 #include "players/scoreevaluator_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "tree/gobannode_zk.h"
+#include "tree/uctupdatorglobal_zk.h"
 
 namespace Zelk {
 
@@ -144,16 +145,7 @@ double MoveSelectorGlobal::computeBeta(double amafRate, double amafCount, double
 
 double MoveSelectorGlobal::amafUpdateValue(GobanNode* node, GobanNode* child, Location loc, double* weight)
 {
-  if (node->nodeUrgency().load(loc) < 1e-10)
-    return -1;
-  double treeRate = 0.5;
-  if (child) {
-    const int nc = child->numberOfSimulation();
-    if (nc > 0)
-      treeRate = 1 - child->valueAt(1) / nc;
-  }
-  *weight = 1.0;
-  return treeRate;
+  return UCTUpdatorGlobal::predictedAmafValue(node, child, loc, *weight);
 }
 
 } // namespace Zelk

@@ -50,6 +50,36 @@ void NodeStats::reset(int newStride)
   stride = newStride;
 }
 
+void NodeStats::growRows(int rows, double discount)
+{
+  ZK_ASSERT(stride > 0);
+  const int oldSize = values.size();
+  const int newSize = rows * stride;
+  if (newSize <= oldSize)
+    return;
+  float* newData = QuickMemoryManagementAllSizes<float>::quickMalloc(newSize);
+  for (int i = 0; i < oldSize; i++)
+    newData[i] = std::atomic_ref<float>(values.data[i]).load(std::memory_order_relaxed);
+  for (int i = oldSize; i < newSize; i++)
+    newData[i] = (i % stride == 1) ? float(discount) : 0.0f;
+  float* oldData = values.data;
+  const int oldAllocated = values.allocatedSize;
+  std::atomic_ref<float*>(values.data).store(newData, std::memory_order_release);
+  values.allocatedSize = newSize;
+  values.setSize(newSize);
+  NodeRetireList::releaseFloatArray(oldData, oldAllocated);
+}
+
+void NodeStats::clearRows()
+{
+  float* oldData = values.data;
+  const int oldAllocated = values.allocatedSize;
+  values.setSize(0);
+  std::atomic_ref<float*>(values.data).store(nullptr, std::memory_order_release);
+  values.allocatedSize = 0;
+  NodeRetireList::releaseFloatArray(oldData, oldAllocated);
+}
+
 // --- FatherList --------------------------------------------------------------------------------
 
 int FatherList::size() const { return node->nbFathers(); }

@@ -57,6 +57,28 @@ public:
   inline int getStride() const { return stride; }
   // No rows, the given stride; the storage goes back to the pool.
   void reset(int newStride);
+  // --- [search] rows replaced while choices may read them ---
+  // At least rows rows in one step: old cells kept, each new row {0, discount, 0, ...}; the new
+  // array is published whole (data, then size) and the old one goes to the retire list. Writers
+  // are serialised by the caller.
+  void growRows(int rows, double discount);
+  // No rows; the array goes to the retire list.
+  void clearRows();
+  // Cell x of row r read and written by relaxed atomics (rows that concurrent readers see).
+  inline float load(int row, int x) const
+  {
+    return std::atomic_ref<float>(values.data[row * stride + x]).load(std::memory_order_relaxed);
+  }
+  inline void store(int row, int x, float v)
+  {
+    std::atomic_ref<float>(values.data[row * stride + x]).store(v, std::memory_order_relaxed);
+  }
+  // Cell = cell * the row's discount (cell 1) + delta.
+  inline void decayedAdd(int row, int x, double delta)
+  {
+    store(row, x, float(load(row, x) * load(row, 1) + delta));
+  }
+  // --- end [search] ---
 
   VectorMemoryPool<float> values; // getNbStats() rows of stride cells
   int stride = 0;                 // cells per row, (height+2)*(width+2)

@@ -3,6 +3,7 @@
 #include "tree/uctupdatorglobal_zk.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
@@ -43,12 +44,14 @@ UCTUpdatorGlobal::UCTUpdatorGlobal(int useNewTrainOneGame, double powUpdate, dou
 const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int updateFormula,
                                                  int avoidAMAFPreventInTree, int globalPlayerUseMemoryEconomy,
                                                  double discountBeta, int updatorMode, int useEndTerritories,
-                                                 int useEyes)
+                                                 int useEyes, int useFastBoard, int numUpdateFormulaeMoveSelector)
 {
   if (const char* error = UCTUpdator::configurationError(discountBeta, updatorMode))
     return error;
-  if (updateFormula != 0 && updateFormula != 1)
-    return "updateFormula must be 0 or 1: the other back-up formulas are not available in this build";
+  if (updateFormula < 0 || updateFormula > 12)
+    return "updateFormula must be from 0 to 12";
+  if (updateFormula == 8)
+    return "updateFormula 8 (the capture statistics back-up) is not available in this build";
   if (useNewTrainOneGame < 0 || useNewTrainOneGame > 4)
     return "useNewTrainOneGame must be from 0 to 4";
   if (useNewTrainOneGame >= 1) {
@@ -67,8 +70,20 @@ const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int upd
   }
   if ((useNewTrainOneGame == 1 || useNewTrainOneGame == 2) && updateFormula != 0)
     return "useNewTrainOneGame 1 and 2 back up with updateFormula 0 only (give --updateFormula 0)";
-  if (useNewTrainOneGame == 0 && updateFormula == 0 && avoidAMAFPreventInTree != 0)
-    return "updateFormula 0 with avoidAMAFPreventInTree set needs a back-up not available in this build";
+  if (useNewTrainOneGame >= 3 && updateFormula > 1)
+    return "useNewTrainOneGame 3 and 4 back up with updateFormula 0 or 1 only";
+  const bool keepsRows = updateFormula == 3 || updateFormula >= 9;
+  if (keepsRows && useEndTerritories != 0)
+    return "updateFormula 3 and 9 to 12 keep node statistics rows, which useEndTerritories also writes";
+  if (keepsRows && useEyes != 0)
+    return "updateFormula 3 and 9 to 12 keep node statistics rows, which useEyes also writes";
+  if (keepsRows && numUpdateFormulaeMoveSelector == 21)
+    return "updateFormula 3 and 9 to 12 keep node statistics rows, in which numUpdateFormulaeMoveSelector 21 keeps "
+           "its free-move list";
+  if ((updateFormula == 9 || updateFormula == 11 || updateFormula == 12) && useFastBoard == 0)
+    return "updateFormula 9, 11 and 12 read the worker's fast board after the playout: they need useFastBoard";
+  if (updateFormula == 7 && numUpdateFormulaeMoveSelector != -1 && numUpdateFormulaeMoveSelector != 19)
+    return "updateFormula 7 reads the best moves that only numUpdateFormulaeMoveSelector 19 notes in the path";
   return nullptr;
 }
 
@@ -122,14 +137,7 @@ void UCTUpdatorGlobal::update(GoGameTree& tree, const NodeSequence& currentSeque
   const double r = normalisedResult(mode, score, komi, goban.heightOfGoban, goban.widthOfGoban);
   if (updateFormula == 6 || updateFormula == 7 || updateFormula == 12)
     return;
-  if (useMemoryEco()) {
-    GobanNode* last = currentSequence[currentSequence.size() - 1];
-    if (last->nodeValue().size() < 3) {
-      sizeValueArray(last, 3);
-      for (int i = 0; i < 3; i++)
-        last->setValueAt(i, 0.0f);
-    }
-  }
+  sizeLastNode(currentSequence);
   numberOfSimulationUpdator.update(tree, currentSequence, goban, score, komi);
   meanAndVarianceUpdate(currentSequence, r, 1.0);
 }
@@ -145,30 +153,54 @@ void UCTUpdatorGlobal::updateNew(GoGameTree& tree, const NodeSequence& currentSe
   meanAndVarianceUpdate(currentSequence, r, 1.0);
 }
 
-// --- classic all-moves-as-first rules ----------------------------------------------------------
+void UCTUpdatorGlobal::sizeLastNode(const NodeSequence& currentSequence)
+{
+  if (!useMemoryEco() || currentSequence.size() == 0)
+    return;
+  GobanNode* last = currentSequence[currentSequence.size() - 1];
+  if (last->nodeValue().size() < 3) {
+    sizeValueArray(last, 3);
+    for (int i = 0; i < 3; i++)
+      last->setValueAt(i, 0.0f);
+  }
+}
+
+void UCTUpdatorGlobal::growRows(GobanNode* node, int rows) const
+{
+  NodeStats& stats = node->getStats();
+  ZK_ASSERT_MSG(stats.getStride() > 0, "size>0");
+  if (stats.getNbStats() >= rows)
+    return;
+  if (nodeGuard)
+    nodeGuard->hold(node);
+  stats.growRows(rows, 1.0);
+  if (nodeGuard)
+    nodeGuard->release(node);
+}
+
+// --- the formula dispatcher --------------------------------------------------------------------
 
 namespace {
 
-// Asserts that node carries the full all-moves-as-first arrays.
-inline void checkFullArrays(const GobanNode* node, int nbLocations)
+// The arguments of one all-moves-as-first back-up; result is r, 1 or 0 for black.
+struct BackUp
 {
-  ZK_ASSERT_MSG(node->nodeValue().size() >= 3 + nbLocations && node->nodeUrgency().size() == nbLocations,
-                "all-moves-as-first back-up through a node that was not initiated");
-}
+  MoveSelectorGlobal* selector;
+  GoGameTree& tree;
+  const NodeSequence& path;
+  const Goban& goban;
+  double score, komi, result;
+  const FastSmallVector<int, true>& playoutMoves;
+  std::vector<int>& stamps;
+  std::vector<int>& descent;
+  const std::vector<int>& treeMoves;
+};
 
-// Credits location of node with result and weight, checking the win sum against the count.
-inline void credit(GobanNode* node, int location, double result, double weight)
-{
-  ZK_ASSERT_MSG(node->nodeUrgency().load(location) < node->valueAt(location + 3) + 0.1,
-                "node->nodeUrgency()[location]<node->nodeValue()[location+3]+0.1");
-  node->nodeUrgency().add(location, float(result * weight));
-  node->addToValue(location + 3, float(weight));
-  ZK_ASSERT_MSG(node->nodeUrgency().load(location) < node->valueAt(location + 3) + 0.1,
-                "node->nodeUrgency()[location]<node->nodeValue()[location+3]+0.1");
-}
+using Formula = void (*)(UCTUpdatorGlobal&, const BackUp&);
 
 } // namespace
 
+// The formulas by updateFormula; 0 and 1 reach their rules through the updator's own entry.
 void UCTUpdatorGlobal::update(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
                               const Goban& goban, double score, double komi,
                               const FastSmallVector<int, true>& playoutMoves, std::vector<int>& moveStamps,
@@ -179,35 +211,58 @@ void UCTUpdatorGlobal::update(MoveSelectorGlobal* moveSelector, GoGameTree& tree
               treeMoves);
     return;
   }
-  const double result = score > komi ? 1.0 : 0.0;
-  const int nbLocations = (GobanNode::height + 2) * (GobanNode::width + 2);
-  int n = currentSequence.size() - 1;
-  if (useMemoryEco())
-    n--;
-  if (n < 0 || treeDepthAllAtFirstLimit < 1)
-    return;
-  double weight = 1.0;
-  for (int depth = 0; n >= 0 && depth < treeDepthAllAtFirstLimit; depth++, n--) {
-    GobanNode* node = currentSequence[n];
-    checkFullArrays(node, nbLocations);
-    node->nodeUrgency().store(0, 0.5f);
-    node->setValueAt(3, 1.0f);
-    for (int e : playoutMoves) {
-      const int location = std::abs(e);
-      ZK_ASSERT_MSG(location > 0 && location < nbLocations, "playout record entry outside the board");
-      if (node->nodeUrgency().load(location) <= 0)
-        continue;
-      if (updateFormula == 1)
-        credit(node, location, e > 0 ? result : 1 - result, 1.0);
-      else if (node->isBlackToPlay && e > 0)
-        credit(node, location, result, weight);
-      else if (!node->isBlackToPlay && e < 0)
-        credit(node, location, 1 - result, weight);
-    }
-    ZK_ASSERT_MSG(node->valueAt(varianceIndex) <= (double)node->numberOfSimulation(),
-                  "node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation()");
-    weight *= lambdaForAMAF2;
-  }
+  static constexpr Formula formulas[] = {
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        if (u.avoidAMAFPreventInTree != 0)
+          u.updateAMAF2(a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent, a.treeMoves);
+        else
+          u.updatePlayoutRecord(a.path, a.result, a.playoutMoves);
+      },
+      [](UCTUpdatorGlobal& u, const BackUp& a) { u.updatePlayoutRecord(a.path, a.result, a.playoutMoves); },
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateTwiceAllMovesAsFirst(a.tree, a.path, a.goban, a.result, a.komi, a.playoutMoves);
+      },
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateSequences(a.tree, a.path, a.goban, a.result, a.komi, a.playoutMoves);
+      },
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateAMAF3(a.selector, a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent,
+                      a.treeMoves);
+      },
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateAMAF4(a.selector, a.tree, a.path, a.goban, a.score, a.komi, a.playoutMoves, a.stamps, a.descent,
+                      a.treeMoves);
+      },
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateAMAF5(a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent, a.treeMoves);
+      },
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateAMAF6(a.selector, a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent,
+                      a.treeMoves);
+      },
+      nullptr, // 8: the capture statistics back-up, refused at start-up
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateAMAFBlock(a.selector, a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent,
+                          a.treeMoves);
+      },
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateAMAF2WithStats(a.selector, a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent,
+                               a.treeMoves);
+      },
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateAMAFNotPlayed(a.selector, a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent,
+                              a.treeMoves);
+      },
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateAMAFLocal(a.selector, a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent,
+                          a.treeMoves, a.komi);
+      },
+  };
+  const bool known = updateFormula >= 0 && updateFormula < (int)std::size(formulas) && formulas[updateFormula];
+  ZK_ASSERT_MSG(known, "0");
+  const BackUp args{moveSelector, tree,       currentSequence, goban,       score, komi, score > komi ? 1.0 : 0.0,
+                    playoutMoves, moveStamps, descentRecord,   treeMoves};
+  formulas[updateFormula](*this, args);
 }
 
 } // namespace Zelk

@@ -11,6 +11,7 @@
 // workers may run on the same nodes at once without a lock.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "foundations/fastsmallvector_zk.h"
@@ -19,6 +20,18 @@
 namespace Zelk {
 
 class MoveSelectorGlobal;
+
+// What the back-up takes before it replaces a node's statistics rows or widens its zone bitmap:
+// the protection that a move choice outside the tree lock holds on its node. The tree-search
+// player provides it; without one (tests, a single thread) nothing is taken.
+class NodeGuard
+{
+public:
+  virtual ~NodeGuard() = default;
+  // Waits until no choice works on node, then keeps choices out of it until release.
+  virtual void hold(GobanNode* node) = 0;
+  virtual void release(GobanNode* node) = 0;
+};
 
 class UCTUpdatorGlobal : public UCTUpdator
 {
@@ -35,14 +48,21 @@ public:
                    int treeDepthAllAtFirstLimit, int simulationDepthAllAtFirstLimit, int updatorMode, int meanIndex,
                    int varianceIndex);
   // For the player builder at start-up: why these settings cannot be backed up by this build, or
-  // null. Refused: updateFormula other than 0 and 1; useNewTrainOneGame outside 0..4; schemes 1 to
-  // 4 without memory economy, without avoidAMAFPreventInTree 1 or outside updatorMode 1; schemes
-  // 1 to 3 with useEndTerritories or useEyes; schemes 1 and 2 with updateFormula 1; scheme 0 with
-  // formula 0 and avoidAMAFPreventInTree set; an updatorMode or discountBeta that UCTUpdator refuses.
+  // null. Refused: updateFormula outside 0..12, and 8; useNewTrainOneGame outside 0..4; schemes 1
+  // to 4 without memory economy, without avoidAMAFPreventInTree 1 or outside updatorMode 1;
+  // schemes 1 to 3 with useEndTerritories or useEyes; schemes 1 and 2 with an updateFormula other
+  // than 0, schemes 3 and 4 with formulas other than 0 and 1; formulas 3 and 9 to 12 beside another writer of the node
+  // statistics rows (useEndTerritories, useEyes, numUpdateFormulaeMoveSelector 21); formulas 9,
+  // 11 and 12 without the fast board; formula 7 without urgency formula 19, which notes the best
+  // moves it reads; an updatorMode or discountBeta that UCTUpdator refuses. useFastBoard and
+  // numUpdateFormulaeMoveSelector at -1: not known, their checks are skipped.
   static const char* configurationError(int useNewTrainOneGame, int updateFormula, int avoidAMAFPreventInTree,
                                         int globalPlayerUseMemoryEconomy, double discountBeta, int updatorMode,
-                                        int useEndTerritories = 0, int useEyes = 0);
+                                        int useEndTerritories = 0, int useEyes = 0, int useFastBoard = -1,
+                                        int numUpdateFormulaeMoveSelector = -1);
   UCTUpdatorGlobal* clone() const override { return new UCTUpdatorGlobal(*this); }
+  // The protection taken around changes of a node's rows and zone (not owned; null: none).
+  void setNodeGuard(NodeGuard* guard) { nodeGuard = guard; }
 
   // --- node set-up ---------------------------------------------------------------------------
 
@@ -68,10 +88,14 @@ public:
   virtual void updateNew(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban, double score,
                          double komi);
   // All-moves-as-first back-up of the classic schemes, before the plain update. With
-  // useNewTrainOneGame set: updateNew. Otherwise formula 0 credits each node's own-colour playout
-  // moves with weights lambdaForAMAF2^depth, formula 1 every playout move with the result of its
-  // colour; both walk up from the deepest node (one higher with memory economy) for at most
-  // treeDepthAllAtFirstLimit nodes.
+  // useNewTrainOneGame set: updateNew. Otherwise r = 1 when score > komi, else 0, and the rule
+  // of updateFormula: 0 updateAMAF2 with avoidAMAFPreventInTree set, else the playout record's
+  // own-colour moves weighted lambdaForAMAF2^depth; 1 every playout move with the result of its
+  // colour; 2 updateTwiceAllMovesAsFirst; 3 updateSequences; 4 updateAMAF3; 5 updateAMAF4; 6
+  // updateAMAF5; 7 updateAMAF6; 9 updateAMAFBlock; 10 updateAMAF2WithStats; 11
+  // updateAMAFNotPlayed; 12 updateAMAFLocal. Rules 0 and 1 walk up from the deepest node (one
+  // higher with memory economy) for at most treeDepthAllAtFirstLimit nodes. Asserts a formula of
+  // this build.
   virtual void update(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
                       const Goban& goban, double score, double komi, const FastSmallVector<int, true>& playoutMoves,
                       std::vector<int>& moveStamps, std::vector<int>& descentRecord,
@@ -100,6 +124,113 @@ public:
                               const Goban& goban, double score, double komi,
                               const FastSmallVector<int, true>& playoutMoves, std::vector<int>& moveStamps,
                               std::vector<int>& descentRecord, const std::vector<int>& treeMoves);
+
+  // --- classic all-moves-as-first formulas (useNewTrainOneGame 0; arguments as above, r the
+  // result 1 or 0 for black). The walk of these formulas runs from the deepest node (one higher
+  // with memory economy) up for at most treeDepthAllAtFirstLimit nodes; at each it sets the pass
+  // cells to 0.5 and 1, raises the stamp counter by 3 to c, credits the later tree moves (each
+  // location at its first occurrence, marked c + 1) played by the node's side and the playout
+  // entries of its side not marked above c, where the urgency is above 0. The checked walks
+  // assert wins below count + 0.1 around each credit and the square sum at most the count.
+
+  // Formula 0 with avoidAMAFPreventInTree: the checked walk crediting the side view of r.
+  void updateAMAF2(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban, double result,
+                   const FastSmallVector<int, true>& playoutMoves, std::vector<int>& moveStamps,
+                   std::vector<int>& descentRecord, const std::vector<int>& treeMoves);
+  // updateAMAF2 with result; secondResult is not used.
+  void updateAMAF2TwoScores(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban, double result,
+                            double secondResult, const FastSmallVector<int, true>& playoutMoves,
+                            std::vector<int>& moveStamps, std::vector<int>& descentRecord,
+                            const std::vector<int>& treeMoves);
+  // Formula 5: the checked walk with tree credits weighted lambdaForAMAF (r from score and komi).
+  void updateAMAF4(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                   const Goban& goban, double score, double komi, const FastSmallVector<int, true>& playoutMoves,
+                   std::vector<int>& moveStamps, std::vector<int>& descentRecord, const std::vector<int>& treeMoves);
+  // Formula 4: the checked walk with playout credits weighted lambdaForAMAF2^k (k-th node from the
+  // bottom); a successor of a node with more than 10 simulations has its result sum corrected by
+  // the predicted values (predictedAmafValue) scaled by coefForTerritoryScore and then loses
+  // this simulation's side-view result and its square, which the plain back-up adds next. A
+  // successor without simulation is not corrected. Asserts a tree policy ("moveSelector").
+  void updateAMAF3(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                   const Goban& goban, double result, const FastSmallVector<int, true>& playoutMoves,
+                   std::vector<int>& moveStamps, std::vector<int>& descentRecord, const std::vector<int>& treeMoves);
+  // Formula 2: each node credits the playout record's moves of its side; each brother (another
+  // child with more than 1 simulation and full arrays whose move the node's side played) credits
+  // the opponent's moves with weight coefTwice and the opponent's view of r. No stamps.
+  virtual void updateTwiceAllMovesAsFirst(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban,
+                                          double result, double komi,
+                                          const FastSmallVector<int, true>& playoutMoves);
+  // Formula 6: counts, result sums and the checked walk of each node itself, bottom-up; stops
+  // below the first node of more than 10 simulations unless a node of exactly 10 was passed or the
+  // path holds at most 3 nodes. Under memory economy the last node is only counted.
+  void updateAMAF5(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban, double result,
+                   const FastSmallVector<int, true>& playoutMoves, std::vector<int>& moveStamps,
+                   std::vector<int>& descentRecord, const std::vector<int>& treeMoves);
+  // Formula 3: playout credits of each node's side weighted lambdaForAMAF2^k, and the node's pair
+  // table (2 rows per location, made in one step on a node without rows): for each credited move
+  // m and each later credited-side move l, row 2m cell l gains the side view of r, row 2m+1
+  // cell l gains 1. No stamps, no tree moves.
+  void updateSequences(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban, double result,
+                       double komi, const FastSmallVector<int, true>& playoutMoves);
+  // Formula 7: the checked walk, then counts and sums of the path, then each node's result sum
+  // also gains the side view of its chain value: from the last node (r) upwards, the successor's
+  // value where the move played was the best move noted in the path, else the noted value. Only
+  // the nodes below the path's last noted move and within treeDepthAllAtFirstLimit of the bottom
+  // get one. Asserts one noted pair per path node.
+  void updateAMAF6(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                   const Goban& goban, double result, const FastSmallVector<int, true>& playoutMoves,
+                   std::vector<int>& moveStamps, std::vector<int>& descentRecord, const std::vector<int>& treeMoves);
+  // Formula 9: updateAMAF2, then ownership statistics of the worker's fast board in rows 0 to 4 of
+  // the first node (sums, neighbour products, mean neighbour correlation), shown every 100
+  // simulations of that node. Asserts the worker's fast board ("board").
+  void updateAMAFBlock(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                       const Goban& goban, double result, const FastSmallVector<int, true>& playoutMoves,
+                       std::vector<int>& moveStamps, std::vector<int>& descentRecord,
+                       const std::vector<int>& treeMoves);
+  // Formula 10: updateAMAF2, then in rows 0 to 4 of the first node per point of its side the sums
+  // of the result, of the move's position t in the simulation, t squared, result times t, and the
+  // count.
+  void updateAMAF2WithStats(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                            const Goban& goban, double result, const FastSmallVector<int, true>& playoutMoves,
+                            std::vector<int>& moveStamps, std::vector<int>& descentRecord,
+                            const std::vector<int>& treeMoves);
+  // Formula 11: the walk (playout moves marked too) crediting v = coefTwice * d + 0.8 (r - 0.5) +
+  // 0.5, d the skill difference of the moves played by the first node's side and the other;
+  // while the first node has fewer than 100 simulations rows 0 and 1 sum v and count per point
+  // not played; the history of d and own wins is shown every 50000 simulations. Asserts the
+  // worker's fast board ("board").
+  void updateAMAFNotPlayed(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                           const Goban& goban, double result, const FastSmallVector<int, true>& playoutMoves,
+                           std::vector<int>& moveStamps, std::vector<int>& descentRecord,
+                           const std::vector<int>& treeMoves);
+  // Formula 12: the checked walk with tree credits from scoreForThisNode, then counts and sums.
+  void updateAMAFLocal(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                       const Goban& goban, double result, const FastSmallVector<int, true>& playoutMoves,
+                       std::vector<int>& moveStamps, std::vector<int>& descentRecord,
+                       const std::vector<int>& treeMoves, double komi);
+
+  // --- territory and helpers of the formulas -------------------------------------------------
+
+  // Black's value to credit at node for the final position on the worker's fast board: inside
+  // the window betaForTerritoryScore..coefForTerritoryScore of the node's simulations, the
+  // learnt probability of winning given the ownership near the node's zone; else result. Learns
+  // in rows 0 and 1 of the node; widens the zone by one ring when the two parts correlate above
+  // alphaUpdate. Holds the node (the guard) throughout. Asserts the fast board ("board").
+  double scoreForThisNode(const Goban& goban, GobanNode* node, double result, double komi) const;
+  // 1 / (1 + exp(-lambdaForAMAF x)) and its derivative in x.
+  double sigmoid(double x) const;
+  double sigmoidDerivative(double x) const;
+  // True when the node's zone bitmap is empty or holds a direct neighbour of location.
+  bool isNextToNodeBitmap(const Goban& goban, GobanNode* node, int location) const;
+  // x + alphaUpdate * (black's win rate at node - at the anchor), the anchor the first node from
+  // step i (at most the last) up with at least coefForTerritoryScore simulations; x when there is
+  // none, when node is met first or is the anchor, or when either has no simulation.
+  double addGainOverAncestor(GobanNode* node, const NodeSequence& currentSequence, int i, double x) const;
+  // The tree policy's predicted value of move at node: -1 when its win sum is below 1e-10 (weight
+  // untouched), else 1 - the child's win rate (0.5 without child or simulation), weight 1.
+  static double predictedAmafValue(GobanNode* node, GobanNode* child, int move, double& weight);
+  // Simulations whose fast-board score disagreed with their result (scoreForThisNode).
+  int getDisagreements() const { return disagreements.value.load(std::memory_order_relaxed); }
 
   // Sets the counter and every stamp to 0. The player calls it for each worker before a search;
   // updateAllInOne also calls it when the counter passes stampLimit.
@@ -130,7 +261,7 @@ public:
   bool initializeByGrandFather;       // virtual counts only for nodes with a grandfather
   int useEndTerritories;              // territory statistics (read by the tree policy)
   int useEyes;                        // eye statistics (read by the player)
-  int updateFormula;                  // all-moves-as-first back-up rule, 0 or 1 in this build
+  int updateFormula;                  // all-moves-as-first back-up rule, 0 to 12 (8 not in this build)
   int equivalentSimulationsForInitialization; // virtual games of a fully weighted prior
   double coefForTerritoryScore;       // territory score weight
   double betaForTerritoryScore;       // territory score exponent
@@ -142,6 +273,50 @@ public:
   double powUpdate;                   // stored and copied only
   double alphaUpdate;                 // correlation threshold of the territory score
   int useNewTrainOneGame;             // simulation scheme: 0 classic, 1 and 2 updateNew, 3 and 4 updateAllInOne
+
+private:
+  // Credits of one node of the walk: the side-view value and count weight of a tree move and of
+  // a playout move; markPlayout: a credited playout location is marked like a tree move.
+  struct Credit
+  {
+    double treeValue, treeWeight;
+    double playoutValue, playoutWeight;
+    bool markPlayout;
+  };
+  // Rules of formulas 0 (avoidAMAFPreventInTree 0) and 1: the playout record alone, own colour
+  // weighted lambdaForAMAF2^depth, or every move with its colour's result.
+  void updatePlayoutRecord(const NodeSequence& currentSequence, double result,
+                           const FastSmallVector<int, true>& playoutMoves);
+  // The walk's step at path node f with the given credits; checked: the invariant assertions.
+  void amafStep(int f, const NodeSequence& currentSequence, const FastSmallVector<int, true>& playoutMoves,
+                std::vector<int>& moveStamps, const std::vector<int>& treeMoves, const Credit& credit,
+                bool checked) const;
+  // Index of the deepest node the walks process (the last, one higher with memory economy).
+  int deepestWalked(const NodeSequence& currentSequence) const;
+  // Memory economy: the last node gets three zero cells when it has fewer.
+  void sizeLastNode(const NodeSequence& currentSequence);
+  // The first node's statistics rows grown to at least rows (discount 1), under the guard.
+  void growRows(GobanNode* node, int rows) const;
+
+  // A counter that clones copy by value.
+  struct CopyableCounter
+  {
+    CopyableCounter() = default;
+    CopyableCounter(const CopyableCounter& other) : value(other.value.load()) {}
+    CopyableCounter& operator=(const CopyableCounter& other)
+    {
+      value.store(other.value.load());
+      return *this;
+    }
+    std::atomic<int> value{0};
+  };
+
+  NodeGuard* nodeGuard = nullptr;           // protection of a node against choices; not owned
+  mutable CopyableCounter disagreements;    // scoreForThisNode's samples whose score and result differ
+  // Formula 11's history, restarted when the first node of the path changes; written only under
+  // the classic scheme's tree lock.
+  const GobanNode* historyNode = nullptr;
+  std::vector<double> historySkill, historyOwnWin;
 };
 
 } // namespace Zelk

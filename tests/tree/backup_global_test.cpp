@@ -195,13 +195,14 @@ TEST(GlobalSettings, ConfigurationsThisBuildCannotBackUpAreRefused)
       {4, 1, 1, 1, 1.0, 1, false}, // 13x13 and 19x19 presets
       {0, 0, 0, 0, 1.0, 1, false}, // builder defaults
       {0, 1, 1, 0, 1.0, 0, false}, {0, 1, 0, 1, 0.5, -1, false},
-      {4, 2, 1, 1, 1.0, 1, true},  {0, 12, 0, 0, 1.0, 1, true}, {0, -1, 0, 0, 1.0, 1, true},
+      {4, 2, 1, 1, 1.0, 1, true},  {0, 12, 0, 0, 1.0, 1, false}, {0, -1, 0, 0, 1.0, 1, true},
+      {0, 8, 0, 0, 1.0, 1, true},  {0, 13, 0, 0, 1.0, 1, true},   {3, 2, 1, 1, 1.0, 1, true},
       {1, 0, 1, 1, 1.0, 1, false}, {2, 0, 1, 1, 1.0, 1, false}, {3, 1, 1, 1, 1.0, 1, false},
       {1, 1, 1, 1, 1.0, 1, true},  {2, 1, 1, 1, 1.0, 1, true},  {3, 0, 0, 1, 1.0, 1, true},
       {2, 0, 1, 0, 1.0, 1, true},  {1, 0, 1, 1, 1.0, 0, true},  {5, 0, 1, 1, 1.0, 1, true},
       {-1, 0, 0, 0, 1.0, 1, true},
       {4, 0, 1, 0, 1.0, 1, true},  {4, 0, 0, 1, 1.0, 1, true},  {4, 0, 1, 1, 1.0, 0, true},
-      {0, 0, 1, 1, 1.0, 1, true},  {0, 0, 0, 0, 2.0, 1, true},  {0, 0, 0, 0, 1.0, 3, true},
+      {0, 0, 1, 1, 1.0, 1, false}, {0, 0, 0, 0, 2.0, 1, true},  {0, 0, 0, 0, 1.0, 3, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(UCTUpdatorGlobal::configurationError(c.scheme, c.formula, c.avoid, c.eco, c.discountBeta, c.mode) !=
@@ -214,9 +215,34 @@ TEST(GlobalSettings, ConfigurationsThisBuildCannotBackUpAreRefused)
     EXPECT_NE(UCTUpdatorGlobal::configurationError(scheme, 0, 1, 1, 1.0, 1, 0, 1), nullptr) << scheme;
   }
   EXPECT_EQ(UCTUpdatorGlobal::configurationError(4, 0, 1, 1, 1.0, 1, 1, 1), nullptr);
+  // Scheme 0: the formulas with statistics rows beside another writer of rows, the fast-board
+  // formulas without the fast board, formula 7 without the policy that notes best moves.
+  struct Cross
+  {
+    int formula, territories, eyes, fastBoard, policy;
+    const char* named; // null: accepted
+  };
+  const Cross crosses[] = {
+      {3, 1, 0, 3, 10, "useEndTerritories"}, {9, 0, 1, 3, 10, "useEyes"},
+      {12, 0, 0, 3, 21, "numUpdateFormulaeMoveSelector 21"}, {10, 0, 0, 0, 21, "numUpdateFormulaeMoveSelector 21"},
+      {2, 1, 0, 3, 21, nullptr},  {9, 0, 0, 0, 10, "useFastBoard"}, {11, 0, 0, 0, 10, "useFastBoard"},
+      {12, 0, 0, 0, 10, "useFastBoard"}, {10, 0, 0, 0, 10, nullptr}, {12, 0, 0, 3, 10, nullptr},
+      {7, 0, 0, 3, 17, "numUpdateFormulaeMoveSelector 19"}, {7, 0, 0, 0, 19, nullptr},
+  };
+  for (const Cross& c : crosses) {
+    const char* why = UCTUpdatorGlobal::configurationError(0, c.formula, 0, 0, 1.0, 1, c.territories, c.eyes,
+                                                           c.fastBoard, c.policy);
+    if (!c.named) {
+      EXPECT_EQ(why, nullptr) << c.formula;
+      continue;
+    }
+    ASSERT_NE(why, nullptr) << c.formula;
+    EXPECT_NE(std::string(why).find(c.named), std::string::npos) << why;
+    EXPECT_NE(std::string(why).find("updateFormula"), std::string::npos) << why;
+  }
   Settings other;
-  other.formula = 5;
-  EXPECT_DEATH(makeUpdator(other), "updateFormula must be 0 or 1");
+  other.formula = 13;
+  EXPECT_DEATH(makeUpdator(other), "updateFormula must be from 0 to 12");
 }
 
 TEST(GlobalSettings, TheConstructorStoresTheBuildersValuesInOrder)
