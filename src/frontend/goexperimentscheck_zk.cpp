@@ -93,13 +93,14 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
   policy.useEyes = intOption(argc, argv, "useEyes", 0);
   policy.innerMCGoPlayerStaticV1 = intOption(argc, argv, "innerMCGoPlayerStaticV1", 0);
   policy.unlockChooseMove = intOption(argc, argv, "unlockChooseMove", 0);
-  if (const char* why = MoveSelectorGlobal::configurationError(policy))
-    return why;
+  // The back-up first: its refusals name the back-up option, also for a scheme the policy refuses.
   if (const char* why = UCTUpdatorGlobal::configurationError(
           scheme, intOption(argc, argv, "updateFormula", 0), intOption(argc, argv, "avoidAMAFPreventInTree", 0),
           intOption(argc, argv, "globalPlayerUseMemoryEconomy", 0), doubleOption(argc, argv, "discountBeta", 1.0),
           updatorMode, intOption(argc, argv, "useEndTerritories", 0), intOption(argc, argv, "useEyes", 0),
           intOption(argc, argv, "useFastBoard", 0), policy.numUpdateFormulaeMoveSelector))
+    return why;
+  if (const char* why = MoveSelectorGlobal::configurationError(policy))
     return why;
   // Formula 17's prior term reads the worker's fast board in the node's position, which the job
   // master and the descents of schemes 1 and 2 without the fast board never update.

@@ -85,6 +85,8 @@ TEST(ClassicSchemes, StartUpRefusesWhatTheSchemesCannotRun)
   };
   const Case cases[] = {
       {{"--13", "--useNewTrainOneGame", "1"}, "updateFormula 0"},
+      {{"--19", "--useNewTrainOneGame", "2"}, "updateFormula 0"},
+      {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "12", "--useFastBoard", "0"}, "useFastBoard"},
       {{"--9", "--useNewTrainOneGame", "5"}, "useNewTrainOneGame"},
       {{"--9", "--useNewTrainOneGame", "2", "--useFastBoard", "0"}, "useFastBoard"},
       {{"--9", "--useNewTrainOneGame", "3", "--useFastBoard", "0"}, "useFastBoard"},
