@@ -34,6 +34,9 @@ public:
       if (node->nodeUrgency().load(l) > 0)
         node->nodeUrgency().store(l, 0.05f);
   }
+  // The policy-1 move of the position, reading nothing shared: choices run outside the tree
+  // lock. A repetition is chosen again until the descent's guard gives up.
+  Location selectOneMove(GobanNode*, const Goban& goban, int) override { return goban.randomOutOneMove(1); }
   MoveSelector* clone() const override { return new PriorSelector(*this); }
 };
 
