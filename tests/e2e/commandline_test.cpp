@@ -69,12 +69,8 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--useServer", "1"}, "typeOfComputation"},
       {{"--9", "--useSmallDatabase", "1"}, "useSmallDatabase"},
       {{"--9", "--useRLInitializor", "1"}, "useRLInitializor"},
-      // The classic descent with the presets' back-up setting, which scheme 0 cannot back up.
-      {{"--9", "--useNewTrainOneGame", "0"}, "avoidAMAFPreventInTree"},
       {{"--9", "--initiateStaticAnalysisOfBoardMode", "5"}, "initiateStaticAnalysisOfBoardMode"},
       {{"--mode"}, "mode"},
-      // The default19 settings: the classic descent with that back-up setting too.
-      {{"--mode", "gtp", "--default19"}, "avoidAMAFPreventInTree"},
       // Settings the research tree selector cannot run, refused before anything is built.
       {{"--mode", "gtp", "--urgencySelectorMode", "1"}, "urgencySelectorMode"},
       {{"--mode", "gtp", "--p1", "-1"}, "p1"},

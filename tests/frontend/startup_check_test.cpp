@@ -47,7 +47,12 @@ TEST(StartupCheck, TheBoardSizePresetsAndTheirTuningsRun)
            {"--13", "--useNewTrainOneGame", "1", "--updateFormula", "0", "--useFastBoard", "0"},
            {"--9", "--useNewTrainOneGame", "3", "--useSequencesInTree", "1", "--noiseLevel", "0.5"},
            {"--9", "--mixRandomModeRatio", "3", "--mixRandomMode1", "2015445", "--mixRandomMode2", "1"},
-           {"--9", "--correlatedMode", "on", "--startSimulationMode", "-2"}}) {
+           {"--9", "--correlatedMode", "on", "--startSimulationMode", "-2"},
+           // The classic back-up formulas under scheme 0, with tree stamps as the presets set them.
+           {"--9", "--useNewTrainOneGame", "0"},
+           {"--mode", "gtp", "--default19"},
+           {"--9", "--useNewTrainOneGame", "0", "--updateFormula", "7", "--numUpdateFormulaeMoveSelector", "19"},
+           {"--9", "--useNewTrainOneGame", "0", "--updateFormula", "12", "--unlockChooseMove", "1"}}) {
     std::string shown;
     for (const std::string& w : words)
       shown += w + " ";

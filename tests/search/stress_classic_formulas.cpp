@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,41 @@ TEST(StressClassicFormulas, FourWorkersChoosingOutsideTheTreeLock)
     EXPECT_TRUE(search.legal) << search.move;
     EXPECT_GT(search.rootCount, 0);
   }
+}
+
+// The main tree policy's classic descent with four workers choosing outside the tree lock: the
+// bonus map of urgency formula 20 (numUpdateFormulaeMoveSelector 24) reads the rows that
+// formulas 3, 9 and 12 build, grow and restart; formulas 4 and 7 read what urgency formula 15
+// (19) predicts and notes. No back-up is lost.
+TEST(StressClassicFormulas, FourWorkersOfTheMainTreePolicy)
+{
+  struct Case
+  {
+    int formula, policy;
+  };
+  for (const Case c : {Case{3, 24}, Case{9, 24}, Case{12, 24}, Case{4, 19}, Case{7, 19}}) {
+    SCOPED_TRACE(c.formula);
+    startUp(9);
+    classicSettings(0, 4);
+    SearchSettings::unlockChooseMove = 1;
+    PresetStrategies presets(9);
+    MoveSelectorGlobal selector(*presets.treeSelector);
+    selector.useNewTrainOneGame = 0;
+    selector.numUpdateFormulaeMoveSelector = c.policy;
+    std::atomic<int> backUps{0};
+    CountingGlobalUpdator updator(&backUps, 0, 1.0, 0.0, 1, 0, 1.0, 0, 0.5, 1.0, 0, 0.5, 1.0, 100.0, 15, c.formula, 0,
+                                  0, 1, 0, 1000, 1000, 1, 1, 2);
+    const Goban goban = middleGame();
+    InnerMCGoPlayer player(goban, &selector, presets.playSelector.get(), &updator, 7.5);
+    player.setNbTotalSimulations(300);
+    EXPECT_TRUE(goban.isLegal(player.generateOneMove(goban, 0.0)));
+    GobanNode* root = player.getTree().findNode(goban);
+    ASSERT_NE(root, nullptr);
+    EXPECT_GT(backUps.load(), 0);
+    EXPECT_EQ(root->numberOfSimulation(), backUps.load());
+  }
+  SearchSettings::unlockChooseMove = 0;
+  presetSettings(1);
 }
 
 } // namespace ZelkTest
