@@ -150,7 +150,8 @@ public:
   // bottom); a successor of a node with more than 10 simulations has its result sum corrected by
   // the predicted values (predictedAmafValue) scaled by coefForTerritoryScore and then loses
   // this simulation's side-view result and its square, which the plain back-up adds next. A
-  // successor without simulation is not corrected. Asserts a tree policy ("moveSelector").
+  // successor without simulation, or reached by a move the node excludes (no prediction), is not
+  // corrected. Asserts a tree policy ("moveSelector").
   void updateAMAF3(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
                    const Goban& goban, double result, const FastSmallVector<int, true>& playoutMoves,
                    std::vector<int>& moveStamps, std::vector<int>& descentRecord, const std::vector<int>& treeMoves);

@@ -150,11 +150,9 @@ void UCTUpdatorGlobal::updateAMAF3(MoveSelectorGlobal* moveSelector, GoGameTree&
   ZK_ASSERT_MSG(moveSelector, "moveSelector");
   const int size = currentSequence.size();
   const int m = deepestWalked(currentSequence) + 1;
-  // A node below m - 2 with more than 10 simulations corrects its successor, which has some.
-  auto corrects = [&](int j) {
-    return j < m - 2 && currentSequence[j]->numberOfSimulation() > 10 &&
-           currentSequence[j + 1]->numberOfSimulation() > 0;
-  };
+  // Successors corrected in the first pass, which therefore lose this result in the second.
+  thread_local std::vector<char> corrected;
+  corrected.assign(size, 0);
   double w = 1.0, previous = 0.5;
   for (int f = m - 1, done = 0; f >= 0 && done < treeDepthAllAtFirstLimit; f--, done++) {
     GobanNode* node = currentSequence[f];
@@ -164,24 +162,26 @@ void UCTUpdatorGlobal::updateAMAF3(MoveSelectorGlobal* moveSelector, GoGameTree&
     GobanNode* successor = f + 1 < size ? currentSequence[f + 1] : nullptr;
     const int move = successor ? treeMoves[f + 1] : 0;
     const double predicted = predictedAmafValue(node, successor, move, weight);
-    if (corrects(f)) {
-      ZK_ASSERT_MSG(predicted > -1., "predictedValue>-1.");
+    // A node below m - 2 with more than 10 simulations corrects its successor, unless the move
+    // is one the node excludes (no prediction) or the successor has no simulation to rescale.
+    if (f < m - 2 && node->numberOfSimulation() > 10 && predicted > -1 && successor->numberOfSimulation() > 0) {
       const double n = successor->numberOfSimulation();
       const double sum = successor->valueAt(meanIndex);
       successor->setValueAt(meanIndex,
                             float((sum - (1 - previous - predicted) * weight * coefForTerritoryScore) * (n + 1) / n));
+      corrected[f + 1] = 1;
     }
     const double v = sideView(node, result);
     amafStep(f, currentSequence, playoutMoves, moveStamps, treeMoves, Credit{v, 1, v, w, false}, true);
     w *= lambdaForAMAF2;
-    previous = predicted;
+    previous = predicted > -1 ? predicted : 0.5;
   }
   // The plain back-up adds this simulation to every node next: a corrected successor loses it
   // here, so its mean becomes the corrected one.
-  for (int j = m - 1, done = 0; j >= 0 && done < treeDepthAllAtFirstLimit; j--, done++) {
-    if (!corrects(j))
+  for (int j = 1; j < size; j++) {
+    if (!corrected[j])
       continue;
-    GobanNode* successor = currentSequence[j + 1];
+    GobanNode* successor = currentSequence[j];
     const double x = sideView(successor, result);
     successor->addToValue(meanIndex, float(-x));
     successor->addToValue(varianceIndex, float(-x * x));

@@ -91,13 +91,14 @@ TEST(ClassicFormulas, ADisplayingFormulaAnswersQueuedCommandsInOrder)
 {
   const TestDirectory scratch("classic_formula_display");
   std::vector<std::string> args = withFormula(9, {"--nbThreads", "1", "--nbTotalSimulations", "250"});
-  const ZelkRun session = runZelk(args, "genmove b\nname\nprotocol_version\nquit\n", scratch.path, 120);
+  // The preset's first move is fixed: the search starts with the second.
+  const ZelkRun session = runZelk(args, "play b E5\ngenmove w\nname\nprotocol_version\nquit\n", scratch.path, 120);
   EXPECT_EQ(session.status, 0);
   const std::vector<std::string> replies = movesOf(session.out);
-  ASSERT_EQ(replies.size(), 4u) << session.out;
-  EXPECT_NE(replies[0], "");
-  EXPECT_EQ(replies[1], "Zelk");
-  EXPECT_EQ(replies[2], "2");
+  ASSERT_EQ(replies.size(), 5u) << session.out;
+  EXPECT_NE(replies[1], "");
+  EXPECT_EQ(replies[2], "Zelk");
+  EXPECT_EQ(replies[3], "2");
   EXPECT_NE(session.err.find("Mean Cor"), std::string::npos); // the display went to the log
 }
 

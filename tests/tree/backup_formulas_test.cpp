@@ -214,7 +214,7 @@ TEST(BackUpFormulas, FormulaFourWeightsPlayoutsAndCorrectsSuccessors)
   EXPECT_FLOAT_EQ(g.count(2, Y), 1); // a tree move
 }
 
-TEST(BackUpFormulas, FormulaFourNeedsItsPolicyAndSkipsSuccessorsWithoutSimulation)
+TEST(BackUpFormulas, FormulaFourNeedsItsPolicyAndSkipsWhatItCannotCorrect)
 {
   Settings s;
   s.formula = 4;
@@ -226,6 +226,14 @@ TEST(BackUpFormulas, FormulaFourNeedsItsPolicyAndSkipsSuccessorsWithoutSimulatio
   g.run(*makeUpdator(s), 10, anyPolicy());
   EXPECT_EQ(g.chain.nodes[2]->valueAt(1), 0);
   EXPECT_EQ(g.chain.nodes[2]->valueAt(2), 0);
+  // Node 1 excludes the move W that was played from it: no prediction, no correction.
+  Fixture h;
+  h.chain.nodes[1]->setNumberOfSimulation(20);
+  h.chain.nodes[1]->nodeUrgency()[W] = 0;
+  h.chain.nodes[2]->setNumberOfSimulation(10);
+  h.chain.nodes[2]->setValueAt(1, 6);
+  h.run(*makeUpdator(s), 10, anyPolicy());
+  EXPECT_EQ(h.chain.nodes[2]->valueAt(1), 6);
 }
 
 TEST(BackUpFormulas, FormulaSixCountsItselfAndStopsAboveYoungNodes)
