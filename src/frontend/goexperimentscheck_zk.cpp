@@ -50,7 +50,6 @@ struct OffOnly
 };
 
 const OffOnly notBuilt[] = {
-    {"usePatternLearned", "the learned pattern statistics are not part of this build"},
     {"useSmallDatabase", "the small pattern database is not part of this build"},
     {"useLocalDatabase", "the local pattern database is not part of this build"},
 };
@@ -260,9 +259,9 @@ std::string playerConfigurationError(int argc, char** argv)
       nbThreads > 1)
     return refusal("correlatedMode", "with several workers needs the per-thread generator (--fastRand 1)");
   const int staticAnalysis = intOption(argc, argv, "initiateStaticAnalysisOfBoardMode", 0);
-  if (staticAnalysis >= 4 && staticAnalysis <= 6)
+  if (staticAnalysis >= 4 && staticAnalysis <= 5)
     return refusal("initiateStaticAnalysisOfBoardMode",
-                   "the static analysis of the root in modes 4 to 6 is not part of this build");
+                   "the static analysis of the root in modes 4 and 5 is not part of this build");
 
   // The policies of the mix are checked like randomMode.
   if (intOption(argc, argv, "mixRandomModeRatio", 0) > 0)

@@ -5,6 +5,7 @@
 #include "foundations/goexperimentsoptions_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "knowledge/decisiontree_zk.h"
+#include "knowledge/geneticprogramming_zk.h"
 #include "knowledge/interestingmovefinderdecision_zk.h"
 #include "knowledge/yadtinterface_zk.h"
 #include "playout/playoutsettings_zk.h"
@@ -19,7 +20,7 @@ std::unique_ptr<InterestingMoveFinderDecision> loadedFilter;
 
 } // namespace
 
-bool loadKnowledge(int argc, char** argv, std::string& why)
+bool loadKnowledge(int argc, char** argv, int size, std::string& why)
 {
   int useTree = 0;
   findIntOption(argc, argv, "loadTree", useTree);
@@ -42,6 +43,12 @@ bool loadKnowledge(int argc, char** argv, std::string& why)
     activeInterestingMoveFinder = filter.get();
     loadedFilter = std::move(filter);
     loadedTree = std::move(tree);
+  }
+  int usePatterns = 0;
+  findIntOption(argc, argv, "usePatternLearned", usePatterns);
+  if (usePatterns != 0) {
+    GeneticProgramming::resetPatternTables(size, size);
+    GeneticProgramming::loadPatternSuccesses("patterns", size, size);
   }
   return true;
 }

@@ -111,7 +111,7 @@ bool initiateEnviroment(int argc, char** argv)
       doubleOption(argc, argv, "successThresholdForInterestingMoves", 0.7);
   PlayoutSettings::retryForNonInterestingMoves = intOption(argc, argv, "retryForNonInterestingMoves", 0);
   PlayoutSettings::useGlobalPatterns = intOption(argc, argv, "useGlobalPatterns", 0);
-  if (std::string why; !loadKnowledge(argc, argv, why)) {
+  if (std::string why; !loadKnowledge(argc, argv, size, why)) {
     std::fprintf(stderr, "zelk: %s\n", why.c_str());
     return false;
   }

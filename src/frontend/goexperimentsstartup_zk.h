@@ -64,10 +64,12 @@ std::string playoutModesError(int argc, char** argv);
 // Prints on standard error (print mode 0, left set). false, after "zelk: " and the reason on
 // standard error, when a knowledge file an option asks for cannot be used.
 bool initiateEnviroment(int argc, char** argv);
-// Loads what option loadTree asks for: the decision tree of "tree_tmp.xml", installed as the
-// active move filter. false, with why naming the option and the file, when the tree cannot be used
-// (unreadable, not a tree, or testing a feature the layout of use25BlocksForGP lacks).
-bool loadKnowledge(int argc, char** argv, std::string& why);
+// Loads what options loadTree and usePatternLearned ask for: the decision tree of "tree_tmp.xml",
+// installed as the active move filter, and the pattern statistics "patterns" for a size x size
+// board (a file that cannot be used leaves empty tables, with a warning when it is unsound).
+// false, with why naming the option and the file, when the tree cannot be used (unreadable, not
+// a tree, or testing a feature the layout of use25BlocksForGP lacks).
+bool loadKnowledge(int argc, char** argv, int size, std::string& why);
 // The calibration match of the static-analysis modes 4 to 6: a RandomGoPlayer of policy 2015441
 // plays itself nbGames times from the empty 9x9 board under a referee with komi 7.5 (the result
 // is dropped; the policy's 3x3 memo tables are filled). Leaves the geometry at 9x9.

@@ -47,6 +47,14 @@ public:
   // Number of pattern tables of a height x width board: one per Location, (height+2)*(width+2).
   static int nbPatternTables(int height, int width) { return (height + 2) * (width + 2); }
   static constexpr int maxPatternTables = (19 + 2) * (19 + 2); // of the largest board
+  // Both statistics tables (Goban::nbSeenPattern, Goban::nbSuccessPattern) become
+  // nbPatternTables(height, width) tables of patternTableSize zeros.
+  static void resetPatternTables(int height, int width);
+  // Replaces both statistics tables by the file's when it is sound for a height x width board (as
+  // many tables as useGlobalPatterns needs: exactly nbPatternTables for 0, at least 1 or 2 for 1
+  // or 2); otherwise prints a warning naming the file and keeps the tables. A file that cannot be
+  // opened changes nothing, silently.
+  static void loadPatternSuccesses(const char* fileName, int height, int width);
   // Reads a statistics file into seen and success (replaced only on success). The file must hold
   // nbTables tables (from nbTables to maxPatternTables when exact is false) of patternTableSize entries, counts
   // not negative, successes not above sightings, runs of unseen entries from 1 to the rest of

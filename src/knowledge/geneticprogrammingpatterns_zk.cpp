@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/gotools_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
+#include "playout/playoutsettings_zk.h"
 
 namespace Zelk {
 
@@ -163,6 +166,28 @@ bool GeneticProgramming::writePatternTables(const char* fileName, const PatternT
     }
   }
   return std::fflush(file.get()) == 0 && !std::ferror(file.get());
+}
+
+void GeneticProgramming::resetPatternTables(int height, int width)
+{
+  const int nbTables = nbPatternTables(height, width);
+  Goban::nbSeenPattern.assign(nbTables, std::vector<int>(patternTableSize, 0));
+  Goban::nbSuccessPattern.assign(nbTables, std::vector<int>(patternTableSize, 0));
+}
+
+void GeneticProgramming::loadPatternSuccesses(const char* fileName, int height, int width)
+{
+  if (FILE* file = std::fopen(fileName, "r"))
+    std::fclose(file);
+  else
+    return;
+  const int classes = PlayoutSettings::useGlobalPatterns;
+  const bool exact = classes != 1 && classes != 2;
+  const int nbTables = exact ? nbPatternTables(height, width) : classes;
+  std::string why;
+  if (!readPatternTables(fileName, nbTables, exact, Goban::nbSeenPattern, Goban::nbSuccessPattern, why))
+    GoTools::print("Warning: pattern statistics file %s not loaded (%s); the tables are kept\n", fileName,
+                   why.c_str());
 }
 
 } // namespace Zelk

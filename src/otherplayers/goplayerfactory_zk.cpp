@@ -134,8 +134,11 @@ std::string InnerMCGoPlayerFactory::configurationError() const
   } else {
     return "the tree-search player needs MoveSelectorGlobal or MoveSelector1 as tree selector";
   }
-  if (initiateStaticAnalysisOfBoardMode != 0 && initiateStaticAnalysisOfBoardMode != 1)
-    return GoTools::toString(text, "initiateStaticAnalysisOfBoardMode %i: only 0 and 1 are built",
+  if (initiateStaticAnalysisOfBoardMode < 0)
+    return GoTools::toString(text, "initiateStaticAnalysisOfBoardMode %i: must not be negative",
+                             initiateStaticAnalysisOfBoardMode);
+  if (initiateStaticAnalysisOfBoardMode >= 2 && initiateStaticAnalysisOfBoardMode <= 5)
+    return GoTools::toString(text, "initiateStaticAnalysisOfBoardMode %i: the pattern estimates are not built",
                              initiateStaticAnalysisOfBoardMode);
   if (autoKomiMode == 1 && iterationsBeforeModifyKomi < 1)
     return GoTools::toString(text, "iterationsBeforeModifyKomi %i: must be at least 1 with autoKomiMode 1",

@@ -47,7 +47,7 @@ public:
   // Why the factory's contents cannot search in this build, or "" (for the player builder at
   // start-up): a tree selector other than MoveSelector1 (scheme 0 only) and MoveSelectorGlobal
   // (schemes 0 to 4, with UCTUpdatorGlobal as back-up),
-  // initiateStaticAnalysisOfBoardMode other than 0 and 1, autoKomiMode 1 with
+  // a negative initiateStaticAnalysisOfBoardMode, autoKomiMode 1 with
   // iterationsBeforeModifyKomi below 1 or autoKomiMax below autoKomiMin.
   std::string configurationError() const;
 

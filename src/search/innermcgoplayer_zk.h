@@ -308,7 +308,14 @@ public:
   // ===== Statistics and displays ==============================================================
 
   void printTreeStatistics(const Goban& goban, NodeSequence& path, Location move, int);
+  // The analysis of the root selected by initiateStaticAnalysisOfBoardMode, before the search
+  // threads start: 1 dead-string estimate; 2 and above reset the pattern statistics for the
+  // root's size, then 2 to 5 learn them by playouts, 6 picks the playout policy by the number of
+  // stones, 100 shows one playout.
   void initiateStaticAnalysisOfBoard(const Goban& root);
+  // Mode 100: one playout of policy 2015445 from the root, its final board and two ownership maps
+  // beside the root board, through GoTools::print.
+  void showPlayoutOwnership(const Goban& root) const;
   void showGobanUrgency(const Goban& root, const NodeSequence& path);
   void showGobanUrgency(const Goban& root) { showGobanUrgency(root, mainSequence); }
   void showCurrentSequence(const Goban& goban, const NodeSequence& path) const;
@@ -567,7 +574,9 @@ public:
   int startSimulationMode;           // classic scheme only
   int startSimulationNbSimulations;
   int startSimulationNbNodes;
-  int initiateStaticAnalysisOfBoardMode; // 0 none, 1 dead-string estimate
+  // 0 none, 1 dead strings, 2-5 pattern estimates, 6 policy by stones, 100 playout display;
+  // 7-99 and above 100 only reset the pattern tables
+  int initiateStaticAnalysisOfBoardMode;
   double timeUsedTotal;              // game statistics of the searches ended by the stop rule
   double timeBudgetTotal;
   long long nbTotalSimulationsSum;

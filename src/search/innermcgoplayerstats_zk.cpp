@@ -1,6 +1,7 @@
 // InnerMCGoPlayer: statistics lines, root displays, the static analysis of the root and the
 // automatic komi.
 #include "foundations/gotools_zk.h"
+#include "knowledge/geneticprogramming_zk.h"
 #include "players/playersettings_zk.h"
 #include "playout/playoutsettings_zk.h"
 #include "search/innermcgoplayer_zk.h"
@@ -230,14 +231,40 @@ void InnerMCGoPlayer::showCurrentSequence(const Goban&, const NodeSequence& path
 
 void InnerMCGoPlayer::initiateStaticAnalysisOfBoard(const Goban& root)
 {
-  // Modes 2 to 6 and 100 are refused at start-up (InnerMCGoPlayerFactory::configurationError).
-  ZK_ASSERT_MSG(initiateStaticAnalysisOfBoardMode == 0 || initiateStaticAnalysisOfBoardMode == 1,
-                "initiateStaticAnalysisOfBoardMode");
-  if (initiateStaticAnalysisOfBoardMode != 1)
+  const int mode = initiateStaticAnalysisOfBoardMode;
+  if (mode == 0)
     return;
+  if (mode == 1) {
+    Goban copy(root);
+    std::vector<std::vector<int>> deadStrings;
+    copy.retrieveDeadStrings(0, 1000, 0.0, PlayoutSettings::stringDeathTable, deadStrings, effectiveKomi());
+    return;
+  }
+  // Modes 2 to 5 are refused by InnerMCGoPlayerFactory::configurationError for now.
+  ZK_ASSERT_MSG(mode > 5, "initiateStaticAnalysisOfBoardMode");
+  GeneticProgramming::resetPatternTables(root.heightOfGoban, root.widthOfGoban);
+  if (mode == 6)
+    randomMode = root.nbStones() <= autoKomiMode ? 123456789 : 2015441;
+  else if (mode == 100)
+    showPlayoutOwnership(root);
+}
+
+void InnerMCGoPlayer::showPlayoutOwnership(const Goban& root) const
+{
+  // The ownership counts of the playout are not gathered: both maps show zeros.
   Goban copy(root);
-  std::vector<std::vector<int>> deadStrings;
-  copy.retrieveDeadStrings(0, 1000, 0.0, PlayoutSettings::stringDeathTable, deadStrings, effectiveKomi());
+  copy.setCFG(false);
+  const int nbLocations = (root.heightOfGoban + 2) * (root.widthOfGoban + 2);
+  for (int moves = 0, passes = 0; moves < nbLocations && passes < 2; moves++)
+    passes = copy.playOneRandomMove(2015445, 5) == PASSMOVE ? passes + 1 : 0;
+  copy.textModeShowGoban();
+  const float savedDefault = GobanUrgency::getDefaultUrgency(); // the maps' constructor changes it
+  for (int map = 0; map < 2; map++) {
+    GobanUrgency owners(root.heightOfGoban, root.widthOfGoban, 10000.0);
+    owners.resetAllUrgencies(0.0);
+    owners.textModeShowUrgencyWithGoban(root);
+  }
+  GobanUrgency::setDefaultUrgency(savedDefault);
 }
 
 // ===== Automatic komi =========================================================================

@@ -72,3 +72,56 @@ TEST(Knowledge, LoadTreeInstallsAGoodTreeAndRefusesABrokenOne)
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("tree_tmp.xml: cannot be opened"), std::string::npos) << missing.err;
 }
+
+TEST(Knowledge, UsePatternLearnedLoadsSoundStatisticsAndWarnsAboutOthers)
+{
+  const TestDirectory scratch("use_patterns");
+  const std::string& dir = scratch.path;
+  const std::string emptyTable = "131072\n0 131072\n";
+  std::string tables = "121\n", negative = "121\n131072\n-3 1\n0 131071\n";
+  for (int t = 0; t < 121; t++)
+    tables += emptyTable;
+  for (int t = 1; t < 121; t++)
+    negative += emptyTable;
+  const std::string session = "genmove b\nquit\n";
+  const std::vector<std::string> args = {"--9", "--usePatternLearned", "1", "--nbTotalSimulations", "200",
+                                         "--randomMode", "123456789"};
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    bool warns;
+  };
+  const std::vector<Case> cases = {
+      {"sound", tables, false},
+      {"cut", tables.substr(0, tables.size() / 2), true},
+      {"negative count", negative, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir + "/patterns", c.text);
+    ZelkRun run = runZelk(args, session, dir, 60);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("= ", 0), 0u) << run.out;
+    EXPECT_EQ(run.err.find("Warning: pattern statistics file patterns not loaded") != std::string::npos, c.warns)
+        << run.err;
+  }
+}
+
+TEST(Knowledge, RootAnalysisModesSearchOn)
+{
+  const TestDirectory scratch("root_analysis");
+  // 6 picks the playout policy by the stones on the board, 100 shows a playout and two maps, 7
+  // only resets the statistics; a negative mode is refused at start-up.
+  for (const char* mode : {"6", "7", "100"}) {
+    SCOPED_TRACE(mode);
+    ZelkRun run = runZelk({"--9", "--initiateStaticAnalysisOfBoardMode", mode, "--nbTotalSimulations", "200"},
+                          "genmove b\ngenmove w\nquit\n", scratch.path, 60);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("= ", 0), 0u) << run.out;
+    EXPECT_EQ(run.err.find("Assertion"), std::string::npos) << run.err;
+  }
+  ZelkRun negative = runZelk({"--9", "--initiateStaticAnalysisOfBoardMode", "-1"}, "quit\n", scratch.path, 60);
+  EXPECT_EQ(negative.status, 1);
+  EXPECT_NE(negative.err.find("initiateStaticAnalysisOfBoardMode"), std::string::npos) << negative.err;
+}

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "board/goban_zk.h"
+#include "foundations/gotools_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
+#include "playout/playoutsettings_zk.h"
 
 using namespace Zelk;
 
@@ -139,4 +142,47 @@ TEST(PatternFile, WrittenTablesCodeUnseenRunsAndReadBack)
   EXPECT_EQ(readSuccess, success);
   std::remove(name.c_str());
   EXPECT_FALSE(GeneticProgramming::writePatternTables("/no/such/dir/patterns", seen, success));
+}
+
+TEST(PatternFile, TheLoaderTakesOnlyFilesSizedForTheBoard)
+{
+  // A file of 121 tables fits 9x9 (and one table class of useGlobalPatterns 1), not 13x13.
+  std::vector<std::string> tables(121, empty);
+  tables[40] = example;
+  const std::string file = writeFile("patterns_board", patternFile(tables));
+  struct Case
+  {
+    int size, globalPatterns;
+    bool loaded;
+  };
+  for (const Case& c : std::vector<Case>{{9, 0, true}, {13, 0, false}, {13, 1, true}, {13, 2, true}}) {
+    SCOPED_TRACE(std::to_string(c.size) + " " + std::to_string(c.globalPatterns));
+    PlayoutSettings::useGlobalPatterns = c.globalPatterns;
+    GeneticProgramming::resetPatternTables(c.size, c.size);
+    const size_t nbTables = GeneticProgramming::nbPatternTables(c.size, c.size);
+    ASSERT_EQ(Goban::nbSeenPattern.size(), nbTables);
+    ASSERT_EQ(Goban::nbSuccessPattern[nbTables - 1].size(), (size_t)N);
+    std::string printed;
+    {
+      GoTools::TextCapture capture(printed);
+      GeneticProgramming::loadPatternSuccesses(file.c_str(), c.size, c.size);
+    }
+    EXPECT_EQ(Goban::nbSeenPattern.size(), c.loaded ? 121 : nbTables);
+    EXPECT_EQ(Goban::nbSeenPattern[40][0], c.loaded ? 5 : 0);
+    EXPECT_EQ(Goban::nbSuccessPattern[40][3], c.loaded ? 3 : 0);
+    EXPECT_EQ(printed.find("Warning: pattern statistics file patterns_board not loaded") != std::string::npos,
+              !c.loaded)
+        << printed;
+  }
+  PlayoutSettings::useGlobalPatterns = 0;
+  // A missing file keeps the tables, silently.
+  GeneticProgramming::resetPatternTables(5, 5);
+  std::string printed;
+  {
+    GoTools::TextCapture capture(printed);
+    GeneticProgramming::loadPatternSuccesses("patterns_missing", 9, 9);
+  }
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(Goban::nbSeenPattern.size(), 49u);
+  std::remove(file.c_str());
 }

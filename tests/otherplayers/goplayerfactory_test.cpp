@@ -124,7 +124,7 @@ TEST_F(FactoryTest, FirstBoardHasTheSizeInForce)
 TEST_F(FactoryTest, ConfigurationErrorRefusesWhatThisBuildCannotSearch)
 {
   EXPECT_EQ(factory.configurationError(), "");
-  factory.initiateStaticAnalysisOfBoardMode = 2;
+  factory.initiateStaticAnalysisOfBoardMode = -1;
   EXPECT_NE(factory.configurationError().find("initiateStaticAnalysisOfBoardMode"), std::string::npos);
   factory.initiateStaticAnalysisOfBoardMode = 0;
   factory.autoKomiMode = 1;
