@@ -1,18 +1,24 @@
 // Rows of pattern learning and of the filter and policy optimisation.
 #include "experiments/experimentmode_zk.h"
+#include "experiments/goexperiments_zk.h"
+#include "knowledge/geneticprogramming_zk.h"
 
 namespace Zelk {
 
 namespace {
 
-const char* const optimisation = "the filter and policy optimisation is not built";
+bool gpOptimization(int& argc, char**& argv) { return GoExperiments::gpOptimization(argc, argv); }
+bool probasOptimization(int& argc, char**& argv) { return GoExperiments::probasOptimization(argc, argv); }
+bool compareRandomModes(int& argc, char**& argv) { return GoExperiments::compareRandomModes(argc, argv); }
+bool rlTest(int& argc, char**& argv) { return GoExperiments::rlTest(argc, argv); }
+bool learnPatterns(int& argc, char**& argv) { return GeneticProgramming::learnPatterns(argc, argv); }
 
 const ExperimentMode rows[] = {
-    {43, "gpOptimization", nullptr, optimisation},
-    {44, "probasOptimization", nullptr, optimisation},
-    {48, "compareRandomModes", nullptr, optimisation},
-    {49, "rlTest", nullptr, optimisation},
-    {59, "learnPatterns", nullptr, "the pattern learning is not built"},
+    {43, "gpOptimization", gpOptimization, nullptr},
+    {44, "probasOptimization", probasOptimization, nullptr},
+    {48, "compareRandomModes", compareRandomModes, nullptr},
+    {49, "rlTest", rlTest, nullptr},
+    {59, "learnPatterns", learnPatterns, nullptr},
 };
 
 } // namespace

@@ -133,4 +133,23 @@ bool genOpen(int argc, char** argv);
 // well-visited moves to the book name after every epoch. false only when refused before it starts.
 bool genOpen2(int argc, char** argv);
 
+// ================= Filter and policy optimisation =================
+// "gpOptimization": evolves term filters for playout policy 987654321 by successive halving of a
+// population (popSize, nbGenerations, nbMoyHuman games per first-stage evaluation against policy
+// randomMode, stored positions of fileName with usePositions), printing each generation's best.
+// false (message) for a count below 1 or missing stored positions. Leaves the active filter as it
+// found it.
+bool gpOptimization(int argc, char** argv);
+// "probasOptimization": the same for the six probabilities of playout policy 44987 (positions of
+// "resPositions").
+bool probasOptimization(int argc, char** argv);
+// "compareRandomModes": policy randomMode2 against randomMode, nbRuns / 2 games per colour on an
+// empty gobanSize board; prints "score = %f" (its win rate). false (message) for a negative nbRuns.
+bool compareRandomModes(int argc, char** argv);
+// "rlTest": the fitness of policy randomMode and of the reinforcement-learning evaluator over the
+// stored positions of "resPositions"; with simplySavePosition only writes them as
+// "evaluation-positions<i>.sgf" and returns false. false (message) for nbMoyHuman below 1 or
+// missing stored positions.
+bool rlTest(int argc, char** argv);
+
 } // namespace Zelk::GoExperiments

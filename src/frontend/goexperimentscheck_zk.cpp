@@ -258,10 +258,6 @@ std::string playerConfigurationError(int argc, char** argv)
   if (stringOption(argc, argv, "correlatedMode", "off") == "on" && intOption(argc, argv, "fastRand", 0) == 0 &&
       nbThreads > 1)
     return refusal("correlatedMode", "with several workers needs the per-thread generator (--fastRand 1)");
-  const int staticAnalysis = intOption(argc, argv, "initiateStaticAnalysisOfBoardMode", 0);
-  if (staticAnalysis >= 4 && staticAnalysis <= 5)
-    return refusal("initiateStaticAnalysisOfBoardMode",
-                   "the static analysis of the root in modes 4 and 5 is not part of this build");
 
   // The policies of the mix are checked like randomMode.
   if (intOption(argc, argv, "mixRandomModeRatio", 0) > 0)

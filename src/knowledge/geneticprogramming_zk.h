@@ -3,8 +3,9 @@
 // filters over stored positions. The static operations and the objects run on the main thread
 // (or on the thread that asks a player for a move, before its search starts); the program-wide
 // tables they fill are read by playouts only while nobody writes them. The members over stored
-// positions and the program-wide tables live in src/otherplayers (geneticprogrammingpositions_zk),
-// beside the players and the position book they need.
+// positions live in src/otherplayers (geneticprogrammingpositions_zk), beside the position book
+// they need; the fitness by games and the learning mode in src/experiments, above the match
+// referee.
 #pragma once
 
 #include <string>
@@ -15,6 +16,11 @@
 namespace Zelk {
 
 class Database3;
+class Goban;
+class GoPlayer;
+class InterestingMoveFinder;
+class InterestingProbas;
+class ScoreEvaluator;
 
 class GeneticProgramming
 {
@@ -75,6 +81,49 @@ public:
   // 1 minus the element at index n/2 of the errors sorted ascending, else 1 - sqrt(mean square).
   // 0 for no errors.
   static double fitnessOfErrors(const std::vector<double>& errors, bool useMedian);
+
+  // ================= Estimation by playouts =================
+  // Plays playouts of the learned-pattern policy 123456789 from position (black's known result
+  // knownResult), counting their moves into the statistics when learn is set (nbPlayouts
+  // playouts; window playouts otherwise); prints the running estimate every printPeriod playouts
+  // and saves "patterns" every tenth print. Types 6 to 8 first set the priors (nbPlayouts / 3).
+  // Returns (knownResult - mean of the last window results)^2. window, printPeriod >= 1.
+  static double estimatePatternValues(const Goban& position, double knownResult, bool learn, int learningType,
+                                      int nbPlayouts, int window, int printPeriod);
+  // nbPlayouts counted playouts from the first stored position (keys[0], number results[0]),
+  // following how often the winner disagrees with its known result. window, printPeriod >= 1.
+  static void estimatePatternErrors(const std::vector<std::vector<unsigned int>>& keys, const std::vector<int>& results,
+                                    int learningType, int nbPlayouts, int window, int printPeriod);
+  // Every pattern code whose 3x3 memo value is known gets count sightings in every table, and
+  // count successes when the value is odd (interesting), else 0; only within the tables.
+  static void setPatternPriors(int count);
+
+  // ================= Pattern learning mode (src/experiments) =================
+  // The mode "learnPatterns". false, with a message, for nbMoy or nbPositions below 1, a learning
+  // type without a success rule, or no stored positions in "resPositions".
+  static bool learnPatterns(int argc, char** argv);
+
+  // ================= Fitness by games (src/experiments) =================
+  // Fitness in [0, 1] of a player over the stored positions: nbMoy self-play games from each,
+  // each position shown with its error; 0 without stored positions. nbMoy >= 1.
+  double evaluate(GoPlayer* player);
+  // The same for an evaluator called nbMoy times per position, a value above 7.5 a black win.
+  double evaluate(ScoreEvaluator* evaluator);
+  // A playout policy's fitness: over the stored positions, or without them its win rate against
+  // randomMode over (nbMoy + 1) / 2 games per colour on an empty gobanSize board.
+  double evaluateRandomMode(int mode);
+  // Installs the probabilities for policy 44987 and scores that policy (left installed).
+  double evaluateProbas(InterestingProbas* probas);
+  // Installs the filter as the active filter and scores policy 987654321 (left installed: the
+  // caller keeps the filter alive while it is).
+  double evaluateFinder(InterestingMoveFinder* finder);
+  // Win rate of policy 987654321 driven by first against 987654322 driven by second, (nbGames + 1)
+  // / 2 games per colour on empty gobanSize boards. Leaves both filters installed.
+  double compareFinders(InterestingMoveFinder* first, InterestingMoveFinder* second, int nbGames);
+  // Writes each stored position of a 9x9 book file as prefix<i>.sgf, named by its known result.
+  static void convertPositions(const char* positionsFile, const char* prefix);
+  // Stands in for an outside genetic-programming library's search: does nothing.
+  static void optimizeWithBeagle(int, char**, int, int) {}
 };
 
 } // namespace Zelk

@@ -1,4 +1,5 @@
-// The learned 3x3 pattern statistics: the success rule of a move and the reader of "patterns".
+// The learned 3x3 pattern statistics: the success rule of a move, the tables sized by the board and
+// the reader and writer of "patterns".
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -166,6 +167,11 @@ bool GeneticProgramming::writePatternTables(const char* fileName, const PatternT
     }
   }
   return std::fflush(file.get()) == 0 && !std::ferror(file.get());
+}
+
+void GeneticProgramming::savePatternSuccesses(const char* fileName)
+{
+  writePatternTables(fileName, Goban::nbSeenPattern, Goban::nbSuccessPattern);
 }
 
 void GeneticProgramming::resetPatternTables(int height, int width)

@@ -1,5 +1,5 @@
-// GeneticProgramming over stored positions (its settings and the known results of the book's
-// entries) and the writer of the program-wide pattern statistics.
+// GeneticProgramming over stored positions: its settings and the known results of the book's
+// entries.
 #include "board/goban_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
 #include "players/openingdatabase_zk.h"
@@ -25,11 +25,6 @@ std::vector<bool> GeneticProgramming::getResultsOfPositions(std::vector<std::vec
   for (Location move : moves)
     blackWins.push_back(move != blackLoses);
   return blackWins;
-}
-
-void GeneticProgramming::savePatternSuccesses(const char* fileName)
-{
-  writePatternTables(fileName, Goban::nbSeenPattern, Goban::nbSuccessPattern);
 }
 
 } // namespace Zelk

@@ -137,9 +137,6 @@ std::string InnerMCGoPlayerFactory::configurationError() const
   if (initiateStaticAnalysisOfBoardMode < 0)
     return GoTools::toString(text, "initiateStaticAnalysisOfBoardMode %i: must not be negative",
                              initiateStaticAnalysisOfBoardMode);
-  if (initiateStaticAnalysisOfBoardMode >= 2 && initiateStaticAnalysisOfBoardMode <= 5)
-    return GoTools::toString(text, "initiateStaticAnalysisOfBoardMode %i: the pattern estimates are not built",
-                             initiateStaticAnalysisOfBoardMode);
   if (autoKomiMode == 1 && iterationsBeforeModifyKomi < 1)
     return GoTools::toString(text, "iterationsBeforeModifyKomi %i: must be at least 1 with autoKomiMode 1",
                              iterationsBeforeModifyKomi);

@@ -240,10 +240,13 @@ void InnerMCGoPlayer::initiateStaticAnalysisOfBoard(const Goban& root)
     copy.retrieveDeadStrings(0, 1000, 0.0, PlayoutSettings::stringDeathTable, deadStrings, effectiveKomi());
     return;
   }
-  // Modes 2 to 5 are refused by InnerMCGoPlayerFactory::configurationError for now.
-  ZK_ASSERT_MSG(mode > 5, "initiateStaticAnalysisOfBoardMode");
   GeneticProgramming::resetPatternTables(root.heightOfGoban, root.widthOfGoban);
-  if (mode == 6)
+  // Learning type and playouts of the pattern estimates, modes 2 to 5.
+  static constexpr int estimates[4][2] = {{0, 5000}, {5, 2000}, {6, 5000}, {7, 5000}};
+  if (mode >= 2 && mode <= 5)
+    GeneticProgramming::estimatePatternValues(root, 0.5, true, estimates[mode - 2][0], estimates[mode - 2][1], 1000,
+                                              1000);
+  else if (mode == 6)
     randomMode = root.nbStones() <= autoKomiMode ? 123456789 : 2015441;
   else if (mode == 100)
     showPlayoutOwnership(root);

@@ -69,7 +69,7 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--useServer", "1"}, "typeOfComputation"},
       {{"--9", "--useSmallDatabase", "1"}, "useSmallDatabase"},
       {{"--9", "--useRLInitializor", "1"}, "useRLInitializor"},
-      {{"--9", "--initiateStaticAnalysisOfBoardMode", "5"}, "initiateStaticAnalysisOfBoardMode"},
+      {{"--9", "--initiateStaticAnalysisOfBoardMode", "-1"}, "initiateStaticAnalysisOfBoardMode"},
       {{"--mode"}, "mode"},
       // Settings the research tree selector cannot run, refused before anything is built.
       {{"--mode", "gtp", "--urgencySelectorMode", "1"}, "urgencySelectorMode"},

@@ -112,7 +112,7 @@ TEST(Knowledge, RootAnalysisModesSearchOn)
 {
   const TestDirectory scratch("root_analysis");
   // 6 picks the playout policy by the stones on the board, 100 shows a playout and two maps, 7
-  // only resets the statistics; a negative mode is refused at start-up.
+  // only resets the statistics.
   for (const char* mode : {"6", "7", "100"}) {
     SCOPED_TRACE(mode);
     ZelkRun run = runZelk({"--9", "--initiateStaticAnalysisOfBoardMode", mode, "--nbTotalSimulations", "200"},
@@ -121,7 +121,19 @@ TEST(Knowledge, RootAnalysisModesSearchOn)
     EXPECT_EQ(run.out.rfind("= ", 0), 0u) << run.out;
     EXPECT_EQ(run.err.find("Assertion"), std::string::npos) << run.err;
   }
-  ZelkRun negative = runZelk({"--9", "--initiateStaticAnalysisOfBoardMode", "-1"}, "quit\n", scratch.path, 60);
-  EXPECT_EQ(negative.status, 1);
-  EXPECT_NE(negative.err.find("initiateStaticAnalysisOfBoardMode"), std::string::npos) << negative.err;
+}
+
+TEST(Knowledge, RootAnalysisTwoLearnsPatternsSizedForTheBoard)
+{
+  // 5000 learning playouts per move, a line every 1000: the tenth line, in the second move, saves
+  // the statistics of the 13x13 board.
+  const TestDirectory scratch("root_analysis_2");
+  ZelkRun run = runZelk({"--13", "--initiateStaticAnalysisOfBoardMode", "2", "--nbTotalSimulations", "200"},
+                        "genmove b\ngenmove w\nquit\n", scratch.path, 300);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("estimatedValue in the last 1000.00 = "), std::string::npos) << run.err;
+  std::ifstream patterns(scratch.path + "/patterns");
+  int tables = 0;
+  patterns >> tables;
+  EXPECT_EQ(tables, 225);
 }

@@ -1,0 +1,135 @@
+// GeneticProgramming, fitness by games: players, evaluators, playout policies, probability vectors
+// and move filters, over the stored positions or in a match against a reference policy; the
+// comparison of two filters and the export of the stored positions as SGF files. Defined here,
+// above the match referee and the players they use; the class is declared in src/knowledge.
+#include <string>
+#include <vector>
+
+#include "board/goban_zk.h"
+#include "foundations/gotools_zk.h"
+#include "knowledge/geneticprogramming_zk.h"
+#include "knowledge/interestingmovefinder_zk.h"
+#include "knowledge/interestingprobas_zk.h"
+#include "otherplayers/mcscoreevaluator_zk.h"
+#include "otherplayers/randomgoplayer_zk.h"
+#include "players/openingdatabase_zk.h"
+#include "players/scoreevaluator_zk.h"
+#include "playout/playoutsettings_zk.h"
+#include "tree/nodesequence_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+constexpr double matchKomi = 7.5;
+constexpr Location blackLoses = 60; // the stored number of a position black loses
+
+// Black's win rate over nbGames games from position between black and white (not owned), komi
+// 7.5 given to the referee and the players, no position history.
+double blackWinRate(GoPlayer* black, GoPlayer* white, const Goban& position, int nbGames)
+{
+  MCScoreEvaluator referee(black, white, 0, 0, false, false);
+  referee.setKomi(matchKomi, true);
+  referee.setUseHistory(false);
+  return referee.evaluateByGames(position, nbGames, 0, true, nullptr);
+}
+
+// The error of stored entry index (its number) from black's win rate there, shown with the position.
+double positionError(const Goban& position, Location number, int index, double blackWins)
+{
+  const bool lost = number == blackLoses;
+  const double error = lost ? blackWins : 1 - blackWins;
+  position.textModeShowGoban();
+  GoTools::print(lost ? "black is loosing (%i) and %g (%i)\n" : "black is winning (%i) and %g (%i)\n", number, error,
+                 index);
+  return error;
+}
+
+// A's win rate over both colours against B, (nbGames + 1) / 2 games each from empty boards.
+double matchWinRate(GoPlayer* a, GoPlayer* b, int gobanSize, int nbGames)
+{
+  const int games = (nbGames + 1) / 2;
+  const double x = 1 - blackWinRate(b, a, Goban(gobanSize, gobanSize), games);
+  const double y = blackWinRate(a, b, Goban(gobanSize, gobanSize), games);
+  return (x + y) / 2;
+}
+
+} // namespace
+
+double GeneticProgramming::evaluate(GoPlayer* player)
+{
+  if (!positions)
+    return 0;
+  std::vector<Database3::Key> keys;
+  std::vector<Location> numbers;
+  positions->getAllEntries(keys, numbers);
+  std::vector<double> errors;
+  for (size_t i = 0; i < keys.size(); i++) {
+    const Goban position(keys[i]);
+    errors.push_back(positionError(position, numbers[i], (int)i, blackWinRate(player, player, position, nbMoy)));
+  }
+  return fitnessOfErrors(errors, useMedian);
+}
+
+double GeneticProgramming::evaluate(ScoreEvaluator* evaluator)
+{
+  if (!positions)
+    return 0;
+  std::vector<Database3::Key> keys;
+  std::vector<Location> numbers;
+  positions->getAllEntries(keys, numbers);
+  evaluator->setKomi(matchKomi);
+  NodeSequence path;
+  std::vector<double> errors;
+  for (size_t i = 0; i < keys.size(); i++) {
+    Goban position(keys[i]);
+    int blackWins = 0;
+    for (int call = 0; call < nbMoy; call++)
+      blackWins += evaluator->evaluate(position, path) > matchKomi;
+    errors.push_back(positionError(position, numbers[i], (int)i, double(blackWins) / nbMoy));
+  }
+  return fitnessOfErrors(errors, useMedian);
+}
+
+double GeneticProgramming::evaluateRandomMode(int mode)
+{
+  RandomGoPlayer candidate(mode, matchKomi);
+  if (positions)
+    return evaluate(&candidate);
+  RandomGoPlayer reference(randomMode, matchKomi);
+  return matchWinRate(&candidate, &reference, gobanSize, nbMoy);
+}
+
+double GeneticProgramming::evaluateProbas(InterestingProbas* probas)
+{
+  PlayoutSettings::probabilitiesOfinterestingMovesStatic = probas->probabilities;
+  return evaluateRandomMode(44987);
+}
+
+double GeneticProgramming::evaluateFinder(InterestingMoveFinder* finder)
+{
+  activeInterestingMoveFinder = finder;
+  return evaluateRandomMode(987654321);
+}
+
+double GeneticProgramming::compareFinders(InterestingMoveFinder* first, InterestingMoveFinder* second, int nbGames)
+{
+  RandomGoPlayer a(987654321, matchKomi), b(987654322, matchKomi);
+  activeInterestingMoveFinder = first;
+  secondInterestingMoveFinder = second;
+  return matchWinRate(&a, &b, gobanSize, nbGames);
+}
+
+void GeneticProgramming::convertPositions(const char* positionsFile, const char* prefix)
+{
+  Database3 book(9, false);
+  book.loadFromFile(positionsFile, false);
+  std::vector<Database3::Key> keys;
+  std::vector<Location> numbers;
+  book.getAllEntries(keys, numbers);
+  for (size_t i = 0; i < keys.size(); i++)
+    Goban(keys[i]).saveSGF(prefix + GoTools::toString((int)i),
+                           numbers[i] == blackLoses ? "black is losing" : "black is winning");
+}
+
+} // namespace Zelk
