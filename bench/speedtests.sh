@@ -5,7 +5,7 @@
 set -euo pipefail
 build="${1:-build}"
 games="${2:-20000}"
-zelk="$build/zelk"
+zelk="$(realpath "$build")/zelk"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 run() { (cd "$work" && "$zelk" --mode test "$@" </dev/null); }
