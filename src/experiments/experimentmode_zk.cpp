@@ -8,6 +8,7 @@
 #include "board/gobanlocation_zk.h"
 #include "fastboard/fbs_handler_zk.h"
 #include "foundations/gotools_zk.h"
+#include "search/searchsettings_zk.h"
 
 namespace Zelk {
 
@@ -15,6 +16,28 @@ bool ExperimentModes::refuse(const char* word, const std::string& reason)
 {
   std::fprintf(stderr, "zelk: experiment mode %s: %s\n", word, reason.c_str());
   return false;
+}
+
+bool ExperimentModes::graphRefused(const char* word)
+{
+  if (cfgMode != 0)
+    return false;
+  refuse(word, "option cfgMode: must be 1 or 2 (the mode takes zones from the common-fate graph)");
+  return true;
+}
+
+bool ExperimentModes::selector1SearchRefused(const char* word)
+{
+  const std::string settings = SearchSettings::configurationError();
+  if (!settings.empty()) {
+    refuse(word, settings);
+    return true;
+  }
+  if (SearchSettings::useNewTrainOneGame == 0)
+    return false;
+  refuse(word, "option useNewTrainOneGame: the mode's players search with MoveSelector1, which only the "
+               "synchronous scheme 0 runs");
+  return true;
 }
 
 void ExperimentModes::reportMissing(const char* word, const char* what)

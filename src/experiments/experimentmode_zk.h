@@ -46,6 +46,13 @@ std::vector<ExperimentMode> allModes();
 // Prints "zelk: experiment mode <word>: <reason>" on standard error (never silenced) and returns
 // false: a mode refusing its options before it starts.
 bool refuse(const char* word, const std::string& reason);
+// true, after refuse naming option cfgMode, when boards keep no common-fate graph (cfgMode 0):
+// the modes that take zones from the graph cannot run.
+bool graphRefused(const char* word);
+// true, after refuse naming the setting, when a tree-search player of MoveSelector1 cannot search
+// under the program-wide search settings (SearchSettings::configurationError, or a simulation
+// scheme other than 0).
+bool selector1SearchRefused(const char* word);
 // Prints "zelk: experiment mode <word> is not available in this build (<what>)" on standard error.
 void reportMissing(const char* word, const char* what);
 // Waits for a key: reads one character of standard input; returns at once at end of input.

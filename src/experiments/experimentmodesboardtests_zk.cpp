@@ -13,14 +13,7 @@ namespace {
 
 using ExperimentModes::refuse;
 
-// The zone tests need every board's common-fate graph.
-bool graphMissing(const char* word)
-{
-  if (cfgMode != 0)
-    return false;
-  refuse(word, "option cfgMode: must be 1 or 2 (the mode takes zones from the common-fate graph)");
-  return true;
-}
+using ExperimentModes::graphRefused;
 
 // getZoneBitmap builds zones by modes 1 to 3 only.
 bool zoneModeRefused(const char* word, int argc, char** argv)
@@ -45,21 +38,21 @@ bool rotationsAndSymetries(int& argc, char**& argv) { return UnitTests::testRota
 
 bool cfg3(int& argc, char**& argv)
 {
-  if (graphMissing("cfg3") || zoneModeRefused("cfg3", argc, argv))
+  if (graphRefused("cfg3") || zoneModeRefused("cfg3", argc, argv))
     return false;
   return UnitTests::testCfg3(argc, argv);
 }
 
 bool zone(int& argc, char**& argv)
 {
-  if (graphMissing("zone") || zoneModeRefused("zone", argc, argv))
+  if (graphRefused("zone") || zoneModeRefused("zone", argc, argv))
     return false;
   return UnitTests::testZone(argc, argv);
 }
 
 bool bitmap(int&, char**&)
 {
-  if (graphMissing("bitmap"))
+  if (graphRefused("bitmap"))
     return false;
   if (GobanLocation::height < 13)
     return refuse("bitmap", "option gobanSize: must be 13 or more (the mode draws points of rows 10 to 12)");

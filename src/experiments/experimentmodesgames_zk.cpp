@@ -1,13 +1,17 @@
 // Rows of the self-play and console games.
 #include "experiments/experimentmode_zk.h"
+#include "experiments/goexperiments_zk.h"
 
 namespace Zelk {
 
 namespace {
 
+bool playAgainstHuman(int&, char**&) { return GoExperiments::playAgainstHumanInTextMode(); }
+bool inner(int& argc, char**& argv) { return GoExperiments::inner(argc, argv); }
+
 const ExperimentMode rows[] = {
-    {2, "playAgainstHumanInTextMode", nullptr, "the tree policy MoveSelector1 is not built"},
-    {13, "inner", nullptr, "the tree policy MoveSelector1 and the simulation scheme 0 are not built"},
+    {2, "playAgainstHumanInTextMode", playAgainstHuman, nullptr},
+    {13, "inner", inner, nullptr},
 };
 
 } // namespace

@@ -2,13 +2,30 @@
 #include "experiments/experimentmode_zk.h"
 #include "experiments/speedtests_zk.h"
 #include "experiments/unittests_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
 
 namespace Zelk {
 
 namespace {
 
-const char* const treeSelector = "the tree policy MoveSelector1 is not built";
 
+// The search test needs the zones of the common-fate graph and a scheme MoveSelector1 searches in.
+bool searchRefused(const char* word)
+{
+  return ExperimentModes::graphRefused(word) || ExperimentModes::selector1SearchRefused(word);
+}
+
+bool speed(int& argc, char**& argv)
+{
+  int seconds = 10;
+  GoExperiments::findIntOption(argc, argv, "timeAllowed", seconds);
+  if (searchRefused("speed"))
+    return false;
+  UnitTests::testSpeed(seconds);
+  return true;
+}
+
+bool speed2(int&, char**&) { return !searchRefused("speed2") && UnitTests::testSpeed(10.0); }
 bool ko(int&, char**&) { return SpeedTests::testKo(); }
 bool speed1(int& argc, char**& argv) { return UnitTests::testSpeed1(argc, argv); }
 bool seed(int&, char**&) { return SpeedTests::testSeed(); }
@@ -20,9 +37,9 @@ bool mm(int&, char**&) { return SpeedTests::testMm(); }
 
 const ExperimentMode rows[] = {
     {5, "ko", ko, nullptr},
-    {6, "speed", nullptr, treeSelector},
+    {6, "speed", speed, nullptr},
     {7, "speed1", speed1, nullptr},
-    {8, "speed2", nullptr, treeSelector},
+    {8, "speed2", speed2, nullptr},
     {24, "local", local, nullptr},
     {26, "seed", seed, nullptr},
     {28, "knowledge", knowledge, nullptr},

@@ -25,6 +25,20 @@ std::string experimentModeName(int argc, char** argv);
 bool test(int argc, char** argv);
 
 // ================= Modes of GoExperiments =================
+// "inner": 10 self-play games on 9x9 between a set-up chosen by option playerName (black; the
+// default "Zelk" with options p1, p2) and the reference set-up (white, correlated playouts when
+// option correlatedMode is "on"), time seconds a move, both with option komi; each game saved as
+// "game<i>.sgf" and its score and black's wins printed. false (message) for a playerName whose
+// back-up this build lacks, or options or search settings the players cannot search with.
+bool inner(int argc, char** argv);
+// "playAgainstHumanInTextMode": a console game on 9x9, the person black, the tree-search player
+// white answering in 3 s. A move is a word of standard input of at most 4 characters: its
+// leading digits the row from the top (1 the top row), its second character the column letter
+// (A the first, I not skipped); a word of row 0 and column '@' passes. A word naming no point, or
+// an illegal move, gets "sorry but your move is illegal." and is asked again. Returns true at the
+// end of input; false (message) when the search settings cannot run the player.
+bool playAgainstHumanInTextMode();
+
 // "bigBoards": one random game on a gobanSize x gobanSize board (default 100, at most
 // maxBigBoardSize) drawn as "res_<k>.pbm" images of falling resolution. Resizes the board
 // geometry; false (message) for a size out of range.

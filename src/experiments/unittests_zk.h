@@ -65,6 +65,11 @@ public:
   static bool testServer(int argc, char** argv);
 
   // ================= Speed and random games =================
+  // "speed", "speed2": 10 times, one random stone on an empty 9x9 board, the board restricted to
+  // the zone of the common-fate graph around it and shown, and a search of seconds by a
+  // MoveSelector1 tree-search player there (its move unused; it prints its statistics). Needs the
+  // graph (cfgMode 1 or 2) and the synchronous scheme. true.
+  static bool testSpeed(double seconds);
   // "speed1": nbTotalSimulations playouts of policy randomMode on the current geometry's square
   // board; black's win rate against komi and the games per second. true.
   static bool testSpeed1(int argc, char** argv);

@@ -85,6 +85,16 @@ TEST(Experiments, ModesOfPartsNotBuiltAndRefusedOptionsStopWithAMessage)
       {{"--test", "bigBoards", "--gobanSize", "1001"}, "option gobanSize"},
       {{"--test", "bigBoards", "--gobanSize", "2"}, "option gobanSize"},
       {{"--test", "testFastBoard", "--useFastBoard", "0"}, "option useFastBoard"},
+      // The search modes: the graph of "speed", a scheme MoveSelector1 searches in, the back-ups
+      // of the set-ups "inner" cannot build, options that would end the search.
+      {{"--test", "speed"}, "option cfgMode"},
+      {{"--9", "--test", "speed2", "--cfgMode", "1"}, "option useNewTrainOneGame"},
+      {{"--test", "playAgainstHumanInTextMode", "--useNewTrainOneGame", "4", "--useFastBoard", "3"},
+       "option useNewTrainOneGame"},
+      {{"--test", "inner", "--playerName", "MixZelk"}, "MixUpdator"},
+      {{"--test", "inner", "--playerName", "testBeta"}, "UCTUpdatorBeta"},
+      {{"--test", "inner", "--p1", "-1"}, "p1"},
+      {{"--test", "inner", "--correlatedMode", "on", "--nbThreads", "2"}, "option correlatedMode"},
       // The start-up's own checks of the settings.
       {{"--test", "speed1", "--gobanSize", "25"}, "gobanSize"},
       {{"--test", "speed1", "--randomMode", "987654322"}, "randomMode"},
