@@ -7,16 +7,15 @@ namespace Zelk {
 
 namespace {
 
-const char* const needsScheme0 = "its player searches with MoveSelector1, which needs the classic simulation "
-                                 "scheme 0 (useNewTrainOneGame 0)";
-const char* const needsScheme0AndOpening = "its players search with MoveSelector1, which needs the classic "
-                                           "simulation scheme 0, and its opening player backs up with "
-                                           "StupidCenterOpeningScorerUpdator";
+const char* const needsOpeningUpdator = "its opening player backs up with StupidCenterOpeningScorerUpdator, "
+                                        "which is not built";
 
 bool playAgainstGnugo(int& argc, char**& argv) { return GoExperiments::playAgainstGnugo(argc, argv); }
 bool playTournament(int& argc, char**& argv) { return GoExperiments::playTournament(argc, argv, true, ""); }
 bool playMultipleTournaments(int& argc, char**& argv) { return GoExperiments::playMultipleTournaments(argc, argv); }
 bool handicap(int& argc, char**& argv) { return UnitTests::testHandicap(argc, argv); }
+bool playAgainstGnugoOld(int& argc, char**& argv) { return GoExperiments::playAgainstGnugoOld(argc, argv); }
+bool match13(int& argc, char**& argv) { return UnitTests::test13x13AgainstGnugo(argc, argv); }
 bool generateLearningValues(int& argc, char**& argv) { return GoExperiments::generateLearningValues(argc, argv); }
 bool generatePositionValues(int& argc, char**& argv) { return GoExperiments::generatePositionValues(argc, argv); }
 bool generateAllPositionValues(int& argc, char**& argv)
@@ -26,13 +25,13 @@ bool generateAllPositionValues(int& argc, char**& argv)
 
 const ExperimentMode rows[] = {
     {1, "playAgainstGnugo", playAgainstGnugo, nullptr},
-    {3, "playAgainstGnugoOld", nullptr, needsScheme0},
+    {3, "playAgainstGnugoOld", playAgainstGnugoOld, nullptr},
     {4, "generateLearningValues", generateLearningValues, nullptr},
     {14, "playTournament", playTournament, nullptr},
     {15, "playMultipleTournaments", playMultipleTournaments, nullptr},
     {20, "generatePositionValues", generatePositionValues, nullptr},
-    {29, "mc", nullptr, needsScheme0AndOpening},
-    {32, "13", nullptr, needsScheme0},
+    {29, "mc", nullptr, needsOpeningUpdator},
+    {32, "13", match13, nullptr},
     {42, "handicap", handicap, nullptr},
     {52, "generateAllPositionValues", generateAllPositionValues, nullptr},
 };

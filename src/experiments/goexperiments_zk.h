@@ -64,6 +64,12 @@ bool playMultipleTournaments(int argc, char** argv);
 // "playAgainstGnugo", the default mode: the described players (one "InnerMCGoPlayer" by default)
 // and GNU Go (level 8) in one tournament, every game saved. false as playTournament.
 bool playAgainstGnugo(int argc, char** argv);
+// "playAgainstGnugoOld": 10 games on 9x9 of one research tree-search player (Black; MoveSelector1
+// with p1 and p2, time seconds a move) against GNU Go, the running tally "black wins w games out
+// of n" in "outputZelk_<p1>_<p2>" (rewritten whole after every game); after the first game the
+// output goes to standard error (print mode 0). Needs scheme 0; false (message) otherwise, or when
+// GNU Go does not start or fails.
+bool playAgainstGnugoOld(int argc, char** argv);
 
 // ================= Position values =================
 // One line of a learning-values file: the value ("%f "), then every point from the top row down

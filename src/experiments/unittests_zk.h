@@ -84,6 +84,11 @@ public:
   // "handicap": GNU Go's free handicap placement of 2 to 59 stones on 19x19, each answer echoed;
   // GNU Go quits at the end. false (message) when it does not start.
   static bool testHandicap(int argc, char** argv);
+  // "13": nbRuns games on 13x13 of a research tree-search player built anew each game (Black,
+  // playout policy 15) against GNU Go, each saved as SGF, the tables in
+  // "outputZelkAgainstGnuGo_<p1>_<p2>". Needs scheme 0; false (message) otherwise, or when GNU Go
+  // does not start or fails (the tables of the games played are written).
+  static bool test13x13AgainstGnugo(int argc, char** argv);
   // GNU Go plays 80 moves against itself on 9x9, its top moves listed after each. false (message)
   // when it does not start or stops answering.
   static bool testGTPGoPlayer();

@@ -74,7 +74,7 @@ TEST(Experiments, ModesOfPartsNotBuiltAndRefusedOptionsStopWithAMessage)
     std::string named; // in the message on standard error
   };
   const Case cases[] = {
-      {{"--test", "playAgainstGnugoOld"}, "experiment mode playAgainstGnugoOld is not available in this build ("},
+      {{"--test", "mc"}, "experiment mode mc is not available in this build ("},
       // The zone tests need the common-fate graph, a zone mode of 1 to 3, and 13 rows for "bitmap".
       {{"--test", "zone"}, "option cfgMode"},
       {{"--test", "zone", "--cfgMode", "1"}, "option zoneScoreBlockMode"},

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runzelk.h"
@@ -282,4 +284,53 @@ TEST(PositionValues, SelfPlayPositionsAreStoredAsABookWithCountsOutOf1000)
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_FALSE(readWholeFile(scratch.path + "/resAllPositions.scores").empty());
   EXPECT_FALSE(filesOf(scratch.path, ".sgf").empty());
+}
+
+TEST(Matches, The13x13MatchEndsAtGnuGosFirstPassAndSavesTheGame)
+{
+  if (!gnugoInstalled())
+    GTEST_SKIP() << "GNU Go is not installed in /usr/games";
+  const TestDirectory scratch("match_13");
+  const WatchedGnugo gnugo(scratch.path);
+  const ZelkRun run = runZelk(experiment({"--test", "13", "--nbRuns", "1", "--time", "0.2"}), "", scratch.path, 900);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("gnugo has passed! end of game\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("Game 1 score: -?[0-9.]+Black wins [01] out of 1 games\\.\n")))
+      << run.out;
+  const std::vector<std::string> records = filesOf(scratch.path, ".sgf");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(std::regex_match(records[0], std::regex(R"(13x13innerMCGoPlayer_VS_GNUGO_0_-?\d+\.\d{6}\.sgf)")))
+      << records[0];
+  EXPECT_NE(readWholeFile(scratch.path + "/outputZelkAgainstGnuGo_1.00_1.00").find("(0)innerMCGoPlayer vs (1)gnugo: 1 games"),
+            std::string::npos);
+  int started = 0;
+  EXPECT_TRUE(gnugo.running(started).empty());
+  EXPECT_EQ(started, 1);
+}
+
+TEST(Matches, TheOldMatchKeepsARunningTallyAndNeedsSchemeZero)
+{
+  if (!gnugoInstalled())
+    GTEST_SKIP() << "GNU Go is not installed in /usr/games";
+  const TestDirectory scratch("match_old");
+  const WatchedGnugo gnugo(scratch.path);
+  // Watched until the first game's tally (the mode plays ten).
+  const ZelkRun run = runZelk(experiment({"--test", "playAgainstGnugoOld", "--time", "0.2", "--p1", "0.5", "--p2", "2"}),
+                              "", scratch.path, 600, StopWhen{"black wins ", 1});
+  EXPECT_NE(run.out.find("Gnugo connected!\n"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("score by gnugo: -?[0-9.]+ score by goban: -?[0-9.]+ black wins [01] games out of 1\n")))
+      << run.out;
+  EXPECT_TRUE(std::regex_match(readWholeFile(scratch.path + "/outputZelk_0.50_2.00"),
+                               std::regex("black wins [01] games out of 1\n")));
+  // The run was stopped during its second game: that game's GNU Go ends with its input.
+  int started = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!gnugo.running(started).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(gnugo.running(started).empty());
+  EXPECT_GE(started, 1);
+
+  const ZelkRun refused = runZelk(experiment({"--9", "--test", "playAgainstGnugoOld"}), "", scratch.path, 60);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("option useNewTrainOneGame"), std::string::npos) << refused.err;
 }

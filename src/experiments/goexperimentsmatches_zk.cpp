@@ -1,0 +1,183 @@
+// The matches of one research tree-search player (MoveSelector1, UCTSelector1, UCTUpdator, searching
+// with the classic scheme 0) against GNU Go, GNU Go a new child process every game:
+// "playAgainstGnugoOld" (10 games on 9x9, a running tally in "outputZelk_<p1>_<p2>") and "13"
+// (nbRuns games on 13x13, each saved as SGF, the tables in "outputZelkAgainstGnuGo_<p1>_<p2>").
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "board/goban_zk.h"
+#include "experiments/experimentmode_zk.h"
+#include "experiments/experimentplayers_zk.h"
+#include "experiments/goexperiments_zk.h"
+#include "experiments/resultfile_zk.h"
+#include "experiments/results_zk.h"
+#include "experiments/unittests_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
+#include "players/gogame_zk.h"
+#include "search/innermcgoplayer_zk.h"
+#include "selection/moveselector1_zk.h"
+#include "selection/uctselector1_zk.h"
+#include "tree/uctupdator_zk.h"
+
+namespace Zelk {
+
+namespace {
+
+// "<prefix>_<p1>_<p2>" with both numbers as "%4.2f".
+std::string resultFileName(const char* prefix, double p1, double p2)
+{
+  std::string name;
+  return GoTools::toString(name, "%s_%4.2f_%4.2f", prefix, p1, p2);
+}
+
+// The research tree policy of the two modes: formula 4, first-play urgency 10000.
+MoveSelector1 treePolicy(double p1, double p2) { return MoveSelector1(4, 0, 1.0, 0, p1, p2, 10000.0, 0.4, 0.25); }
+
+} // namespace
+
+bool GoExperiments::playAgainstGnugoOld(int argc, char** argv)
+{
+  const char* mode = "playAgainstGnugoOld";
+  double p1 = 1.0, p2 = 1.0, time = 5.0;
+  findDoubleOption(argc, argv, "p1", p1);
+  findDoubleOption(argc, argv, "p2", p2);
+  findDoubleOption(argc, argv, "time", time);
+  if (ExperimentModes::selector1SearchRefused(mode))
+    return false;
+  const std::string fileName = resultFileName("outputZelk", p1, p2);
+  ExperimentModes::useBoardSize(9);
+  Goban start(9, 9);
+  start.textModeShowGoban();
+  MoveSelector1 selector = treePolicy(p1, p2);
+  UCTSelector1 finalChoice(0);
+  UCTUpdator updator(1.0, 1, 1, 2, 0);
+  InnerMCGoPlayer player(start, &selector, &finalChoice, &updator, 0.0);
+
+  int wins = 0, games = 0;
+  std::string tally; // the result file's lines so far
+  for (int game = 0; game < 10; game++) {
+    Goban board(9, 9);
+    GTPGoPlayer gnugo("gnugo", "");
+    gnugo.sendTimeSettings(0, 0, 0);
+    if (!ExperimentPlayers::checkChildStarted(mode, gnugo))
+      return false;
+    gnugo.setBoardSize(9);
+    for (int passes = 0; passes < 2;) {
+      const Location move = player.generateOneMove(board, time);
+      player.showGobanUrgency(board);
+      board.playMoveOnGoban(move);
+      board.textModeShowGoban(move);
+      passes = move == PASSMOVE ? passes + 1 : 0;
+      const Location reply = gnugo.playOneMove(move, board, 60.0);
+      if (reply < 0)
+        return ExperimentModes::refuse(mode, "GNU Go stopped answering; game " + std::to_string(game + 1) +
+                                                 " is left out");
+      board.textModeShowPosition(reply);
+      gnugo.showBoard();
+      passes = reply == PASSMOVE ? passes + 1 : 0;
+    }
+    const double gnugoScore = gnugo.getFinalScore();
+    if (std::isnan(gnugoScore))
+      return ExperimentModes::refuse(mode, "GNU Go gave no score; game " + std::to_string(game + 1) + " is left out");
+    GoTools::print("score by gnugo: %f ", gnugoScore);
+    GoTools::print("score by goban: %f ", board.score());
+    if (gnugoScore > 0)
+      wins++;
+    games++;
+    std::string line;
+    GoTools::toString(line, "black wins %d games out of %d\n", wins, games);
+    GoTools::printText(line.c_str());
+    tally += line;
+    ResultFile::write(fileName, tally, false);
+    // The later games print to standard error.
+    GoTools::setPrintMode(0);
+  }
+  return true;
+}
+
+bool UnitTests::test13x13AgainstGnugo(int argc, char** argv)
+{
+  const char* mode = "13";
+  double time = 15.0, komi = 7.5, p1 = 1.0, p2 = 1.0;
+  int nbRuns = 50;
+  GoExperiments::findDoubleOption(argc, argv, "time", time);
+  GoExperiments::findIntOption(argc, argv, "nbRuns", nbRuns);
+  GoExperiments::findDoubleOption(argc, argv, "komi", komi);
+  GoExperiments::findDoubleOption(argc, argv, "p1", p1);
+  GoExperiments::findDoubleOption(argc, argv, "p2", p2);
+  if (ExperimentModes::selector1SearchRefused(mode))
+    return false;
+  ExperimentModes::useBoardSize(13);
+  Results results({"innerMCGoPlayer", "gnugo"}, 0.0);
+  GoTools::print("initiation OK.\n");
+  // The tables of the games played so far go to the result file, also when GNU Go fails.
+  auto finish = [&](bool success) {
+    ResultFile::write(resultFileName("outputZelkAgainstGnuGo", p1, p2), results.tablesText() + results.summaryText(),
+                      false);
+    return success;
+  };
+
+  int wins = 0, games = 0;
+  for (int game = 0; game < nbRuns; game++) {
+    GoGame record(13);
+    GoTools::print("gameSaver initiation OK.\n");
+    Goban board(13, 13);
+    GoTools::print("goban initiation OK.\n");
+    GTPGoPlayer gnugo("gnugo", "");
+    gnugo.setBoardSize(13);
+    if (!ExperimentPlayers::checkChildStarted(mode, gnugo))
+      return finish(false);
+    GoTools::print("gnugo gobansize initiation OK.\n");
+    gnugo.setKomi(komi);
+    MoveSelector1 selector = treePolicy(p1, p2);
+    selector.setOpeningMode(2, 50);
+    GoTools::print("selector1 initiation OK.\n");
+    UCTSelector1 finalChoice(0);
+    GoTools::print("selector2 initiation OK.\n");
+    UCTUpdator unused(1.0, 0, 1, 2, 0);
+    GoTools::print("updator1 initiation OK.\n");
+    UCTUpdator updator(1.0, 1, 1, 2, 0);
+    GoTools::print("updator2 initiation OK.\n");
+    InnerMCGoPlayer player(board, &selector, &finalChoice, &updator, komi);
+    player.randomMode = 15;
+    player.randomMode2 = 15;
+    GoTools::print("innerMCGoPlayer initiation OK.\n");
+
+    for (;;) {
+      GoTools::print("round %d\n", 0);
+      const Location move = player.generateOneMove(board, time);
+      board.playMoveOnGoban(move);
+      board.textModeShowGoban(move);
+      if (move == PASSMOVE)
+        GoTools::print("innerMCGoPlayer has passed!\n");
+      record.addMove(move);
+      const Location reply = gnugo.playOneMove(move, board, 60.0);
+      if (reply < 0)
+        return finish(ExperimentModes::refuse(mode, "GNU Go stopped answering; game " + std::to_string(game + 1) +
+                                                        " is left out"));
+      gnugo.showBoard();
+      if (reply == PASSMOVE)
+        break;
+      record.addMove(reply);
+    }
+    GoTools::print("gnugo has passed! end of game\n");
+    const double score = gnugo.getFinalScore();
+    if (std::isnan(score))
+      return finish(ExperimentModes::refuse(mode, "GNU Go gave no score; game " + std::to_string(game + 1) +
+                                                      " is left out"));
+    record.saveSGF("13x13innerMCGoPlayer_VS_GNUGO_" + GoTools::toString(game) + "_" + GoTools::toString(score, false),
+                   "");
+    games++;
+    GoTools::print("Game %d score: %f", games, score);
+    if (score > 0)
+      wins++;
+    GoTools::print("Black wins %d out of %d games.\n", wins, games);
+    results.addResult(0, 1, score);
+  }
+  return finish(true);
+}
+
+} // namespace Zelk
