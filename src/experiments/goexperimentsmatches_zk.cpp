@@ -89,9 +89,10 @@ bool GoExperiments::playAgainstGnugoOld(int argc, char** argv)
     games++;
     std::string line;
     GoTools::toString(line, "black wins %d games out of %d\n", wins, games);
-    GoTools::printText(line.c_str());
+    // On file before its line is shown, so a run stopped at the line keeps the tally.
     tally += line;
     ResultFile::write(fileName, tally, false);
+    GoTools::printText(line.c_str());
     // The later games print to standard error.
     GoTools::setPrintMode(0);
   }
