@@ -63,11 +63,10 @@ stopMaster() {
   pids=()
 }
 
-# measure <label> <err file>: plays the fixed first move, then times $moves searched moves.
-measure() {
-  local label="$1" err="$2" start end sims added
-  gtp "clear_board"
-  gtp "genmove b"
+# timeMoves <err file>: times $moves searched moves; sets start, end, sims (the master's
+# simulations) and leaves the moves' part of the log in <err file>.part.
+timeMoves() {
+  local err="$1"
   local before; before=$(wc -l <"$err")
   start=$(date +%s.%N)
   for ((i = 0; i < moves; i++)); do
@@ -76,11 +75,23 @@ measure() {
   end=$(date +%s.%N)
   tail -n +"$((before + 1))" "$err" >"$err.part"
   sims=$(grep -oE '^[0-9]+ simulations\(' "$err.part" | grep -oE '^[0-9]+' | paste -sd+ | bc)
+}
+
+# printRow <label> <added>: one table row from timeMoves' figures.
+printRow() {
+  printf '| %s | %s | %s | %.1f | %.0f |\n' "$1" "$sims" "$2" "$(echo "$end - $start" | bc)" \
+    "$(echo "($sims + $2) / ($end - $start)" | bc -l)"
+}
+
+# measure <label> <err file>: plays the fixed first move, then times $moves searched moves.
+measure() {
+  local label="$1" err="$2" start end sims added
+  gtp "clear_board"
+  gtp "genmove b"
+  timeMoves "$err"
   added=$(grep -A1 '^added simulations:' "$err.part" | grep -vE '^(added simulations:|--)$' | tr ' ' '\n' |
             grep -E '^[0-9]+$' | paste -sd+ | bc || true)
-  added=${added:-0}
-  printf '| %s | %s | %s | %.1f | %.0f |\n' "$label" "$sims" "$added" "$(echo "$end - $start" | bc)" \
-    "$(echo "($sims + $added) / ($end - $start)" | bc -l)"
+  printRow "$label" "${added:-0}"
 }
 
 echo "| case | master simulations | added by workers | wall s | simulations / wall s |"
@@ -104,19 +115,11 @@ done
 
 # measureSync <label> <err file> <type>: as measure, for the synchronous scheme's masters.
 measureSync() {
-  local label="$1" err="$2" type="$3" start end sims added
+  local label="$1" err="$2" type="$3" start end sims added=0
   gtp "boardsize 9"
   gtp "clear_board"
   gtp "play b E5"
-  local before; before=$(wc -l <"$err")
-  start=$(date +%s.%N)
-  for ((i = 0; i < moves; i++)); do
-    if ((i % 2 == 0)); then gtp "genmove w"; else gtp "genmove b"; fi
-  done
-  end=$(date +%s.%N)
-  tail -n +"$((before + 1))" "$err" >"$err.part"
-  sims=$(grep -oE '^[0-9]+ simulations\(' "$err.part" | grep -oE '^[0-9]+' | paste -sd+ | bc)
-  added=0
+  timeMoves "$err"
   if [ "$type" = 1 ]; then
     # One "nbAddedValues=" line per thousand children made from the workers' playouts.
     added=$(( 1000 * $(grep -c '^nbAddedValues=' "$err.part" || true) ))
@@ -124,8 +127,7 @@ measureSync() {
     added=$(grep -A1 '^Computed :' "$err.part" | grep -oE '/[0-9]+' | tr -d / | paste -sd+ | bc || true)
     added=${added:-0}
   fi
-  printf '| %s | %s | %s | %.1f | %.0f |\n' "$label" "$sims" "$added" "$(echo "$end - $start" | bc)" \
-    "$(echo "($sims + $added) / ($end - $start)" | bc -l)"
+  printRow "$label" "$added"
 }
 
 echo

@@ -64,6 +64,14 @@ void ExperimentModes::useBoardSize(int size)
     FBS_handler::changeSize(size);
 }
 
+bool ExperimentModes::useBoardSizeOption(const char* word, int size, int smallest)
+{
+  if (size < smallest || size > 19)
+    return refuse(word, "option gobanSize: must be from " + std::to_string(smallest) + " to 19");
+  useBoardSize(size);
+  return true;
+}
+
 void ExperimentModes::printSpeedReport(int nbGames, long long lengthSum, double seconds, bool withLength)
 {
   GoTools::setPrintMode(3);

@@ -60,6 +60,9 @@ void waitForKey();
 // Sizes the program's board for size x size, as GTP "boardsize" does: the board geometry, the
 // bitmap statics and, for sizes the fast board holds (up to 19), the fast board's size.
 void useBoardSize(int size);
+// Sizes the board with useBoardSize when size is from smallest to 19 and returns true; otherwise
+// refuses naming option gobanSize.
+bool useBoardSizeOption(const char* word, int size, int smallest);
 // The speed report in print mode 3: "average game length:%4.2f" (the sum divided by the games in
 // whole numbers) when withLength, then "Time used:%f seconds.(%7.2f games/sec)"; "n/a" in place
 // of a figure that would divide by zero.

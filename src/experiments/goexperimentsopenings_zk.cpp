@@ -80,9 +80,8 @@ bool GoExperiments::mergeDatabases(int argc, char** argv)
   findIntOption(argc, argv, "eraseAllFiles", eraseAllFiles);
   findIntOption(argc, argv, "useOldFormat", useOldFormat);
   findIntOption(argc, argv, "gobanSize", gobanSize);
-  if (gobanSize < 1 || gobanSize > 19)
-    return ExperimentModes::refuse("mergeDatabases", "option gobanSize: 1 to 19");
-  ExperimentModes::useBoardSize(gobanSize);
+  if (!ExperimentModes::useBoardSizeOption("mergeDatabases", gobanSize, 1))
+    return false;
 
   Database3 book(gobanSize, useOldFormat != 0);
   std::vector<std::string> names;
@@ -209,9 +208,8 @@ bool GoExperiments::genOpen2(int argc, char** argv)
   findIntOption(argc, argv, "gobanSize", gobanSize);
   findIntOption(argc, argv, "minimumSave", minimumSave);
   findIntOption(argc, argv, "timeEpoc", timeEpoc);
-  if (gobanSize < 1 || gobanSize > 19)
-    return ExperimentModes::refuse("genOpen2", "option gobanSize: 1 to 19");
-  ExperimentModes::useBoardSize(gobanSize);
+  if (!ExperimentModes::useBoardSizeOption("genOpen2", gobanSize, 1))
+    return false;
   Database3 book(gobanSize, false);
   std::unique_ptr<InnerMCGoPlayer> player = ExperimentPlayers::buildSearchPlayer("genOpen2", argc, argv);
   if (!player)

@@ -24,11 +24,10 @@ bool GoExperiments::generateOpening(int argc, char** argv)
   findIntOption(argc, argv, "gobanSize", gobanSize);
   findStringOption(argc, argv, "fileName", fileName);
   findIntOption(argc, argv, "useGnugo", useGnugo);
-  if (gobanSize < 1 || gobanSize > 19)
-    return ExperimentModes::refuse(mode, "option gobanSize: must be from 1 to 19");
   if (depth < 0)
     return ExperimentModes::refuse(mode, "option depth: must be at least 0");
-  ExperimentModes::useBoardSize(gobanSize);
+  if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 1))
+    return false;
   {
     GTPGoPlayer probe("gnugo", "");
     probe.setVerbose(false);
@@ -46,9 +45,8 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
   findIntOption(argc, argv, "gobanSize", gobanSize);
   findStringOption(argc, argv, "fileName", fileName);
   findIntOption(argc, argv, "continueOpening", continueOpening);
-  if (gobanSize < 3 || gobanSize > 19)
-    return ExperimentModes::refuse(mode, "option gobanSize: must be from 3 to 19");
-  ExperimentModes::useBoardSize(gobanSize);
+  if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 3))
+    return false;
   GoTools::srandByTime();
 
   GTPGoPlayer engine("gnugo", "");

@@ -39,15 +39,6 @@ private:
 // A number, or 0 when it is none.
 inline double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
 
-// Calls f(location) for every board point, row by row.
-template <class F>
-void forEachPoint(F&& f)
-{
-  const int width = GobanNode::width;
-  for (int row = 0; row < GobanNode::height; row++)
-    for (int column = 0; column < width; column++)
-      f((row + 1) * (width + 2) + column + 1);
-}
 
 } // namespace
 
@@ -136,7 +127,7 @@ void MoveSelectorGlobal::bonusMap18(GobanNode* node, const Goban& goban, double*
     return;
   const Rows r(t);
   const int cells = int(goban.gobanState.size());
-  forEachPoint([&](Location x) {
+  GobanNode::forEachPoint([&](Location x) {
     const double p = r(1, x) / (r(1, 0) + 1e-10);
     double d = std::fabs((r(0, x) / (r(1, x) + 1e-10) - r(2, x) / (r(3, x) + 1e-10)) * std::min(p, 1 - p));
     d = std::clamp(finiteOrZero(d), 0.0, 1.0);
@@ -156,7 +147,7 @@ void MoveSelectorGlobal::bonusMap19(GobanNode* node, const Goban&, double* bonus
   if (!t || Rows(t).count() < 5)
     return;
   const Rows r(t);
-  forEachPoint([&](Location x) { bonus[x] = -r(4, x); });
+  GobanNode::forEachPoint([&](Location x) { bonus[x] = -r(4, x); });
 }
 
 void MoveSelectorGlobal::bonusMap20(GobanNode* node, const Goban&, double* bonus)
@@ -165,7 +156,7 @@ void MoveSelectorGlobal::bonusMap20(GobanNode* node, const Goban&, double* bonus
     return;
   const Rows r(node);
   // Minus the correlation between a move's result and how late in the simulation it came.
-  forEachPoint([&](Location x) {
+  GobanNode::forEachPoint([&](Location x) {
     const double c = 1 / (r(4, x) + 1e-10);
     const double a = c * r(0, x), m = c * r(1, x);
     const double correlation = (c * r(3, x) - a * m) / (std::sqrt((c * r(2, x) - m * m) * (a - a * a)) + 1e-5);
@@ -180,7 +171,7 @@ void MoveSelectorGlobal::bonusMap21(GobanNode* node, const Goban&, double* bonus
   const Rows r(node);
   // Rows 2 and 3 for black, 9 and 10 for white: sums and counts of the side to move's moves.
   const int own = node->isBlackToPlay ? 2 : 9, other = node->isBlackToPlay ? 9 : 2;
-  forEachPoint([&](Location x) {
+  GobanNode::forEachPoint([&](Location x) {
     const double share = r(own + 1, x) / (r(own + 1, 0) + 1e-10);
     bonus[x] = (1 - std::fabs(share - 0.5)) *
                (r(own, x) / (r(own + 1, x) + 1e-10) - r(other, x) / (r(other + 1, x) + 1e-10));

@@ -251,6 +251,14 @@ public:
   void showGobanKey() const;
   void showFathers() const;
   static void showLocation(int location);
+  // Calls f(location) for every board point of the current node size, row by row.
+  template <class F>
+  static void forEachPoint(F&& f)
+  {
+    for (int row = 0; row < height; row++)
+      for (int column = 0; column < width; column++)
+        f((row + 1) * (width + 2) + column + 1);
+  }
   static void showFloatArray(const VectorMemoryPool<float>& a);
   void showStatsRow(int r);
   void showStatsRatio(int a, int b);

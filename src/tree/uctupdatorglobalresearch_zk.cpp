@@ -21,21 +21,11 @@ using namespace AmafCells;
 
 namespace {
 
-// Calls f(location) for every board point, row by row.
-template <class F>
-void forEachPoint(F&& f)
-{
-  const int width = GobanNode::width;
-  for (int row = 0; row < GobanNode::height; row++)
-    for (int column = 0; column < width; column++)
-      f((row + 1) * (width + 2) + column + 1);
-}
-
 // The AMAF value of every point of node, and those of the points with a count, in board order.
 void amafValues(const GobanNode* node, std::vector<double>& board, std::vector<double>* counted)
 {
   board.assign(nbLocations(), 0.0);
-  forEachPoint([&](int l) {
+  GobanNode::forEachPoint([&](int l) {
     const double count = node->valueAt(3 + l);
     if (count == 0)
       return;
@@ -123,10 +113,10 @@ void UCTUpdatorGlobal::updateAMAFBlock(MoveSelectorGlobal*, GoGameTree& tree, co
   // b(x): black owns x at the end of the playout (0 off the board).
   thread_local std::vector<double> black, corE, corT, mean;
   black.assign(n, 0.0);
-  forEachPoint([&](int l) { black[l] = board->getOwner(l) == 1 ? 1.0 : 0.0; });
+  GobanNode::forEachPoint([&](int l) { black[l] = board->getOwner(l) == 1 ? 1.0 : 0.0; });
   for (int row = 0; row < 4; row++)
     rows.decayedAdd(row, 0, 1);
-  forEachPoint([&](int l) {
+  GobanNode::forEachPoint([&](int l) {
     rows.decayedAdd(0, l, black[l]);
     rows.decayedAdd(1, l, black[l]);
     rows.decayedAdd(2, l, black[l] * black[l + east]);
@@ -143,11 +133,11 @@ void UCTUpdatorGlobal::updateAMAFBlock(MoveSelectorGlobal*, GoGameTree& tree, co
   corE.assign(n, 0.0);
   corT.assign(n, 0.0);
   mean.assign(n, 0.0);
-  forEachPoint([&](int l) {
+  GobanNode::forEachPoint([&](int l) {
     corE[l] = correlation(2, l, l + east);
     corT[l] = correlation(3, l, l + south);
   });
-  forEachPoint([&](int l) {
+  GobanNode::forEachPoint([&](int l) {
     const bool firstRow = GobanNode::xLocation(l) == 0, firstColumn = GobanNode::yLocation(l) == 0;
     if (firstRow && firstColumn)
       mean[l] = 0;
@@ -166,7 +156,7 @@ void UCTUpdatorGlobal::updateAMAFBlock(MoveSelectorGlobal*, GoGameTree& tree, co
   // Blocks: points joined through a neighbour correlation above 0.2 share a label.
   std::vector<double> labels(n, 0.0);
   double label = 1.0;
-  forEachPoint([&](int l) {
+  GobanNode::forEachPoint([&](int l) {
     if (std::fabs(labels[l]) < 1) {
       labels[l] = label;
       label += 0.1;
@@ -190,7 +180,7 @@ void UCTUpdatorGlobal::updateAMAFBlock(MoveSelectorGlobal*, GoGameTree& tree, co
   amafValues(first, values, &counted);
   goban.textModeShowGobanValue(values, 0);
   // Points without an AMAF count have no value: they stay out of the correlation.
-  forEachPoint([&](int l) {
+  GobanNode::forEachPoint([&](int l) {
     if (first->valueAt(3 + l) != 0)
       distances.push_back(std::fabs(mean[l] - 0.5));
   });
@@ -278,7 +268,7 @@ void UCTUpdatorGlobal::updateAMAFNotPlayed(MoveSelectorGlobal*, GoGameTree&, con
   }
   // Points the last walked node did not count.
   if (first->numberOfSimulation() < 100)
-    forEachPoint([&](int l) {
+    GobanNode::forEachPoint([&](int l) {
       if (moveStamps[l] <= moveStamps[0]) {
         rows.decayedAdd(0, l, sideView(first, v));
         rows.decayedAdd(1, l, 1);

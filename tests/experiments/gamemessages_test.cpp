@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -190,14 +191,16 @@ protected:
     }
     ASSERT_EQ(pool.getMachines().size(), 2u);
   }
+  // Waits for the server to take one datagram, 30 s at most.
   bool waitForMessage()
   {
-    for (int i = 0; i < 500; i++) {
-      if (server->listenAndGetMessage())
-        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!server->listenAndGetMessage()) {
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
       usleep(10000);
     }
-    return false;
+    return true;
   }
   // The server's exchange after its own game (datagrams sent on loopback are queued at once).
   void exchange(const std::vector<int>& ownMoves, double ownResult, bool sendOwn = true)
