@@ -138,3 +138,25 @@ TEST(TreePolicy, ClassicDescentPlaysWholeGamesAgainstGnuGo)
     EXPECT_EQ(engine.finish(), 0);
   }
 }
+
+// Formula 9 with the pair table of updateFormula 3: a node's statistics display at its 1000th
+// visit goes to the log, and never reads the GTP channel: the commands queued behind each genmove
+// are answered next, in order.
+TEST(TreePolicy, FormulaNineShowsItsPairTableWithoutReadingTheGtpChannel)
+{
+  const TestDirectory scratch("formula_nine");
+  std::vector<std::string> args = classicDescent(13);
+  args.erase(args.begin()); // the program
+  args.insert(args.end(), {"--updateFormula", "3", "--nbThreads", "1", "--nbTotalSimulations", "1500"});
+  const ZelkRun run =
+      runZelk(args, "1 genmove b\n2 protocol_version\n3 genmove w\n4 protocol_version\n5 quit\n", scratch.path, 120);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> replies;
+  for (size_t start = 0, end; (end = run.out.find("\n\n", start)) != std::string::npos; start = end + 2)
+    replies.push_back(run.out.substr(start, end - start));
+  ASSERT_EQ(replies.size(), 5u) << run.out;
+  const char* expected[] = {"=1 ", "=2 2", "=3 ", "=4 2", "=5 "};
+  for (int i = 0; i < 5; i++)
+    EXPECT_EQ(replies[i].rfind(expected[i], 0), 0u) << replies[i];
+  EXPECT_NE(run.err.find("for move "), std::string::npos) << run.err.substr(0, 2000);
+}
