@@ -1,6 +1,8 @@
 // MoveSelectorGlobal: settings, configuration check, per-thread state, dispatch, node list.
 #include "selection/moveselectorglobal_zk.h"
 
+#include <algorithm>
+
 #include "board/goban_zk.h"
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
@@ -299,12 +301,7 @@ void MoveSelectorGlobal::addNodeToList(GobanNode* node)
 bool MoveSelectorGlobal::addNodeToListIfAbsent(GobanNode* node)
 {
   spinLock(nodeListMutex);
-  bool present = false;
-  for (GobanNode* listed : nodeList)
-    if (listed == node) {
-      present = true;
-      break;
-    }
+  const bool present = std::find(nodeList.begin(), nodeList.end(), node) != nodeList.end();
   if (!present)
     nodeList.push_back(node);
   nodeListMutex.unlock();
@@ -314,12 +311,7 @@ bool MoveSelectorGlobal::addNodeToListIfAbsent(GobanNode* node)
 bool MoveSelectorGlobal::isNodeInList(GobanNode* node)
 {
   spinLock(nodeListMutex);
-  bool present = false;
-  for (GobanNode* listed : nodeList)
-    if (listed == node) {
-      present = true;
-      break;
-    }
+  const bool present = std::find(nodeList.begin(), nodeList.end(), node) != nodeList.end();
   nodeListMutex.unlock();
   return present;
 }

@@ -7,6 +7,7 @@
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
 #include "selection/moveselectorglobal_zk.h"
+#include "selection/urgencyscan_zk.h"
 #include "tree/gobannode_zk.h"
 
 namespace Zelk {
@@ -15,20 +16,6 @@ namespace {
 
 constexpr double passValue = 0.001;    // value every move must reach
 constexpr int bestPlainCell = 3;       // urgency border cell of the best plain value
-
-// Best value with its location: a larger value, or an equal one at a lower location.
-struct Best {
-  double value = 0;
-  Location location = PASSMOVE;
-  bool offer(double v, Location loc)
-  {
-    if (!(v > value || (v == value && loc < location)))
-      return false;
-    value = v;
-    location = loc;
-    return true;
-  }
-};
 
 } // namespace
 
@@ -66,7 +53,7 @@ Location MoveSelectorGlobal::fullEvaluation15(GobanNode* node, const Goban& goba
   for (int i = 1; i < cells; i++)
     scratch[i] = 0;
   Location savingMove = -1;
-  Best best, bestPlain;
+  UrgencyScan::BestRule best, bestPlain;
   const double half = n / 2.0;
 
   const int nbChildren = node->childNode().size();

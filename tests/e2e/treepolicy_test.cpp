@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtpprocess.h"
@@ -71,9 +72,10 @@ TEST(TreePolicy, OtherFormulasAndWideningPlayLegalMoves)
   }
 }
 
-// Every urgency formula of the classic descent (numUpdateFormulaeMoveSelector 10 to 25), and two
-// of them with the widening of node bitmaps and local first, play the first moves of a game
-// against GNU Go, one worker, a small budget.
+// Every urgency formula of the classic descent (numUpdateFormulaeMoveSelector 10 to 25), two of
+// them with the widening of node bitmaps and local first, and the bonus formulas 18 to 20 with the
+// back-ups that write their statistics rows, play the first moves of a game against GNU Go, one
+// worker, a small budget.
 TEST(TreePolicy, EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves)
 {
   struct Case {
@@ -85,6 +87,9 @@ TEST(TreePolicy, EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves)
     cases.push_back({N, {}});
   for (int N : {16, 21})
     cases.push_back({N, {"--useBitmapNeighborhood", "1", "--localFirst", "100"}});
+  // The bonus formulas on the rows their back-ups write, the bonus weighted in.
+  for (const auto& [N, updateFormula] : {std::pair{22, "9"}, {23, "9"}, {24, "10"}})
+    cases.push_back({N, {"--updateFormula", updateFormula, "--coefBonusAMAF", "1"}});
   const TestDirectory scratch("classic_descent");
   const std::string& dir = scratch.path;
   for (const Case& c : cases) {
@@ -106,8 +111,8 @@ TEST(TreePolicy, EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves)
 }
 
 // Whole games against GNU Go on the classic descent: formula 12 (the RAVE reference), formula 17
-// (the free-move list) and formula 20 (a bonus map), with two workers choosing outside the tree
-// lock for the last.
+// (the free-move list) and formula 20 (a bonus map, on the rows of updateFormula 10), with two
+// workers choosing outside the tree lock for the last.
 TEST(TreePolicy, ClassicDescentPlaysWholeGamesAgainstGnuGo)
 {
   struct Case {
@@ -117,7 +122,7 @@ TEST(TreePolicy, ClassicDescentPlaysWholeGamesAgainstGnuGo)
   const Case cases[] = {
       {16, {"--nbThreads", "1"}},
       {21, {"--nbThreads", "1"}},
-      {24, {"--nbThreads", "2", "--unlockChooseMove", "1"}},
+      {24, {"--nbThreads", "2", "--unlockChooseMove", "1", "--updateFormula", "10", "--coefBonusAMAF", "1"}},
   };
   const TestDirectory scratch("classic_descent_games");
   const std::string& dir = scratch.path;

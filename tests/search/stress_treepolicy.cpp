@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "classic_helpers.h"
 
@@ -42,23 +43,36 @@ TEST(StressTreePolicy, FourWorkersWithFormulasFifteenAndSixteenAndWidening)
   }
 }
 
-// The classic descent: urgency formulas 12, 17 (the free-move list, which a choice shortens) and
-// 20, four workers choosing outside the tree lock, each in a node it protects, each with its own
-// forbidden moves. No back-up is lost.
+// The classic descent: urgency formulas 12, 17 (the free-move list, which a choice shortens), and
+// 18 to 20 on the statistics rows their back-ups write (updateFormula 9 and 10), four workers
+// choosing outside the tree lock, each in a node it protects, each with its own forbidden moves.
+// No back-up is lost, and a bonus formula finds a bonus in the rows the search left at the root.
 TEST(StressTreePolicy, FourWorkersOnTheClassicDescentChooseOutsideTheTreeLock)
 {
-  for (const int N : {16, 21, 24}) {
-    SCOPED_TRACE(N);
+  using BonusMap = void (MoveSelectorGlobal::*)(GobanNode*, const Goban&, double*);
+  struct Case {
+    int N;
+    int updateFormula;
+    BonusMap bonus; // null: a formula without one
+  };
+  const Case cases[] = {{16, 0, nullptr},
+                        {21, 0, nullptr},
+                        {22, 9, &MoveSelectorGlobal::bonusMap18},
+                        {23, 9, &MoveSelectorGlobal::bonusMap19},
+                        {24, 10, &MoveSelectorGlobal::bonusMap20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.N);
     startUp(9);
     classicSettings(0, 4);
     SearchSettings::unlockChooseMove = 1;
     PresetStrategies presets(9);
     MoveSelectorGlobal selector(*presets.treeSelector);
     selector.useNewTrainOneGame = 0;
-    selector.numUpdateFormulaeMoveSelector = N;
+    selector.numUpdateFormulaeMoveSelector = c.N;
+    selector.coefBonusAMAF = 1;
     std::atomic<int> backUps{0};
-    CountingGlobalUpdator updator(&backUps, 0, 1.0, 0.0, 0, 0, 1.0, 0, 1.0, 1.0, 0, 0.0, 0.0, 0.0, 15, 0, 0, 0, 1,
-                                  0, 1000, 1000, 1, 1, 2);
+    CountingGlobalUpdator updator(&backUps, 0, 1.0, 0.0, 0, 0, 1.0, 0, 1.0, 1.0, 0, 0.0, 0.0, 0.0, 15,
+                                  c.updateFormula, 0, 0, 1, 0, 1000, 1000, 1, 1, 2);
     const Goban goban = middleGame();
     InnerMCGoPlayer player(goban, &selector, presets.playSelector.get(), &updator, 7.5);
     player.setNbTotalSimulations(300);
@@ -68,6 +82,15 @@ TEST(StressTreePolicy, FourWorkersOnTheClassicDescentChooseOutsideTheTreeLock)
     EXPECT_GT(backUps.load(), 0);
     EXPECT_EQ(root->numberOfSimulation(), backUps.load());
     EXPECT_GT(root->childNode().size(), 1);
+    if (c.bonus) {
+      EXPECT_GE(root->getStats().getNbStats(), 5);
+      std::vector<double> bonus(MoveSelectorGlobal::valuesArraySize, 0.0);
+      (selector.*c.bonus)(root, goban, bonus.data());
+      int nonZero = 0;
+      for (double b : bonus)
+        nonZero += b != 0.0;
+      EXPECT_GT(nonZero, 0);
+    }
   }
   SearchSettings::unlockChooseMove = 0;
   presetSettings(1);
