@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "foundations/assert_zk.h"
 #include "foundations/lockwaits_zk.h"
+#include "foundations/poolslab_zk.h"
 #include "foundations/quickmemorymanagement_zk.h"
 
 namespace Zelk {
@@ -20,6 +22,9 @@ namespace Zelk {
 template <class T>
 class QuickMemoryManagementAllSizes
 {
+  static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_default_constructible_v<T>,
+                "pool arrays are never constructed nor destroyed");
+
 public:
   // An array of exactly size elements (contents undefined), owned by the caller; a free array of
   // that size when there is one, else a new one. size 0 returns null without locking.
@@ -37,9 +42,8 @@ public:
         return tmp;
       }
     }
-    // A new array is made outside the mutex: the heap may have to grow, and other workers
-    // would queue behind it.
-    return new T[size];
+    // A new array is carved outside the mutex, from the calling thread's own block.
+    return static_cast<T*>(PoolSlab::allocate(sizeof(T) * std::size_t(size)));
   }
 
   // Gives back an array taken with exactly this size. Null does nothing and takes no lock.

@@ -4,6 +4,7 @@
 #include "foundations/lockwaits_zk.h"
 
 #include <cstring>
+#include <new>
 
 namespace Zelk {
 
@@ -229,7 +230,7 @@ GobanNode* QuickGobanNodeMemoryManagement::quickMalloc(const std::vector<unsigne
     }
   }
   if (!tmp)
-    tmp = new GobanNode(key);
+    tmp = new (PoolSlab::allocate(sizeof(GobanNode))) GobanNode(key); // never destroyed
   tmp->reinitiate(key);
   return tmp;
 }
