@@ -7,12 +7,14 @@
 
 #include "board/goban_zk.h"
 #include "cfg/cfg_zk.h"
+#include "foundations/assert_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "frontend/builderoptions_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "players/goplayer_zk.h"
+#include "players/mmscoreevaluator_zk.h"
 #include "players/openingdatabase_zk.h"
 #include "players/playersettings_zk.h"
 #include "players/rlscoreevaluator_zk.h"
@@ -23,8 +25,14 @@
 #include "selection/moveselector1_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "selection/uctselector1_zk.h"
+#include "selection/uctselectoralpha_zk.h"
+#include "tree/mixupdator_zk.h"
+#include "tree/stupidcenteropeningscorerupdator_zk.h"
 #include "tree/uctupdator_zk.h"
+#include "tree/uctupdatoradvanced_zk.h"
+#include "tree/uctupdatoralpha_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
+#include "tree/uctupdatorkomi_zk.h"
 
 namespace Zelk::GoExperiments {
 
@@ -49,11 +57,97 @@ void setBlockSettings(MoveSelector& policy, int blockMode, int metaBlockMode, in
   policy.distance2 = distance2;
 }
 
+// The settings of the MoveSelector1 instances that the fixed triples share.
+struct FixedSelectorSettings
+{
+  int randomThreshold;
+  double p1, p2, firstPlayUrgency;
+  int firstPlayUrgencyByGrandFather;
+  double alpha2;        // eighth argument of the power instance
+  int relativeDepthMax; // of the depth instance
+  double alpha, beta;   // first arguments of UCTUpdatorAlpha and UCTUpdatorBeta
+  int mixThreshold;     // of MixUpdator and MixUpdatorSmooth
+};
+
+// A fixed MoveSelector1 of formula over the shared settings (urgencySelectorMode 0, c 1.0).
+std::unique_ptr<MoveSelector1> fixedSelector(int formula, const FixedSelectorSettings& f, double eighth = 0.4)
+{
+  return std::make_unique<MoveSelector1>(formula, 0, 1.0, f.randomThreshold, f.p1, f.p2, f.firstPlayUrgency, eighth,
+                                         0.25);
+}
+
+Strategies powerTriple(const FixedSelectorSettings& f)
+{
+  return {fixedSelector(10, f, f.alpha2), std::make_unique<UCTSelector1>(0),
+          std::make_unique<UCTUpdator>(1.0, 1, 1, 2, 0)};
+}
+
+Strategies depthTriple(const FixedSelectorSettings& f)
+{
+  auto policy = fixedSelector(8, f);
+  policy->setRelativeDepthMax(f.relativeDepthMax);
+  return {std::move(policy), std::make_unique<UCTSelector1>(0), std::make_unique<UCTUpdator>(1.0, 1, 1, 2, 0)};
+}
+
+Strategies testAlphaTriple(const FixedSelectorSettings& f)
+{
+  auto policy = fixedSelector(6, f);
+  policy->setFirstPlayUrgencyByGrandFather(f.firstPlayUrgencyByGrandFather);
+  return {std::move(policy), std::make_unique<UCTSelectorAlpha>(),
+          std::make_unique<UCTUpdatorAlpha>(f.alpha, 1, 1, 2, 3, 4)};
+}
+
+Strategies testBetaTriple(const FixedSelectorSettings& f)
+{
+  auto policy = fixedSelector(7, f);
+  policy->setFirstPlayUrgencyByGrandFather(f.firstPlayUrgencyByGrandFather);
+  return {std::move(policy), std::make_unique<UCTSelectorBeta>(), std::make_unique<UCTUpdatorBeta>(f.beta, 1, 1, 2, 3)};
+}
+
+Strategies mixTriple(const FixedSelectorSettings& f)
+{
+  return {fixedSelector(4, f), std::make_unique<UCTSelector1>(0), std::make_unique<MixUpdator>(f.mixThreshold, 1, 1, 2)};
+}
+
+Strategies mixSmoothTriple(const FixedSelectorSettings& f)
+{
+  return {fixedSelector(9, f), std::make_unique<UCTSelectorMixSmooth>(),
+          std::make_unique<MixUpdatorSmooth>(f.mixThreshold, 1, 1, 2, 3)};
+}
+
+Strategies openingTriple(const FixedSelectorSettings& f)
+{
+  return {std::make_unique<MoveSelector1>(4, 0, 1.0, f.randomThreshold, 1.0, 1.0, 10000.0, 0.4, 0.25),
+          std::make_unique<UCTSelector1>(0), std::make_unique<StupidCenterOpeningScorerUpdator>(0, 1, 2)};
+}
+
+// The triple of a fixed set-up (neither global nor over the option-built MoveSelector1).
+Strategies fixedTriple(PlayerTriple triple, const FixedSelectorSettings& f)
+{
+  struct Row
+  {
+    PlayerTriple triple;
+    Strategies (*build)(const FixedSelectorSettings&);
+  };
+  static const Row rows[] = {
+      {PlayerTriple::power, powerTriple},         {PlayerTriple::depthZelk, depthTriple},
+      {PlayerTriple::testAlpha, testAlphaTriple}, {PlayerTriple::testBeta, testBetaTriple},
+      {PlayerTriple::mix, mixTriple},             {PlayerTriple::mixSmooth, mixSmoothTriple},
+      {PlayerTriple::opening1, openingTriple},
+  };
+  for (const Row& row : rows)
+    if (row.triple == triple)
+      return row.build(f);
+  ZK_ASSERT_MSG(0, "a fixed triple without a set-up");
+  return {};
+}
+
 // Options of the tree-search kind, in the order they are read.
 GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode, int randomMode2, int randomThreshold,
                                         std::string& label)
 {
   const double p1 = o.d("p1", 1.0), p2 = o.d("p2", 1.0);
+  const double komi2 = o.d("komi2", 0.0);
   const int nbSimulationsForEachNode = o.i("nbSimulationsForEachNode", 1);
   const int nbTotalSimulations = o.i("nbTotalSimulations", -1);
   const int useOpeningDatabase = o.i("useOpeningDatabase", 0);
@@ -143,15 +237,13 @@ GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode,
     metaBlockMode = 1;
   const int freeLocationSize = o.i("freeLocationSize", 50);
   const int uctUpdateMode = o.i("uctUpdateMode", 1);
+  const double alpha = o.d("alpha", 0.002), beta = o.d("beta", 1.0);
+  const int mixThreshold = o.i("mixThreshold", -1);
   const double alpha2 = o.d("alpha2", 0.25);
   const int relativeDepthMax = o.i("relativeDepthMax", 0);
 
   // The triple: only the one "playerName" chooses is built.
   const PlayerTripleInfo triple = playerTriple(o.s("playerName", "Zelk"));
-  if (triple.missingUpdator) { // refused at start-up
-    GoTools::print("playerName: the back-up %s is not part of this build\n", triple.missingUpdator);
-    return nullptr;
-  }
   Strategies chosen;
   if (triple.triple == PlayerTriple::global) {
     chosen.updator = std::make_unique<UCTUpdatorGlobal>(
@@ -198,19 +290,19 @@ GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode,
     policy->setOpeningMode(openingMode, openingMoveNumber);
     chosen.treePolicy = std::move(policy);
     chosen.finalChoice = std::make_unique<UCTSelector1>(triple.triple == PlayerTriple::newSelector ? 1 : selectorMode);
-    auto main = std::make_unique<UCTUpdator>(nbSimulationsForEachNode >= 2 ? 2.0 : 1.0, 0, 1, 2, 0);
-    if (uctUpdateMode <= 0)
-      main->changeMode(uctUpdateMode);
-    chosen.updator = std::move(main);
-  } else { // the power and depth instances
-    const bool power = triple.triple == PlayerTriple::power;
-    auto policy = std::make_unique<MoveSelector1>(power ? 10 : 8, 0, 1.0, randomThreshold, p1, p2, firstPlayUrgency,
-                                                  power ? alpha2 : 0.4, 0.25);
-    if (!power)
-      policy->setRelativeDepthMax(relativeDepthMax);
-    chosen.treePolicy = std::move(policy);
-    chosen.finalChoice = std::make_unique<UCTSelector1>(0);
-    chosen.updator = std::make_unique<UCTUpdator>(1.0, 1, 1, 2, 0);
+    if (triple.triple == PlayerTriple::advanced) {
+      chosen.updator = std::make_unique<UCTUpdatorAdvanced>(1, 1, 2);
+    } else if (triple.triple == PlayerTriple::komi) {
+      chosen.updator = std::make_unique<UCTUpdatorKomi>(1, komi2, 1, 2);
+    } else {
+      auto main = std::make_unique<UCTUpdator>(nbSimulationsForEachNode >= 2 ? 2.0 : 1.0, 0, 1, 2, 0);
+      if (uctUpdateMode <= 0)
+        main->changeMode(uctUpdateMode);
+      chosen.updator = std::move(main);
+    }
+  } else {
+    chosen = fixedTriple(triple.triple, {randomThreshold, p1, p2, firstPlayUrgency, firstPlayUrgencyByGrandFather,
+                                         alpha2, relativeDepthMax, alpha, beta, mixThreshold});
   }
   MoveSelector& treePolicy = *chosen.treePolicy;
   o.i("meta", 0); // accepted, no effect
@@ -238,7 +330,11 @@ GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode,
   factory->localPatternsDatabase = nullptr;
   factory->localDatabaseModePlayer = o.i("localDatabaseModePlayer", 0);
   // Score evaluators, shared by the factory's players until the process ends; a later one
-  // replaces an earlier one.
+  // replaces an earlier one. The opening player scores its simulations with its evaluator alone.
+  if (triple.triple == PlayerTriple::opening1) {
+    factory->setScoreEvaluator(new StupidCenterOpeningEvaluator(0, 9, 9));
+    factory->setEvaluationMode(1);
+  }
   const int useRLEvaluator = o.i("useRLEvaluator", 0), useMCForRL = o.i("useMCForRL", 0);
   if (useRLEvaluator != 0) {
     rlGoParameters(o.argc, o.argv);

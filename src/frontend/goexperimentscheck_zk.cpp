@@ -12,6 +12,7 @@
 #include "selection/moveselector1_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "selection/uctselector1_zk.h"
+#include "tree/mixupdator_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
 
 namespace Zelk::GoExperiments {
@@ -120,14 +121,34 @@ std::string selector1TripleError(int argc, char** argv, const PlayerTripleInfo& 
                                  int scheme)
 {
   const double p1 = doubleOption(argc, argv, "p1", 1.0);
-  const char* why =
-      triple.optionBuiltSelector
-          ? MoveSelector1::configurationError(intOption(argc, argv, "numUpdateFormulaeMoveSelector", 4),
-                                              intOption(argc, argv, "urgencySelectorMode", 0), p1,
-                                              doubleOption(argc, argv, "alphaSqrt", 0.5), false)
-          : MoveSelector1::configurationError(triple.triple == PlayerTriple::power ? 10 : 8, 0, p1, 0.0, false);
+  const char* why = nullptr;
+  if (triple.optionBuiltSelector) {
+    why = MoveSelector1::configurationError(intOption(argc, argv, "numUpdateFormulaeMoveSelector", 4),
+                                            intOption(argc, argv, "urgencySelectorMode", 0), p1,
+                                            doubleOption(argc, argv, "alphaSqrt", 0.5), false);
+  } else {
+    // The fixed instances: their formula, and whether their back-up keeps the cells it reads.
+    struct Fixed
+    {
+      PlayerTriple triple;
+      int formula;
+      bool researchCells;
+    };
+    static const Fixed fixed[] = {
+        {PlayerTriple::mix, 4, false},      {PlayerTriple::mixSmooth, 9, true}, {PlayerTriple::testAlpha, 6, true},
+        {PlayerTriple::testBeta, 7, true},  {PlayerTriple::depthZelk, 8, false}, {PlayerTriple::power, 10, false},
+        {PlayerTriple::opening1, 4, false},
+    };
+    for (const Fixed& f : fixed)
+      if (f.triple == triple.triple)
+        why = MoveSelector1::configurationError(f.formula, 0, triple.triple == PlayerTriple::opening1 ? 1.0 : p1, 0.0,
+                                                f.researchCells);
+  }
   if (why)
     return why;
+  if (triple.triple == PlayerTriple::mixSmooth)
+    if (const char* why = MixUpdatorSmooth::configurationError(intOption(argc, argv, "mixThreshold", -1)))
+      return refusal("mixThreshold", why);
   const int selectorMode = triple.triple == PlayerTriple::newSelector ? 1
                            : triple.optionBuiltSelector             ? intOption(argc, argv, "selectorMode", 0)
                                                                     : 0;
@@ -241,9 +262,6 @@ std::string playerConfigurationError(int argc, char** argv)
         return refusal(option, "the playout of useNewTrainOneGame " + std::to_string(scheme) +
                                    " reads no score evaluator (the Goban playouts of schemes 0 to 2 do)");
   }
-  if (tripleOptions && triple.missingUpdator)
-    return refusal("playerName", "'" + playerName + "' backs up with " + triple.missingUpdator +
-                                     ", which is not part of this build");
   const bool global = triple.triple == PlayerTriple::global;
 
   const std::string cluster = clusterConfigurationError(argc, argv);

@@ -132,8 +132,7 @@ enum class PlayerTriple
 struct PlayerTripleInfo
 {
   PlayerTriple triple;
-  const char* missingUpdator; // the back-up of the triple that this build lacks; null when built
-  bool optionBuiltSelector;   // the tree policy is the MoveSelector1 built from the options
+  bool optionBuiltSelector; // the tree policy is the MoveSelector1 built from the options
 };
 // The triple of a "playerName" value (compared whole, case-sensitive; no match: the default).
 PlayerTripleInfo playerTriple(const std::string& playerName);

@@ -13,22 +13,22 @@ PlayerTripleInfo playerTriple(const std::string& playerName)
     PlayerTripleInfo info;
   };
   static const Row rows[] = {
-      {"mix", {PlayerTriple::mix, "MixUpdator", false}},
-      {"mixSmooth", {PlayerTriple::mixSmooth, "MixUpdatorSmooth", false}},
-      {"testAlpha", {PlayerTriple::testAlpha, "UCTUpdatorAlpha", false}},
-      {"testBeta", {PlayerTriple::testBeta, "UCTUpdatorBeta", false}},
-      {"depthZelk", {PlayerTriple::depthZelk, nullptr, false}},
-      {"power", {PlayerTriple::power, nullptr, false}},
-      {"opening1", {PlayerTriple::opening1, "StupidCenterOpeningScorerUpdator", false}},
-      {"new", {PlayerTriple::newSelector, nullptr, true}},
-      {"advanced", {PlayerTriple::advanced, "UCTUpdatorAdvanced", true}},
-      {"komi", {PlayerTriple::komi, "UCTUpdatorKomi", true}},
-      {"global", {PlayerTriple::global, nullptr, false}},
+      {"mix", {PlayerTriple::mix, false}},
+      {"mixSmooth", {PlayerTriple::mixSmooth, false}},
+      {"testAlpha", {PlayerTriple::testAlpha, false}},
+      {"testBeta", {PlayerTriple::testBeta, false}},
+      {"depthZelk", {PlayerTriple::depthZelk, false}},
+      {"power", {PlayerTriple::power, false}},
+      {"opening1", {PlayerTriple::opening1, false}},
+      {"new", {PlayerTriple::newSelector, true}},
+      {"advanced", {PlayerTriple::advanced, true}},
+      {"komi", {PlayerTriple::komi, true}},
+      {"global", {PlayerTriple::global, false}},
   };
   for (const Row& row : rows)
     if (playerName == row.name)
       return row.info;
-  return {PlayerTriple::defaultTriple, nullptr, true};
+  return {PlayerTriple::defaultTriple, true};
 }
 
 } // namespace Zelk::GoExperiments

@@ -22,6 +22,8 @@ public:
   // Stores the komi of this evaluator (which it does not read).
   void setKomi(double newKomi) override { komi = newKomi; }
   ScoreEvaluator* clone() const override { return new MMScoreEvaluator(*this); }
+  // Values each position on its own: a search's root needs no preparation.
+  void loadRootGoban(const Goban&, const std::vector<int>&) override {}
 
   // One pass over every board point of goban (the position last initialised by evaluate).
   void dilate(const Goban& goban);
@@ -56,6 +58,8 @@ public:
   // size: a message and 0.5.
   double evaluate(const Goban& goban, double* second, double time) override;
   ScoreEvaluator* clone() const override { return new StupidCenterOpeningEvaluator(*this); }
+  // Values each position on its own: a search's root needs no preparation.
+  void loadRootGoban(const Goban&, const std::vector<int>&) override {}
 
   // Each adds to score (+ for black): runs of one colour along the ring and the liberties of the
   // ring's stones; the key points' strings.

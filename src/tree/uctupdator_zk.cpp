@@ -38,11 +38,32 @@ double UCTUpdator::normalisedResult(int mode, double score, double komi, int hei
   }
   if (score <= -1000)
     return score + 10000;
-  if (mode <= 0)
-    return score / n + 0.5;
-  if (mode == 1)
-    return score / n + 0.5 > komi / n + 0.5 ? 1.0 : 0.0;
+  if (mode <= 1)
+    return researchResult(mode <= 0 ? 0 : 1, score, komi, height, width);
   return (score >= 0 && score <= 1) ? score : 0.5;
+}
+
+double UCTUpdator::researchResult(int mode, double score, double komi, int height, int width)
+{
+  const double n = 2.0 * height * width;
+  if (mode == 0)
+    return score / n + 0.5;
+  return score / n + 0.5 > komi / n + 0.5 ? 1.0 : 0.0;
+}
+
+void UCTUpdator::checkResultRange(double score, double scoreMax)
+{
+  ZK_ASSERT(score >= 0.);
+  ZK_ASSERT(score <= scoreMax);
+}
+
+void UCTUpdator::addResult(GobanNode* node, int meanIndex, int varianceIndex, double c)
+{
+  ZK_ASSERT_MSG(meanIndex >= 0 && meanIndex < node->nodeValue().size() && varianceIndex >= 0 &&
+                    varianceIndex < node->nodeValue().size(),
+                "value cell outside the node's array");
+  node->addToValue(meanIndex, float(c));
+  node->addToValue(varianceIndex, float(c * c));
 }
 
 void UCTUpdator::update(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban, double score,
@@ -72,7 +93,7 @@ void UCTUpdator::meanAndVarianceUpdate(const NodeSequence& currentSequence, doub
     ZK_ASSERT_MSG(meanIndex >= 0 && meanIndex < node->nodeValue().size() && varianceIndex >= 0 &&
                       varianceIndex < node->nodeValue().size(),
                   "value cell outside the node's array");
-    const double c = node->isBlackToPlay ? score : scoreMax - score;
+    const double c = sideToPlayValue(node, score, scoreMax);
     if (discountBeta == 1.) {
       node->addToValue(meanIndex, float(c));
       node->addToValue(varianceIndex, float(c * c));

@@ -5,6 +5,7 @@
 // update resizes the last node's value array, so it serves back-ups that run one at a time.
 #pragma once
 
+#include "tree/gobannode_zk.h"
 #include "tree/treeupdator_zk.h"
 
 namespace Zelk {
@@ -43,6 +44,16 @@ public:
   // 0: score/N+0.5; 1: 1 when score/N+0.5 > komi/N+0.5 else 0; 2: score in [0, 1], else 0.5.
   // Modes 0..2 read a score of -1000 or less as a ready result offset by -10000.
   static double normalisedResult(int mode, double score, double komi, int height, int width);
+  // The result of the research back-ups, which have no offset rule (N = 2*height*width): mode 0
+  // score/N+0.5; any other mode 1 when score/N+0.5 > komi/N+0.5, else 0.
+  static double researchResult(int mode, double score, double komi, int height, int width);
+  // What a node adds for result score out of scoreMax: score where black is to play, scoreMax -
+  // score elsewhere.
+  static inline double sideToPlayValue(const GobanNode* node, double score, double scoreMax);
+  // Asserts 0 <= score <= scoreMax ("score >= 0.", then "score <= scoreMax").
+  static void checkResultRange(double score, double scoreMax);
+  // Cell meanIndex of node gains c and cell varianceIndex c squared (asserts both cells exist).
+  static void addResult(GobanNode* node, int meanIndex, int varianceIndex, double c);
 
   // --- data ----------------------------------------------------------------------------------
 
@@ -52,5 +63,10 @@ public:
   int mode;            // score normalisation, -1..2 at construction
   double discountBeta; // 1: plain sums; below 1: discounted mean in the mean cell
 };
+
+inline double UCTUpdator::sideToPlayValue(const GobanNode* node, double score, double scoreMax)
+{
+  return node->isBlackToPlay ? score : scoreMax - score;
+}
 
 } // namespace Zelk

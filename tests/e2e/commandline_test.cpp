@@ -77,7 +77,7 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--mode", "gtp", "--alphaSqrt", "-0.5"}, "alphaSqrt"},
       {{"--9", "--openingMode", "3"}, "openingMode"},
       {{"--9", "--metaBlockMode", "9"}, "metaBlockMode"},
-      {{"--mode", "gtp", "--playerName", "testAlpha"}, "playerName"},
+      {{"--mode", "gtp", "--playerName", "mixSmooth"}, "mixThreshold"},
       {{"--9", "--playerName", "power"}, "useNewTrainOneGame"},
       {{"--9", "--blockMode", "4"}, "blockMode"},
       {{"--9", "--useRLEvaluator", "1"}, "useRLEvaluator"},

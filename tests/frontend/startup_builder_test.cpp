@@ -13,6 +13,7 @@
 #include "frontend/goexperimentsstartup_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "players/goplayer_zk.h"
+#include "players/mmscoreevaluator_zk.h"
 #include "players/openingdatabase_zk.h"
 #include "players/playersettings_zk.h"
 #include "players/rlscoreevaluator_zk.h"
@@ -22,8 +23,14 @@
 #include "selection/moveselector1_zk.h"
 #include "selection/moveselectorglobal_zk.h"
 #include "selection/uctselector1_zk.h"
+#include "selection/uctselectoralpha_zk.h"
+#include "tree/mixupdator_zk.h"
+#include "tree/stupidcenteropeningscorerupdator_zk.h"
 #include "tree/uctupdator_zk.h"
+#include "tree/uctupdatoradvanced_zk.h"
+#include "tree/uctupdatoralpha_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
+#include "tree/uctupdatorkomi_zk.h"
 
 using namespace Zelk;
 
@@ -224,6 +231,73 @@ TEST(PlayerBuilder, OptionsOfTheMoveSelector1Triples)
 
   // Other letter cases name no triple: the default one.
   EXPECT_TRUE(tree(build({"--9", "--playerName", "Global"})));
+}
+
+// Each research name: its tree policy's formula, its final choice and its back-up with the options
+// that feed it.
+TEST(PlayerBuilder, TheResearchTriplesAndTheirBackUps)
+{
+  auto tree = [](const Built& b) { return dynamic_cast<MoveSelector1*>(b.factory->treeSelector); };
+  const std::vector<std::string> options = {"--mode", "gtp", "--alpha", "0.01", "--beta", "0.9", "--mixThreshold",
+                                            "30", "--komi2", "2.5", "--p1", "0.7", "--firstPlayUrgencyByGrandFather",
+                                            "3"};
+  auto built = [&](const char* name) {
+    std::vector<std::string> words = options;
+    words.insert(words.end(), {"--playerName", name});
+    return build(words);
+  };
+  Built alpha = built("testAlpha");
+  EXPECT_EQ(tree(alpha)->updateFormula, 6);
+  EXPECT_EQ(tree(alpha)->firstPlayUrgencyByGrandFather, 3);
+  EXPECT_TRUE(dynamic_cast<UCTSelectorAlpha*>(alpha.factory->playSelector));
+  auto* a = dynamic_cast<UCTUpdatorAlpha*>(alpha.factory->updator);
+  ASSERT_TRUE(a);
+  EXPECT_DOUBLE_EQ(a->alpha, 0.01);
+  EXPECT_EQ(a->mode, 1);
+  EXPECT_EQ(a->alphaMeanIndex, 3);
+  EXPECT_EQ(a->alphaVarianceIndex, 4);
+
+  Built beta = built("testBeta");
+  EXPECT_EQ(tree(beta)->updateFormula, 7);
+  EXPECT_TRUE(dynamic_cast<UCTSelectorBeta*>(beta.factory->playSelector));
+  auto* b = dynamic_cast<UCTUpdatorBeta*>(beta.factory->updator);
+  ASSERT_TRUE(b);
+  EXPECT_DOUBLE_EQ(b->beta, 0.9);
+  EXPECT_EQ(b->betaSumExpIndex, 3);
+
+  Built mix = built("mix");
+  EXPECT_EQ(tree(mix)->updateFormula, 4);
+  EXPECT_DOUBLE_EQ(tree(mix)->p1, 0.7);
+  EXPECT_EQ(mix.finalChoice()->selectorMode, 0);
+  ASSERT_TRUE(dynamic_cast<MixUpdator*>(mix.factory->updator));
+  EXPECT_EQ(dynamic_cast<MixUpdator*>(mix.factory->updator)->mixThreshold, 30);
+
+  Built smooth = built("mixSmooth");
+  EXPECT_EQ(tree(smooth)->updateFormula, 9);
+  EXPECT_TRUE(dynamic_cast<UCTSelectorMixSmooth*>(smooth.factory->playSelector));
+  ASSERT_TRUE(dynamic_cast<MixUpdatorSmooth*>(smooth.factory->updator));
+  EXPECT_EQ(dynamic_cast<MixUpdatorSmooth*>(smooth.factory->updator)->smoothIndex, 3);
+
+  Built komi = built("komi");
+  EXPECT_EQ(tree(komi)->updateFormula, 4); // the option-built instance
+  auto* k = dynamic_cast<UCTUpdatorKomi*>(komi.factory->updator);
+  ASSERT_TRUE(k);
+  EXPECT_DOUBLE_EQ(k->komiDelta, 2.5);
+  EXPECT_EQ(k->mode, 1);
+
+  Built advanced = built("advanced");
+  ASSERT_TRUE(dynamic_cast<UCTUpdatorAdvanced*>(advanced.factory->updator));
+  EXPECT_EQ(dynamic_cast<UCTUpdatorAdvanced*>(advanced.factory->updator)->mode, 1);
+
+  // The opening player: fixed p1 and p2, its evaluator scores the simulations.
+  Built opening = built("opening1");
+  EXPECT_DOUBLE_EQ(tree(opening)->p1, 1.0);
+  EXPECT_DOUBLE_EQ(tree(opening)->firstPlayUrgency, 10000.0);
+  auto* o = dynamic_cast<StupidCenterOpeningScorerUpdator*>(opening.factory->updator);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->mode, 0);
+  EXPECT_TRUE(dynamic_cast<StupidCenterOpeningEvaluator*>(opening.factory->scoreEvaluator));
+  EXPECT_EQ(opening.factory->evaluationMode, 1);
 }
 
 TEST(PlayerBuilder, EvaluatorsOfTheOptions)

@@ -115,9 +115,9 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--mode", "gtp", "--selectorMode", "4"}, "selectorMode"},
       {{"--9", "--playerName", "Zelk"}, "useNewTrainOneGame"},
       {{"--9", "--playerName", "power"}, "useNewTrainOneGame"},
-      {{"--mode", "gtp", "--playerName", "mix"}, "MixUpdator"},
-      {{"--mode", "gtp", "--playerName", "testBeta"}, "UCTUpdatorBeta"},
-      {{"--mode", "gtp", "--playerName", "opening1"}, "StupidCenterOpeningScorerUpdator"},
+      {{"--9", "--playerName", "testBeta"}, "useNewTrainOneGame"},
+      {{"--mode", "gtp", "--playerName", "mixSmooth"}, "mixThreshold"}, // the default -1
+      {{"--mode", "gtp", "--playerName", "mixSmooth", "--mixThreshold", "0"}, "mixThreshold"},
       // Evaluators.
       {{"--mode", "gtp", "--playerName", "opening1", "--zoneMode", "1"}, "zoneMode"},
       {{"--mode", "gtp", "--zoneMode", "7"}, "zoneMode"},

@@ -1,0 +1,92 @@
+// The research player names through the zelk binary (the research defaults: the classic scheme,
+// MoveSelector1 on Goban playouts): each back-up of option playerName plays refereed moves against
+// GNU Go; two of them play whole games, one with two workers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "gtpprocess.h"
+#include "refereedgame.h"
+#include "runzelk.h"
+
+namespace {
+
+std::vector<std::string> gnugo(int level)
+{
+  const std::string program = access("/usr/games/gnugo", X_OK) == 0 ? "/usr/games/gnugo" : "gnugo";
+  return {program, "--mode", "gtp", "--quiet", "--chinese-rules", "--level", std::to_string(level)};
+}
+
+std::string joined(const std::vector<std::string>& words)
+{
+  std::string text;
+  for (const std::string& w : words)
+    text += w + " ";
+  return text;
+}
+
+std::vector<std::string> research(const std::vector<std::string>& extra)
+{
+  std::vector<std::string> argv = {ZELK_BINARY, "--mode", "gtp", "--nbThreads", "1", "--nbTotalSimulations", "300"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return argv;
+}
+
+} // namespace
+
+TEST(ResearchPlayers, EveryResearchBackUpPlaysLegalMoves)
+{
+  const std::vector<std::vector<std::string>> cases = {
+      {"--playerName", "komi", "--komi2", "3"},
+      {"--playerName", "advanced"},
+      {"--playerName", "testAlpha"},
+      {"--playerName", "testBeta", "--beta", "0.9"},
+      {"--playerName", "mix", "--mixThreshold", "20"},
+      {"--playerName", "mix"}, // the default threshold -1: minimax values from the first simulation
+      {"--playerName", "mixSmooth", "--mixThreshold", "50"},
+      {"--playerName", "opening1"},
+  };
+  const TestDirectory scratch("research_players");
+  const std::string& dir = scratch.path;
+  for (const std::vector<std::string>& extra : cases) {
+    const std::vector<std::string> argv = research(extra);
+    SCOPED_TRACE(joined(argv));
+    GtpProcess engine(argv, dir + "/zelk.err", dir);
+    GtpProcess opponent(gnugo(0));
+    GtpProcess judge(gnugo(0));
+    ASSERT_TRUE(engine.started() && opponent.started() && judge.started());
+    const GameRecord game = playRefereedGame(engine, opponent, judge, 9, 7.5, 16);
+    EXPECT_EQ(game.illegal, "");
+    EXPECT_EQ(game.failure, "") << readWholeFile(dir + "/zelk.err");
+    EXPECT_EQ(game.moves.size(), 16u);
+    EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+    EXPECT_EQ(engine.finish(), 0);
+    EXPECT_EQ(readWholeFile(dir + "/zelk.err").find("Assertion"), std::string::npos);
+  }
+}
+
+TEST(ResearchPlayers, WholeGamesAgainstGnuGo)
+{
+  const std::vector<std::vector<std::string>> cases = {
+      {"--playerName", "testAlpha"},
+      {"--playerName", "mixSmooth", "--mixThreshold", "100", "--nbThreads", "2"},
+  };
+  const TestDirectory scratch("research_games");
+  const std::string& dir = scratch.path;
+  for (const std::vector<std::string>& extra : cases) {
+    const std::vector<std::string> argv = research(extra);
+    SCOPED_TRACE(joined(argv));
+    GtpProcess engine(argv, dir + "/zelk.err", dir);
+    GtpProcess opponent(gnugo(1));
+    GtpProcess judge(gnugo(0));
+    ASSERT_TRUE(engine.started() && opponent.started() && judge.started());
+    const GameRecord game = playRefereedGame(engine, opponent, judge, 9, 7.5, 300);
+    EXPECT_EQ(game.illegal, "");
+    EXPECT_EQ(game.failure, "") << readWholeFile(dir + "/zelk.err");
+    EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty());
+    EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+    EXPECT_EQ(engine.finish(), 0);
+  }
+}
