@@ -7,14 +7,12 @@ namespace Zelk {
 
 namespace {
 
-const char* const needsOpeningUpdator = "its opening player backs up with StupidCenterOpeningScorerUpdator, "
-                                        "which is not built";
-
 bool playAgainstGnugo(int& argc, char**& argv) { return GoExperiments::playAgainstGnugo(argc, argv); }
 bool playTournament(int& argc, char**& argv) { return GoExperiments::playTournament(argc, argv, true, ""); }
 bool playMultipleTournaments(int& argc, char**& argv) { return GoExperiments::playMultipleTournaments(argc, argv); }
 bool handicap(int& argc, char**& argv) { return UnitTests::testHandicap(argc, argv); }
 bool playAgainstGnugoOld(int& argc, char**& argv) { return GoExperiments::playAgainstGnugoOld(argc, argv); }
+bool mc(int& argc, char**& argv) { return UnitTests::testMCGoPlayerAgainstGnugo(argc, argv); }
 bool match13(int& argc, char**& argv) { return UnitTests::test13x13AgainstGnugo(argc, argv); }
 bool generateLearningValues(int& argc, char**& argv) { return GoExperiments::generateLearningValues(argc, argv); }
 bool generatePositionValues(int& argc, char**& argv) { return GoExperiments::generatePositionValues(argc, argv); }
@@ -30,7 +28,7 @@ const ExperimentMode rows[] = {
     {14, "playTournament", playTournament, nullptr},
     {15, "playMultipleTournaments", playMultipleTournaments, nullptr},
     {20, "generatePositionValues", generatePositionValues, nullptr},
-    {29, "mc", nullptr, needsOpeningUpdator},
+    {29, "mc", mc, nullptr},
     {32, "13", match13, nullptr},
     {42, "handicap", handicap, nullptr},
     {52, "generateAllPositionValues", generateAllPositionValues, nullptr},

@@ -1,6 +1,6 @@
-// The games of GoExperiments played inside the process: the self-play games of "inner" and the
-// console game of "playAgainstHumanInTextMode", with tree-search players of MoveSelector1 set-ups
-// built directly on 9x9.
+// The games played inside the process: the self-play games of "inner" and of
+// UnitTests::testInnerAlpha and the console game of "playAgainstHumanInTextMode", with tree-search
+// players of MoveSelector1 set-ups built directly on 9x9.
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -9,6 +9,7 @@
 #include "board/goban_zk.h"
 #include "experiments/experimentmode_zk.h"
 #include "experiments/goexperiments_zk.h"
+#include "experiments/unittests_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "players/gogame_zk.h"
@@ -16,7 +17,10 @@
 #include "search/searchsettings_zk.h"
 #include "selection/moveselector1_zk.h"
 #include "selection/uctselector1_zk.h"
+#include "selection/uctselectoralpha_zk.h"
+#include "tree/mixupdator_zk.h"
 #include "tree/uctupdator_zk.h"
+#include "tree/uctupdatoralpha_zk.h"
 
 namespace Zelk {
 
@@ -64,15 +68,16 @@ Location playTurn(InnerMCGoPlayer& player, Goban& board, GoGame& record, double 
   return move;
 }
 
-// Ten games of black's set-up against white's on 9x9, both players rebuilt for each game; a game
-// ends at two passes in a row, is saved as "game<i>.sgf" and its board score (komi not taken off)
-// counts as a win of black above 0.
-void playSelfPlayGames(const SetUp& black, const SetUp& white, bool whiteCorrelated, double seconds, double komi)
+// nbGames games of black's set-up against white's on 9x9, both players rebuilt for each game; a
+// game ends at two passes in a row, is saved as "game<i>.sgf" and its board score (komi not taken
+// off) counts as a win of black above 0. announce: "correlatedOn!" before each correlated white.
+void playSelfPlayGames(const SetUp& black, const SetUp& white, bool whiteCorrelated, bool announce, double seconds,
+                       double komi, int nbGames)
 {
   int wins = 0, games = 0;
-  for (int game = 0; game < 10; game++) {
+  for (int game = 0; game < nbGames; game++) {
     const std::unique_ptr<InnerMCGoPlayer> blackPlayer = selfPlayPlayer(black, false, komi);
-    if (whiteCorrelated)
+    if (whiteCorrelated && announce)
       GoTools::print("correlatedOn!\n");
     const std::unique_ptr<InnerMCGoPlayer> whitePlayer = selfPlayPlayer(white, whiteCorrelated, komi);
     Goban board(9, 9);
@@ -108,19 +113,6 @@ void playSelfPlayGames(const SetUp& black, const SetUp& white, bool whiteCorrela
     GoTools::popOutputSettings();
   }
 }
-
-// Black's set-ups of "inner" other than the default, by exact playerName, with the back-up each
-// needs and this build lacks.
-struct UnbuiltSetUp
-{
-  const char* playerName;
-  const char* updator;
-};
-const UnbuiltSetUp unbuiltSetUps[] = {
-    {"MixZelk", "MixUpdator"},
-    {"testAlpha", "UCTUpdatorAlpha"},
-    {"testBeta", "UCTUpdatorBeta"},
-};
 
 // Reads one whitespace-delimited word of standard input: true with at most maxLength characters
 // in word, tooLong when the word had more (the rest is read and dropped); false at end of input.
@@ -170,11 +162,12 @@ bool GoExperiments::inner(int argc, char** argv)
   GoExperiments::findDoubleOption(argc, argv, "time", time);
   GoExperiments::findDoubleOption(argc, argv, "komi", komi);
   GoExperiments::findStringOption(argc, argv, "correlatedMode", correlatedMode);
+  int mix = 10000;
+  double alpha = 0.002, beta = 1.0;
+  GoExperiments::findIntOption(argc, argv, "mix", mix);
+  GoExperiments::findDoubleOption(argc, argv, "alpha", alpha);
+  GoExperiments::findDoubleOption(argc, argv, "beta", beta);
   GoExperiments::findStringOption(argc, argv, "playerName", playerName);
-  for (const UnbuiltSetUp& u : unbuiltSetUps)
-    if (playerName == u.playerName)
-      return ExperimentModes::refuse("inner", "option playerName: " + playerName + " backs up with " + u.updator +
-                                                  ", which is not part of this build");
   if (const char* why = MoveSelector1::configurationError(4, 0, p1, 0.0, false))
     return ExperimentModes::refuse("inner", std::string("options p1, p2: ") + why);
   const bool correlated = correlatedMode == "on";
@@ -186,13 +179,42 @@ bool GoExperiments::inner(int argc, char** argv)
   ExperimentModes::useBoardSize(9);
   GoTools::print("test innerGo launched!\n");
 
-  MoveSelector1 blackTree = gameTreeSelector(4, p1, p2), whiteTree = gameTreeSelector(4, 1.0, 1.0);
+  // Every set-up is built; playerName (compared exactly) chooses black's.
+  MoveSelector1 defaultTree = gameTreeSelector(4, p1, p2), fixedTree = gameTreeSelector(4, 1.0, 1.0);
+  MoveSelector1 alphaTree = gameTreeSelector(6, 1.0, 1.0), betaTree = gameTreeSelector(7, 1.0, 1.0);
   UCTSelector1 finalChoice(0);
-  UCTUpdator blackUpdator(1.0, 0, 1, 2, 0), whiteUpdator(1.0, 0, 1, 2, 0);
+  UCTSelectorAlpha alphaChoice;
+  UCTSelectorBeta betaChoice;
+  UCTUpdator defaultUpdator(1.0, 0, 1, 2, 0), whiteUpdator(1.0, 0, 1, 2, 0);
+  MixUpdator mixUpdator(mix, 1, 1, 2);
+  UCTUpdatorAlpha alphaUpdator(alpha, 1, 1, 2, 3, 4);
+  UCTUpdatorBeta betaUpdator(beta, 1, 1, 2, 3);
+  SetUp black = {&defaultTree, &finalChoice, &defaultUpdator};
+  if (playerName == "MixZelk")
+    black = {&fixedTree, &finalChoice, &mixUpdator};
+  else if (playerName == "testAlpha")
+    black = {&alphaTree, &alphaChoice, &alphaUpdator};
+  else if (playerName == "testBeta")
+    black = {&betaTree, &betaChoice, &betaUpdator};
   GoTools::srandByTime();
   GoTools::setPrintMode(3);
-  playSelfPlayGames({&blackTree, &finalChoice, &blackUpdator}, {&whiteTree, &finalChoice, &whiteUpdator}, correlated,
-                    time, komi);
+  playSelfPlayGames(black, {&fixedTree, &finalChoice, &whiteUpdator}, correlated, true, time, komi, 10);
+  return true;
+}
+
+bool UnitTests::testInnerAlpha(double secondsPerMove, int nbGames)
+{
+  ExperimentModes::useBoardSize(9);
+  GoTools::print("test innerGo launched!\n");
+  MoveSelector1 blackTree = gameTreeSelector(6, 1.0, 1.0), whiteTree = gameTreeSelector(4, 1.0, 1.0);
+  UCTSelectorAlpha blackChoice;
+  UCTSelector1 whiteChoice(0);
+  UCTUpdatorAlpha blackUpdator(0.001, 1, 1, 2, 3, 4);
+  UCTUpdator whiteUpdator(1.0, 1, 1, 2, 0);
+  GoTools::srandByTime();
+  GoTools::setPrintMode(3);
+  playSelfPlayGames({&blackTree, &blackChoice, &blackUpdator}, {&whiteTree, &whiteChoice, &whiteUpdator}, true, false,
+                    secondsPerMove, 7.5, nbGames);
   return true;
 }
 

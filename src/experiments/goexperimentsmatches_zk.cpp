@@ -1,7 +1,8 @@
-// The matches of one research tree-search player (MoveSelector1, UCTSelector1, UCTUpdator, searching
+// The matches of research tree-search players (MoveSelector1, UCTSelector1, UCTUpdator, searching
 // with the classic scheme 0) against GNU Go, GNU Go a new child process every game:
-// "playAgainstGnugoOld" (10 games on 9x9, a running tally in "outputZelk_<p1>_<p2>") and "13"
-// (nbRuns games on 13x13, each saved as SGF, the tables in "outputZelkAgainstGnuGo_<p1>_<p2>").
+// "playAgainstGnugoOld" (10 games on 9x9, a running tally in "outputZelk_<p1>_<p2>"), "mc" (nbRuns
+// games on 9x9 of an opening player handing over to a research player) and "13" (nbRuns games on
+// 13x13); "mc" and "13" save each game as SGF and the tables in "outputZelkAgainstGnuGo_<p1>_<p2>".
 #include <cmath>
 #include <memory>
 #include <string>
@@ -16,10 +17,14 @@
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
+#include "otherplayers/mcgoplayer_zk.h"
 #include "players/gogame_zk.h"
+#include "players/mmscoreevaluator_zk.h"
 #include "search/innermcgoplayer_zk.h"
 #include "selection/moveselector1_zk.h"
+#include "selection/openingselector1_zk.h"
 #include "selection/uctselector1_zk.h"
+#include "tree/stupidcenteropeningscorerupdator_zk.h"
 #include "tree/uctupdator_zk.h"
 
 namespace Zelk {
@@ -97,6 +102,89 @@ bool GoExperiments::playAgainstGnugoOld(int argc, char** argv)
     GoTools::setPrintMode(0);
   }
   return true;
+}
+
+bool UnitTests::testMCGoPlayerAgainstGnugo(int argc, char** argv)
+{
+  const char* mode = "mc";
+  double time = 15.0, komi = 7.5, p1 = 1.0, p2 = 1.0;
+  int nbRuns = 50, randomThreshold = 0;
+  GoExperiments::findDoubleOption(argc, argv, "time", time);
+  GoExperiments::findIntOption(argc, argv, "nbRuns", nbRuns);
+  GoExperiments::findDoubleOption(argc, argv, "komi", komi);
+  GoExperiments::findDoubleOption(argc, argv, "p1", p1);
+  GoExperiments::findDoubleOption(argc, argv, "p2", p2);
+  GoExperiments::findIntOption(argc, argv, "randomThreshold", randomThreshold);
+  if (ExperimentModes::selector1SearchRefused(mode))
+    return false;
+  GoTools::print("simple test for MCGoPlayerAgainstGnugo.\n");
+  GoTools::srandByTime();
+  ExperimentModes::useBoardSize(9);
+  const Goban empty(9, 9);
+  // The opening player scores its simulations with the morphological evaluator, which lives as
+  // long as the mode.
+  MMScoreEvaluator evaluator(3, 0, 9, 9);
+  OpeningSelector1 openingTree(4, 0, 1.0, randomThreshold, p1, p2, 10000.0, 0.25);
+  UCTSelector1 finalChoice(0);
+  StupidCenterOpeningScorerUpdator openingUpdator(0, 1, 2);
+  InnerMCGoPlayer openingPlayer(empty, &openingTree, &finalChoice, &openingUpdator, 0.0);
+  openingPlayer.setEvaluationMode(1);
+  openingPlayer.setScoreEvaluator(&evaluator, 0);
+  MoveSelector1 innerTree(4, 0, 1.0, randomThreshold, p1, p2, 10000.0, 0.4, 0.25);
+  UCTUpdator innerUpdator(1.0, 0, 1, 2, 0);
+  InnerMCGoPlayer innerPlayer(empty, &innerTree, &finalChoice, &innerUpdator, 0.0);
+  innerPlayer.setKomi(komi);
+  MCGoPlayer player(empty, &innerPlayer, &openingPlayer);
+  Results results({"MCGoPlayer", "gnugo"}, 0.0);
+  auto finish = [&](bool success) {
+    ResultFile::write(resultFileName("outputZelkAgainstGnuGo", p1, p2), results.tablesText() + results.summaryText(),
+                      false);
+    return success;
+  };
+
+  int wins = 0, games = 0;
+  for (int game = 0; game < nbRuns; game++) {
+    GoGame record(9);
+    Goban board(9, 9);
+    GTPGoPlayer gnugo("gnugo", "");
+    gnugo.setBoardSize(9);
+    if (!ExperimentPlayers::checkChildStarted(mode, gnugo))
+      return finish(false);
+    gnugo.setKomi(komi);
+    player.restart();
+    for (;;) {
+      const Location move = player.generateOneMove(board, time);
+      player.showGobanUrgency(board);
+      player.showStatistics(board);
+      board.playMoveOnGoban(move);
+      board.textModeShowGoban(move);
+      if (move == PASSMOVE)
+        GoTools::print("innerMCGoPlayer has passed!\n");
+      record.addMove(move);
+      const Location reply = gnugo.playOneMove(move, board, 60.0);
+      if (reply < 0)
+        return finish(ExperimentModes::refuse(mode, "GNU Go stopped answering; game " + std::to_string(game + 1) +
+                                                        " is left out"));
+      gnugo.showBoard();
+      if (reply == PASSMOVE)
+        break;
+      record.addMove(reply);
+    }
+    GoTools::print("gnugo has passed! end of game\n");
+    const double score = gnugo.getFinalScore();
+    if (std::isnan(score))
+      return finish(ExperimentModes::refuse(mode, "GNU Go gave no score; game " + std::to_string(game + 1) +
+                                                      " is left out"));
+    record.saveSGF("MCGoPlayer_VS_GNUGO_" + GoTools::toString(game), "");
+    games++;
+    GoTools::print("Game %d score: %f", games, score);
+    if (score > 0)
+      wins++;
+    GoTools::print("Black wins %d out of %d games.\n", wins, games);
+    results.addResult(0, 1, score);
+    results.print(nullptr, false);
+  }
+  return finish(true);
 }
 
 bool UnitTests::test13x13AgainstGnugo(int argc, char** argv)

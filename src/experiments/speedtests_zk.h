@@ -49,6 +49,10 @@ public:
   // writes the tree as DOT file "tmp" and runs the viewer of option dotViewer on it when one is
   // set (no shell). true.
   static bool testTreeSharing();
+  // 60 policy-1 moves on an empty 9x9 board, then a search of seconds by a MoveSelector1 player
+  // backing up through the graph (UCTUpdatorAdvanced); the nodes of its graph counted by their
+  // number of fathers, 0 to 19 (the last count: 19 or more). Needs the classic scheme. true.
+  static bool testFatherNodes(double seconds = 40.0);
 };
 
 } // namespace Zelk

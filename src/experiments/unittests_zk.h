@@ -79,6 +79,11 @@ public:
   static bool testLocal();
   // 10 games of policy 1 on 9x9 shown move by move, a key press per move. true.
   static bool testRandomGames();
+  // nbGames self-play games on 9x9, secondsPerMove each move, komi 7.5: black searches with the
+  // weighted-mean back-up (alpha formula 6, UCTSelectorAlpha, UCTUpdatorAlpha), white is the
+  // reference set-up with correlated playouts; each saved as "game<i>.sgf", the tally printed.
+  // Needs the classic scheme. true.
+  static bool testInnerAlpha(double secondsPerMove = 30.0, int nbGames = 10);
 
   // ================= GNU Go =================
   // "handicap": GNU Go's free handicap placement of 2 to 59 stones on 19x19, each answer echoed;
@@ -89,6 +94,12 @@ public:
   // "outputZelkAgainstGnuGo_<p1>_<p2>". Needs scheme 0; false (message) otherwise, or when GNU Go
   // does not start or fails (the tables of the games played are written).
   static bool test13x13AgainstGnugo(int argc, char** argv);
+  // "mc": nbRuns games on 9x9 of an MCGoPlayer (Black: an opening player backing up the scores of
+  // its morphological evaluator, then a research tree-search player) against GNU Go, each saved as
+  // "MCGoPlayer_VS_GNUGO_<i>.sgf", the tables shown after each game and written to
+  // "outputZelkAgainstGnuGo_<p1>_<p2>". Needs scheme 0; false (message) otherwise, or when GNU Go
+  // does not start or fails (the tables of the games played are written).
+  static bool testMCGoPlayerAgainstGnugo(int argc, char** argv);
   // GNU Go plays 80 moves against itself on 9x9, its top moves listed after each. false (message)
   // when it does not start or stops answering.
   static bool testGTPGoPlayer();

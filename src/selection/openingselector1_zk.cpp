@@ -53,6 +53,12 @@ void OpeningSelector1::initiateGobanNodeUrgency(GobanNode* node, const Goban& go
   node->upToDate.store(false, std::memory_order_relaxed);
 }
 
+void OpeningSelector1::initiateGobanNodeUrgency(GobanNode* node, const Goban& goban, const NodeSequence&)
+{
+  node->nodeUrgency().resetAllUrgencies(0);
+  initiateGobanNodeUrgency(node, goban);
+}
+
 // --- choice ------------------------------------------------------------------------------------
 
 Location OpeningSelector1::selectOneMove(GobanNode* node, const Goban& goban, int)

@@ -27,6 +27,9 @@ public:
   // Legal points on the two outer lines without an opponent near, useless points and rejected
   // shapes get 0, the others firstPlayUrgency; illegal points are left alone; the pass 0.
   void initiateGobanNodeUrgency(GobanNode* node, const Goban& goban) override;
+  // The classic scheme's initiation (the path is not read): every urgency 0, so that no occupied
+  // or illegal point can be chosen, then the two-argument initialisation.
+  void initiateGobanNodeUrgency(GobanNode* node, const Goban& goban, const NodeSequence&) override;
   // Formula 0: the urgency of each path move becomes 1/n + exp(-v) of the child reached; other
   // formulas: the up-to-date flag of every path node is cleared.
   void updateUrgencyAlongSequence(const NodeSequence& currentSequence) override;

@@ -102,6 +102,25 @@ TEST(ExperimentGames, InnerPlaysSavesAndCountsItsGames)
   }
 }
 
+// The research set-ups of "inner" as black: each plays its first game to the end (watched until
+// its score).
+TEST(ExperimentGames, InnerPlaysTheResearchSetUps)
+{
+  const TestDirectory scratch("experiment_inner_research");
+  for (const std::vector<std::string>& setUp : std::vector<std::vector<std::string>>{
+           {"--playerName", "MixZelk", "--mix", "30"},
+           {"--playerName", "testAlpha", "--alpha", "0.01"},
+           {"--playerName", "testBeta", "--beta", "0.95"}}) {
+    std::vector<std::string> words = {"--test", "inner", "--time", "0.02"};
+    words.insert(words.end(), setUp.begin(), setUp.end());
+    ZelkRun run = runZelk(experiment(words), "", scratch.path, 240, {"out of 1 games.\n"});
+    EXPECT_EQ(run.err, "") << setUp[1];
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("Game 1 score: -?[0-9]+\\.0+Black wins [01] out of 1 games\\.\n")))
+        << setUp[1] << ": " << run.out.substr(run.out.size() > 1000 ? run.out.size() - 1000 : 0);
+    EXPECT_EQ(run.out.find("Assertion"), std::string::npos);
+  }
+}
+
 TEST(ExperimentGames, SpeedSearchesTenZones)
 {
   const TestDirectory scratch("experiment_speed");

@@ -74,7 +74,7 @@ TEST(Experiments, ModesOfPartsNotBuiltAndRefusedOptionsStopWithAMessage)
     std::string named; // in the message on standard error
   };
   const Case cases[] = {
-      {{"--test", "mc"}, "experiment mode mc is not available in this build ("},
+      {{"--9", "--test", "mc"}, "option useNewTrainOneGame"}, // its players search with scheme 0
       // The zone tests need the common-fate graph, a zone mode of 1 to 3, and 13 rows for "bitmap".
       {{"--test", "zone"}, "option cfgMode"},
       {{"--test", "zone", "--cfgMode", "1"}, "option zoneScoreBlockMode"},
@@ -85,14 +85,12 @@ TEST(Experiments, ModesOfPartsNotBuiltAndRefusedOptionsStopWithAMessage)
       {{"--test", "bigBoards", "--gobanSize", "1001"}, "option gobanSize"},
       {{"--test", "bigBoards", "--gobanSize", "2"}, "option gobanSize"},
       {{"--test", "testFastBoard", "--useFastBoard", "0"}, "option useFastBoard"},
-      // The search modes: the graph of "speed", a scheme MoveSelector1 searches in, the back-ups
-      // of the set-ups "inner" cannot build, options that would end the search.
+      // The search modes: the graph of "speed", a scheme MoveSelector1 searches in, options that
+      // would end the search.
       {{"--test", "speed"}, "option cfgMode"},
       {{"--9", "--test", "speed2", "--cfgMode", "1"}, "option useNewTrainOneGame"},
       {{"--test", "playAgainstHumanInTextMode", "--useNewTrainOneGame", "4", "--useFastBoard", "3"},
        "option useNewTrainOneGame"},
-      {{"--test", "inner", "--playerName", "MixZelk"}, "MixUpdator"},
-      {{"--test", "inner", "--playerName", "testBeta"}, "UCTUpdatorBeta"},
       {{"--test", "inner", "--p1", "-1"}, "p1"},
       {{"--test", "inner", "--correlatedMode", "on", "--nbThreads", "2"}, "option correlatedMode"},
       // The start-up's own checks of the settings.

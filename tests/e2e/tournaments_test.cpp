@@ -308,6 +308,30 @@ TEST(Matches, The13x13MatchEndsAtGnuGosFirstPassAndSavesTheGame)
   EXPECT_EQ(started, 1);
 }
 
+// The opening player (scored by its evaluator) hands over to the research player; the game ends
+// at GNU Go's first pass.
+TEST(Matches, TheMcMatchEndsAtGnuGosFirstPassAndSavesTheGame)
+{
+  if (!gnugoInstalled())
+    GTEST_SKIP() << "GNU Go is not installed in /usr/games";
+  const TestDirectory scratch("match_mc");
+  const WatchedGnugo gnugo(scratch.path);
+  const ZelkRun run = runZelk(experiment({"--test", "mc", "--nbRuns", "1", "--time", "0.2"}), "", scratch.path, 900);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("simple test for MCGoPlayerAgainstGnugo.\n"), std::string::npos);
+  EXPECT_NE(run.out.find("stupid mode!"), std::string::npos); // the opening player's evaluated simulations
+  EXPECT_NE(run.out.find("gnugo has passed! end of game\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("Game 1 score: -?[0-9.]+Black wins [01] out of 1 games\\.\n")))
+      << run.out;
+  EXPECT_NE(run.out.find("player names:"), std::string::npos); // the tables after the game
+  EXPECT_EQ(filesOf(scratch.path, ".sgf"), std::vector<std::string>{"MCGoPlayer_VS_GNUGO_0.sgf"});
+  EXPECT_NE(readWholeFile(scratch.path + "/outputZelkAgainstGnuGo_1.00_1.00").find("(0)MCGoPlayer vs (1)gnugo: 1 games"),
+            std::string::npos);
+  int started = 0;
+  EXPECT_TRUE(gnugo.running(started).empty());
+  EXPECT_EQ(started, 1);
+}
+
 TEST(Matches, TheOldMatchKeepsARunningTallyAndNeedsSchemeZero)
 {
   if (!gnugoInstalled())

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "experiments/speedtests_zk.h"
 #include "experiments/unittests_zk.h"
@@ -84,4 +85,32 @@ TEST_F(UnnamedTest, SelectorsAndPlayersAreBuiltAndDestroyed)
   EXPECT_TRUE(SpeedTests::testSelectorConstruction());
   EXPECT_TRUE(SpeedTests::testPlayerConstruction());
   (void)testing::internal::GetCapturedStdout();
+}
+
+// One short game of the weighted-mean set-up (black) against the reference (white, correlated).
+TEST_F(UnnamedTest, InnerAlphaPlaysSavesAndCountsItsGame)
+{
+  EXPECT_TRUE(UnitTests::testInnerAlpha(0.02, 1));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("test innerGo launched!\n", 0), 0u) << out.substr(0, 80);
+  EXPECT_EQ(out.find("correlatedOn!"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(out, std::regex("Game 1 score: -?[0-9]+\\.0+Black wins [01] out of 1 games\\.\n$")))
+      << out.substr(out.size() > 500 ? out.size() - 500 : 0);
+  EXPECT_NE(file("game0.sgf").find("SZ[9]"), std::string::npos);
+}
+
+// A short search backing up through the graph: every node counted once by its fathers.
+TEST_F(UnnamedTest, FatherNodesCountsTheGraphsNodesByTheirFathers)
+{
+  EXPECT_TRUE(SpeedTests::testFatherNodes(0.3));
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::regex line("([0-9]+) nodes have ([0-9]+) father nodes\n");
+  std::vector<int> counts;
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
+    EXPECT_EQ(std::stoi((*it)[2]), int(counts.size()));
+    counts.push_back(std::stoi((*it)[1]));
+  }
+  ASSERT_EQ(counts.size(), 20u) << out.substr(out.size() > 1500 ? out.size() - 1500 : 0);
+  EXPECT_EQ(counts[0], 1); // the root
+  EXPECT_GT(counts[1], 0);
 }

@@ -186,6 +186,22 @@ TEST_F(SmallSelectorsTest, OpeningSelectorKeepsAwayFromTheEdgeUnlessAnOpponentIs
   EXPECT_EQ(s.preferedMoves(ranked, goban, 2, nullptr), (std::vector<int>{at(3, 3, W), PASSMOVE}));
 }
 
+// The classic scheme initiates with the path: a stone's point, whose urgency the two-argument
+// initialisation leaves as it was, can no longer be chosen.
+TEST_F(SmallSelectorsTest, OpeningSelectorInitiatedWithAPathNeverOffersAnOccupiedPoint)
+{
+  const Goban goban = boardOfDiagram({".........", ".........", ".........", ".........", "....X....",
+                                      ".........", ".........", ".........", "........."});
+  OpeningSelector1 s(4, 0, 1.0, 0, 1.0, 1.0, 10000.0, 0.25);
+  GobanNode* node = newNode();
+  node->nodeUrgency().resetAllUrgencies(10000.0);
+  s.initiateGobanNodeUrgency(node, goban, NodeSequence());
+  EXPECT_FLOAT_EQ(node->nodeUrgency()[at(4, 4, W)], 0.0f);
+  EXPECT_FLOAT_EQ(node->nodeUrgency()[at(2, 6, W)], 10000.0f);
+  EXPECT_FLOAT_EQ(node->nodeUrgency()[PASSMOVE], 0.0f);
+  EXPECT_NE(s.selectOneMove(node, goban, 0), at(4, 4, W));
+}
+
 TEST_F(SmallSelectorsTest, OpeningSelectorFormula4AndItsPass)
 {
   OpeningSelector1 s(4, 0, 1.0, 0, 1.0, 1.0, 10000.0, 0.25);
