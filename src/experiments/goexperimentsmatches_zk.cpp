@@ -41,6 +41,56 @@ std::string resultFileName(const char* prefix, double p1, double p2)
 // The research tree policy of the two modes: formula 4, first-play urgency 10000.
 MoveSelector1 treePolicy(double p1, double p2) { return MoveSelector1(4, 0, 1.0, 0, p1, p2, 10000.0, 0.4, 0.25); }
 
+// What a game of "mc" or "13" left: why GNU Go failed ("" when it did not) and its final score.
+struct MatchGame
+{
+  std::string failure;
+  double score = 0;
+};
+
+// One game of player (Black) against GNU Go on board until GNU Go's first pass, which is not
+// recorded; beforeMove() runs before each of the player's moves and afterMove() right after it.
+// game is the game's index, for the failure text.
+template <class Before, class After>
+MatchGame playUntilGnuGoPasses(GoPlayer& player, GTPGoPlayer& gnugo, Goban& board, GoGame& record, double time,
+                               int game, Before beforeMove, After afterMove)
+{
+  const std::string left = "; game " + std::to_string(game + 1) + " is left out";
+  for (;;) {
+    beforeMove();
+    const Location move = player.generateOneMove(board, time);
+    afterMove();
+    board.playMoveOnGoban(move);
+    board.textModeShowGoban(move);
+    if (move == PASSMOVE)
+      GoTools::print("innerMCGoPlayer has passed!\n");
+    record.addMove(move);
+    const Location reply = gnugo.playOneMove(move, board, 60.0);
+    if (reply < 0)
+      return {"GNU Go stopped answering" + left};
+    gnugo.showBoard();
+    if (reply == PASSMOVE)
+      break;
+    record.addMove(reply);
+  }
+  GoTools::print("gnugo has passed! end of game\n");
+  const double score = gnugo.getFinalScore();
+  if (std::isnan(score))
+    return {"GNU Go gave no score" + left};
+  return {"", score};
+}
+
+// Counts a game GNU Go scored (a win of Black above 0), prints the tally and enters it in results.
+void countMatchGame(double score, int& wins, int& games, Results& results)
+{
+  games++;
+  GoTools::print("Game %d score: %f", games, score);
+  if (score > 0)
+    wins++;
+  GoTools::print("Black wins %d out of %d games.\n", wins, games);
+  results.addResult(0, 1, score);
+}
+
 } // namespace
 
 bool GoExperiments::playAgainstGnugoOld(int argc, char** argv)
@@ -152,36 +202,14 @@ bool UnitTests::testMCGoPlayerAgainstGnugo(int argc, char** argv)
       return finish(false);
     gnugo.setKomi(komi);
     player.restart();
-    for (;;) {
-      const Location move = player.generateOneMove(board, time);
+    const MatchGame played = playUntilGnuGoPasses(player, gnugo, board, record, time, game, [] {}, [&] {
       player.showGobanUrgency(board);
       player.showStatistics(board);
-      board.playMoveOnGoban(move);
-      board.textModeShowGoban(move);
-      if (move == PASSMOVE)
-        GoTools::print("innerMCGoPlayer has passed!\n");
-      record.addMove(move);
-      const Location reply = gnugo.playOneMove(move, board, 60.0);
-      if (reply < 0)
-        return finish(ExperimentModes::refuse(mode, "GNU Go stopped answering; game " + std::to_string(game + 1) +
-                                                        " is left out"));
-      gnugo.showBoard();
-      if (reply == PASSMOVE)
-        break;
-      record.addMove(reply);
-    }
-    GoTools::print("gnugo has passed! end of game\n");
-    const double score = gnugo.getFinalScore();
-    if (std::isnan(score))
-      return finish(ExperimentModes::refuse(mode, "GNU Go gave no score; game " + std::to_string(game + 1) +
-                                                      " is left out"));
+    });
+    if (!played.failure.empty())
+      return finish(ExperimentModes::refuse(mode, played.failure));
     record.saveSGF("MCGoPlayer_VS_GNUGO_" + GoTools::toString(game), "");
-    games++;
-    GoTools::print("Game %d score: %f", games, score);
-    if (score > 0)
-      wins++;
-    GoTools::print("Black wins %d out of %d games.\n", wins, games);
-    results.addResult(0, 1, score);
+    countMatchGame(played.score, wins, games, results);
     results.print(nullptr, false);
   }
   return finish(true);
@@ -235,36 +263,14 @@ bool UnitTests::test13x13AgainstGnugo(int argc, char** argv)
     player.randomMode2 = 15;
     GoTools::print("innerMCGoPlayer initiation OK.\n");
 
-    for (;;) {
-      GoTools::print("round %d\n", 0);
-      const Location move = player.generateOneMove(board, time);
-      board.playMoveOnGoban(move);
-      board.textModeShowGoban(move);
-      if (move == PASSMOVE)
-        GoTools::print("innerMCGoPlayer has passed!\n");
-      record.addMove(move);
-      const Location reply = gnugo.playOneMove(move, board, 60.0);
-      if (reply < 0)
-        return finish(ExperimentModes::refuse(mode, "GNU Go stopped answering; game " + std::to_string(game + 1) +
-                                                        " is left out"));
-      gnugo.showBoard();
-      if (reply == PASSMOVE)
-        break;
-      record.addMove(reply);
-    }
-    GoTools::print("gnugo has passed! end of game\n");
-    const double score = gnugo.getFinalScore();
-    if (std::isnan(score))
-      return finish(ExperimentModes::refuse(mode, "GNU Go gave no score; game " + std::to_string(game + 1) +
-                                                      " is left out"));
-    record.saveSGF("13x13innerMCGoPlayer_VS_GNUGO_" + GoTools::toString(game) + "_" + GoTools::toString(score, false),
+    const MatchGame played = playUntilGnuGoPasses(
+        player, gnugo, board, record, time, game, [] { GoTools::print("round %d\n", 0); }, [] {});
+    if (!played.failure.empty())
+      return finish(ExperimentModes::refuse(mode, played.failure));
+    record.saveSGF("13x13innerMCGoPlayer_VS_GNUGO_" + GoTools::toString(game) + "_" +
+                       GoTools::toString(played.score, false),
                    "");
-    games++;
-    GoTools::print("Game %d score: %f", games, score);
-    if (score > 0)
-      wins++;
-    GoTools::print("Black wins %d out of %d games.\n", wins, games);
-    results.addResult(0, 1, score);
+    countMatchGame(played.score, wins, games, results);
   }
   return finish(true);
 }
