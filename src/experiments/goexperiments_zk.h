@@ -153,6 +153,16 @@ bool genOpen(int argc, char** argv);
 // well-visited moves to the book name after every epoch. false only when refused before it starts.
 bool genOpen2(int argc, char** argv);
 
+// ================= Game collections =================
+// "statisticsOnGames": replays the 19x19 records of the list fileList ("allFiles"; a record of
+// another size or that cannot be read is skipped with a warning), each from its set-up position up
+// to the move of index moveNumber + 1 (400) or its first illegal move, at most maxMoves moves in
+// all; prints "Stats over N: ..." (the moves' tests and the playout proposals they match), with
+// learnPatterns L the 5x5 ratings taught by the first L moves and tested on the rest (saved to
+// "patterns5x5"), with analyseDistancesByGroup the distances by groups from the last move (up to
+// 29). false (message) when the list cannot be read or "patterns5x5" cannot be written.
+bool statisticsOnGames(int argc, char** argv);
+
 // ================= Filter and policy optimisation =================
 // "gpOptimization": evolves term filters for playout policy 987654321 by successive halving of a
 // population (popSize, nbGenerations, nbMoyHuman games per first-stage evaluation against policy

@@ -3,15 +3,14 @@
 // statistics of recorded games.
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/goban_zk.h"
 #include "experiments/experimentmode_zk.h"
+#include "experiments/gamelistreplay_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
@@ -97,49 +96,6 @@ private:
   std::string name;
   bool arff;
   bool started; // the output has been started (or is continued)
-};
-
-// The recorded games of a list file, one SGF file name as the first word of each line.
-class GameList
-{
-public:
-  explicit GameList(const std::string& fileName) : file(fileName) {}
-  bool isOpen() const { return file.is_open(); }
-
-  // The next record of a size x size board, its set-up position in start; false at the end of the
-  // list. Blank lines are skipped; an unreadable record, or one of another size, is reported and
-  // skipped (it still uses its line, counted in linesUsed).
-  bool next(int size, GoGame*& game, Goban& start)
-  {
-    std::string line;
-    while (std::getline(file, line)) {
-      std::istringstream words(line);
-      std::string path;
-      if (!(words >> path))
-        continue;
-      linesUsed++;
-      record = std::make_unique<GoGame>(path.c_str());
-      if (!record->isValid()) {
-        std::fprintf(stderr, "zelk: experiment mode %s: the game record %s cannot be read; skipped\n", playerWord,
-                     path.c_str());
-        continue;
-      }
-      if (record->getBoardSize() != size) {
-        std::fprintf(stderr, "zelk: experiment mode %s: the game record %s is of size %i, not gobanSize %i; skipped\n",
-                     playerWord, path.c_str(), record->getBoardSize(), size);
-        continue;
-      }
-      game = record.get();
-      start = record->gobanAtMove(0);
-      return true;
-    }
-    return false;
-  }
-  int linesUsed = 0; // non-blank lines read
-
-private:
-  std::ifstream file;
-  std::unique_ptr<GoGame> record;
 };
 
 // Whether a recorded move counts under onlyNear: next to the last move, which has an empty neighbour.
@@ -321,7 +277,7 @@ bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
     return refuse("option gobanSize: must be from 3 to 19");
   if (const std::string why = settingsError(size, isArffName(output)); !why.empty())
     return refuse(why);
-  GameList list(listName);
+  GameListReplay list(listName, playerWord);
   if (!list.isOpen())
     return refuse("the list of game records " + listName + " cannot be read");
   ExperimentModes::useBoardSize(size);
@@ -363,7 +319,7 @@ bool LearningSimulationPlayer::learnPatternsFromProGames(int argc, char** argv)
   const std::string listName = stringValue(argc, argv, "fileList", "allFiles");
   if (size < 3 || size > 19)
     return refuse("option gobanSize: must be from 3 to 19");
-  GameList list(listName);
+  GameListReplay list(listName, playerWord);
   if (!list.isOpen())
     return refuse("the list of game records " + listName + " cannot be read");
   ExperimentModes::useBoardSize(size);

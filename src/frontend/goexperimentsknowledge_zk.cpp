@@ -7,7 +7,9 @@
 #include "knowledge/decisiontree_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
 #include "knowledge/interestingmovefinderdecision_zk.h"
+#include "knowledge/smallsquarepatternsdb_zk.h"
 #include "knowledge/yadtinterface_zk.h"
+#include "players/scoreevaluator_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk::GoExperiments {
@@ -18,10 +20,32 @@ namespace {
 std::unique_ptr<DecisionTree> loadedTree;
 std::unique_ptr<InterestingMoveFinderDecision> loadedFilter;
 
+// The 5x5 pattern ratings of the node priors' 5x5 variant (useDistancesByBlock 2), loaded while no
+// search runs; false, with why, when they cannot be used.
+bool loadPatternRatings(int argc, char** argv, std::string& why)
+{
+  int byBlock = 0;
+  findIntOption(argc, argv, "useDistancesByBlock", byBlock);
+  if (byBlock != 2)
+    return true;
+  const char* fileName = "patterns5x5";
+  if (!SmallSquarePatternsDB::load(fileName, SimpleHeuristicScoreEvaluator::patternElos, &why)) {
+    why = "option useDistancesByBlock 2: " + why;
+    return false;
+  }
+  if (SimpleHeuristicScoreEvaluator::patternElos.empty()) {
+    why = std::string("option useDistancesByBlock 2: the 5x5 pattern file ") + fileName + " holds no pattern";
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
 bool loadKnowledge(int argc, char** argv, int size, std::string& why)
 {
+  if (!loadPatternRatings(argc, argv, why))
+    return false;
   int useTree = 0;
   findIntOption(argc, argv, "loadTree", useTree);
   if (useTree != 0) {

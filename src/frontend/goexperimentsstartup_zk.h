@@ -64,11 +64,13 @@ std::string playoutModesError(int argc, char** argv);
 // Prints on standard error (print mode 0, left set). false, after "zelk: " and the reason on
 // standard error, when a knowledge file an option asks for cannot be used.
 bool initiateEnviroment(int argc, char** argv);
-// Loads what options loadTree and usePatternLearned ask for: the decision tree of "tree_tmp.xml",
-// installed as the active move filter, and the pattern statistics "patterns" for a size x size
-// board (a file that cannot be used leaves empty tables, with a warning when it is unsound).
-// false, with why naming the option and the file, when the tree cannot be used (unreadable, not
-// a tree, or testing a feature the layout of use25BlocksForGP lacks).
+// Loads what options useDistancesByBlock, loadTree and usePatternLearned ask for: with
+// useDistancesByBlock 2 the 5x5 pattern ratings "patterns5x5" of the node priors, the decision
+// tree of "tree_tmp.xml", installed as the active move filter, and the pattern statistics
+// "patterns" for a size x size board (a file that cannot be used leaves empty tables, with a
+// warning when it is unsound). false, with why naming the option and the file, when the ratings
+// cannot be read or hold no pattern, or the tree cannot be used (unreadable, not a tree, or
+// testing a feature the layout of use25BlocksForGP lacks).
 bool loadKnowledge(int argc, char** argv, int size, std::string& why);
 // The calibration match of the static-analysis modes 4 to 6: a RandomGoPlayer of policy 2015441
 // plays itself nbGames times from the empty 9x9 board under a referee with komi 7.5 (the result

@@ -47,20 +47,20 @@ void complain(const char* what, const char* where)
 } // namespace
 
 GoGame::GoGame(int size)
-    : komi(0.0), currentMoveNumber(0), boardSize(size), result(0.0), resultKnown(false), resignedColor(EMPTY),
+    : komi(0.0), firstColor(BLACK), currentMoveNumber(0), boardSize(size), result(0.0), resultKnown(false), resignedColor(EMPTY),
       valid(true), replayGoban(size, size)
 {
 }
 
 GoGame::GoGame(const Goban& position)
-    : komi(0.0), currentMoveNumber(0), boardSize(position.heightOfGoban), result(0.0), resultKnown(false),
+    : komi(0.0), firstColor(BLACK), currentMoveNumber(0), boardSize(position.heightOfGoban), result(0.0), resultKnown(false),
       resignedColor(EMPTY), valid(true), replayGoban(position)
 {
   setFromGoban(position);
 }
 
 GoGame::GoGame(const char* path)
-    : komi(0.0), currentMoveNumber(0), boardSize(19), result(0.0), resultKnown(false), resignedColor(EMPTY),
+    : komi(0.0), firstColor(BLACK), currentMoveNumber(0), boardSize(19), result(0.0), resultKnown(false), resignedColor(EMPTY),
       valid(false), replayGoban(GobanLocation::height > 0 ? GobanLocation::height : 19,
                                 GobanLocation::width > 0 ? GobanLocation::width : 19)
 {
@@ -105,16 +105,21 @@ void GoGame::clear()
 {
   moveList.clear();
   handicapStones.clear();
+  whiteStones.clear();
+  firstColor = BLACK;
   currentMoveNumber = 0;
   komi = 0.0;
 }
 
-void GoGame::setHandicap(const std::vector<Location>& stones) { handicapStones = stones; }
+void GoGame::setHandicap(const std::vector<Location>& stones)
+{
+  handicapStones = stones;
+  firstColor = stones.empty() ? BLACK : WHITE;
+}
 
 StoneColor GoGame::colorOfMove(int moveNumber) const
 {
-  int first = handicapStones.empty() ? 0 : 1;
-  return (moveNumber + first) % 2 == 0 ? BLACK : WHITE;
+  return moveNumber % 2 == 0 ? firstColor : StoneColor(3 - firstColor);
 }
 
 void GoGame::setResult(double score)
@@ -140,20 +145,30 @@ std::string GoGame::resultText() const
   return "0";
 }
 
-void GoGame::resetReplay()
+bool GoGame::resetReplay()
 {
   replayGoban.clearGoban();
-  for (size_t i = 0; i < handicapStones.size(); i++) {
-    if (i > 0)
-      replayGoban.playMoveOnGoban(PASSMOVE);
-    if (replayGoban.isLegal(handicapStones[i]))
-      replayGoban.playMoveOnGoban(handicapStones[i]);
-    else
-      replayGoban.playMoveOnGoban(PASSMOVE);
-  }
-  if (!handicapStones.empty() && replayGoban.isBlacksTurn())
-    replayGoban.playMoveOnGoban(PASSMOVE);
   currentMoveNumber = 0;
+  bool placed = true;
+  for (StoneColor color : {BLACK, WHITE}) {
+    const std::vector<Location>& stones = color == BLACK ? handicapStones : whiteStones;
+    if (!stones.empty() && replayGoban.playerColor != color)
+      replayGoban.playMoveOnGoban(PASSMOVE);
+    for (Location stone : stones) {
+      if (stone > 0 && replayGoban.getStateAt(stone) == EMPTY && replayGoban.isLegal(stone))
+        replayGoban.playMoveOnGoban(stone);
+      else
+        placed = false;
+      replayGoban.playMoveOnGoban(PASSMOVE);
+    }
+  }
+  if (replayGoban.playerColor != firstColor)
+    replayGoban.playMoveOnGoban(PASSMOVE);
+  // A placed stone captured by a later one is no set-up either.
+  for (StoneColor color : {BLACK, WHITE})
+    for (Location stone : color == BLACK ? handicapStones : whiteStones)
+      placed = placed && replayGoban.getStateAt(stone) == color;
+  return placed;
 }
 
 bool GoGame::playOnReplay(Location move)
@@ -250,6 +265,11 @@ std::string GoGame::toSGF(const std::string& gameName) const
   if (!handicapStones.empty()) {
     text += "HA[" + std::to_string(handicapStones.size()) + "]AB";
     for (Location stone : handicapStones)
+      text += "[" + sgfPoint(stone) + "]";
+  }
+  if (!whiteStones.empty()) {
+    text += "AW";
+    for (Location stone : whiteStones)
       text += "[" + sgfPoint(stone) + "]";
   }
   text += "GN[" + escapeValue(gameName) + "]";
@@ -349,6 +369,23 @@ bool parseInt(const std::string& text, int& value)
 
 } // namespace
 
+bool GoGame::appendSetupPoints(const std::vector<std::string>& values, std::vector<Location>& points) const
+{
+  for (const std::string& value : values) {
+    const size_t colon = value.find(':');
+    const std::string first = value.substr(0, colon);
+    const std::string last = colon == std::string::npos ? first : value.substr(colon + 1);
+    const Location a = pointOfSgf(first), b = pointOfSgf(last);
+    if (a <= 0 || b <= 0)
+      return false;
+    const int width = boardSize + 2;
+    for (int row = std::min(a / width, b / width); row <= std::max(a / width, b / width); row++)
+      for (int column = std::min(a % width, b % width); column <= std::max(a % width, b % width); column++)
+        points.push_back(row * width + column);
+  }
+  return true;
+}
+
 bool GoGame::readSGF(const std::string& text)
 {
   clear();
@@ -365,16 +402,16 @@ bool GoGame::readSGF(const std::string& text)
   if (pos >= text.size() || text[pos] != ';')
     return false;
   pos++;
-  std::vector<SgfProperty> properties;
-  if (!readNode(text, pos, properties))
+  std::vector<SgfProperty> root;
+  if (!readNode(text, pos, root))
     return false;
 
   int size = 19;
   int handicapCount = 0;
-  std::vector<std::string> blackSetup;
   double komiRead = 0.0;
+  StoneColor toPlay = EMPTY;
   std::string resultValue;
-  for (const SgfProperty& property : properties) {
+  for (const SgfProperty& property : root) {
     if (property.values.empty())
       continue;
     const std::string& value = property.values[0];
@@ -389,8 +426,11 @@ bool GoGame::readSGF(const std::string& text)
     } else if (property.name == "HA") {
       if (!parseInt(value, handicapCount))
         handicapCount = 0;
-    } else if (property.name == "AB") {
-      blackSetup = property.values;
+    } else if (property.name == "PL") {
+      if (value == "B" || value == "b")
+        toPlay = BLACK;
+      else if (value == "W" || value == "w")
+        toPlay = WHITE;
     } else if (property.name == "RE") {
       resultValue = value;
     }
@@ -399,11 +439,16 @@ bool GoGame::readSGF(const std::string& text)
   boardSize = size;
   if (replayGoban.heightOfGoban != size || replayGoban.widthOfGoban != size)
     replayGoban.resize(size, size);
-  for (const std::string& value : blackSetup) {
-    Location stone = pointOfSgf(value);
-    if (stone > 0)
-      handicapStones.push_back(stone);
+  for (const SgfProperty& property : root) {
+    if (property.name == "AB" && !appendSetupPoints(property.values, handicapStones))
+      return false;
+    if (property.name == "AW" && !appendSetupPoints(property.values, whiteStones))
+      return false;
   }
+  // HA without AB: the standard points (none below 13 lines).
+  std::vector<Location> standardPoints;
+  if (handicapStones.empty() && handicapCount >= 2 && GobanLocation::getHandicapLocations(handicapCount, standardPoints))
+    handicapStones = standardPoints;
   komi = komiRead;
   if (resultValue == "B+R" || resultValue == "B+Resign")
     resignedColor = WHITE;
@@ -419,11 +464,11 @@ bool GoGame::readSGF(const std::string& text)
       setResult(resultValue[0] == 'B' ? v : -v);
   }
 
-  // The main line: nodes up to the first ')'; each B or W property is a move. A move out of turn
-  // gets the missing pass, and a move the board refuses ends the record there.
-  resetReplay();
+  // The main line: the root's own moves, then the nodes up to the first ')', taking the first
+  // variation at every branch.
+  std::vector<std::vector<SgfProperty>> nodes = {root};
   while (pos < text.size() && text[pos] != ')') {
-    char c = text[pos];
+    const char c = text[pos];
     if (c != ';' && c != '(') {
       if (!std::isspace((unsigned char)c))
         break;
@@ -433,16 +478,41 @@ bool GoGame::readSGF(const std::string& text)
     pos++;
     if (c == '(')
       continue;
+    std::vector<SgfProperty> properties;
     if (!readNode(text, pos, properties))
       break;
-    for (const SgfProperty& property : properties) {
+    nodes.push_back(std::move(properties));
+  }
+
+  // The side to move first: PL, else the first move's colour, else white after a black set-up.
+  firstColor = handicapStones.empty() || !whiteStones.empty() ? BLACK : WHITE;
+  if (toPlay == EMPTY)
+    for (size_t n = 0; n < nodes.size() && toPlay == EMPTY; n++)
+      for (const SgfProperty& property : nodes[n])
+        if ((property.name == "B" || property.name == "W") && !property.values.empty()) {
+          toPlay = property.name == "B" ? BLACK : WHITE;
+          break;
+        }
+  if (toPlay != EMPTY)
+    firstColor = toPlay;
+  if (!resetReplay()) {
+    handicapStones.clear();
+    whiteStones.clear();
+    firstColor = BLACK;
+    return false;
+  }
+
+  // A move out of turn gets the missing pass; a move the board refuses ends the record there.
+  bool stopped = false;
+  for (size_t n = 0; n < nodes.size() && !stopped; n++)
+    for (const SgfProperty& property : nodes[n]) {
       if ((property.name != "B" && property.name != "W") || property.values.empty())
         continue;
-      StoneColor color = property.name == "B" ? BLACK : WHITE;
-      Location move = pointOfSgf(property.values[0]);
+      const StoneColor color = property.name == "B" ? BLACK : WHITE;
+      const Location move = pointOfSgf(property.values[0]);
       if (move < 0) {
         complain("Warning: the SGF record stops at a move with a bad point:", property.values[0].c_str());
-        pos = text.size();
+        stopped = true;
         break;
       }
       if (colorOfMove((int)moveList.size()) != color) {
@@ -451,13 +521,11 @@ bool GoGame::readSGF(const std::string& text)
       }
       if (!playOnReplay(move)) {
         complain("Warning: the SGF record stops at an illegal move:", property.values[0].c_str());
-        pos = text.size();
+        stopped = true;
         break;
       }
       moveList.push_back(move);
     }
-  }
-  currentMoveNumber = 0;
   resetReplay();
   valid = true;
   return true;

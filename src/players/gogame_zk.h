@@ -1,7 +1,7 @@
 #pragma once
-// GoGame: the record of one game (handicap stones, moves from the set-up position, board size,
-// komi and result), written and read as SGF (FF[4], GM[1]). Owned by the GTP engine or by whoever
-// plays the game; main thread only.
+// GoGame: the record of one game (set-up stones, moves from the set-up position, board size,
+// komi and result), written and read as SGF (FF[4], GM[1]; the reader also takes older records).
+// Owned by the GTP engine or by whoever plays the game; main thread only.
 
 #include <cstdio>
 #include <string>
@@ -18,8 +18,9 @@ public:
   explicit GoGame(int size);
   // Record whose moves rebuild position (setFromGoban).
   explicit GoGame(const Goban& position);
-  // Reads an SGF file; an unreadable or malformed file leaves an empty 19x19 record, says so on
-  // standard error, and makes isValid() false.
+  // Reads the first game of an SGF file (readSGF); an unreadable or malformed file leaves an empty
+  // record, says so on standard error, and makes isValid() false. Reading sizes the program's
+  // board geometry for the record's board, as Goban::resize does.
   explicit GoGame(const char* path);
   ~GoGame();
 
@@ -32,11 +33,13 @@ public:
   int numberOfPositions() const { return (int)moveList.size() + 1; }
   // The move of that index; the index must be below size().
   Location move(int moveNumber) const;
-  // Empties the moves and the handicap; komi 0. The result stays.
+  // Empties the moves and the set-up; komi 0. The result stays.
   void clear();
   // Handicap stones placed by black before the first move; with some, white moves first.
   void setHandicap(const std::vector<Location>& stones);
   const std::vector<Location>& getHandicap() const { return handicapStones; }
+  // White stones of the set-up position (SGF AW).
+  const std::vector<Location>& getWhiteSetup() const { return whiteStones; }
   // Colour of the move of that index: 1 black, 2 white.
   StoneColor colorOfMove(int moveNumber) const;
 
@@ -72,23 +75,34 @@ public:
   bool saveSGF(const std::string& fileName, const std::string& gameName) const;
   // The SGF text of the record, as saveSGF writes it.
   std::string toSGF(const std::string& gameName) const;
-  // Reads an SGF text into this record; false, with the record emptied, when it is malformed.
+  // Reads the main line of the first game of an SGF text into this record: the first variation
+  // at every branch; unknown properties skipped; HA (standard points without AB), AB and AW with
+  // compressed point lists ("aa:cc"); moves in the root node; a pass as "" or an off-board point
+  // ("tt"); the side to move first from PL, else the first move, else white after black set-up.
+  // The record ends, with a warning, at a move the board refuses. false, with the record emptied,
+  // when the text is malformed or its set-up cannot stand on the board.
   bool readSGF(const std::string& text);
 
 private:
-  // The replay board reset to the set-up position (handicap stones placed, white to move).
-  void resetReplay();
+  // The replay board reset to the set-up position: the set-up stones placed (each followed by a
+  // pass, so no stone is the last move), firstColor to move. false when a stone cannot be placed.
+  bool resetReplay();
   // Plays move on the replay board when it is legal there.
   bool playOnReplay(Location move);
   // SGF coordinates of a point of a boardSize board ("" for a pass).
   std::string sgfPoint(Location move) const;
   // The point of two SGF letters, 0 (pass) for "", "tt" or letters off the board; -1 for junk.
   Location pointOfSgf(const std::string& value) const;
+  // Appends the points of set-up values (single points or "aa:cc" rectangles); false for junk or
+  // a point off the board.
+  bool appendSetupPoints(const std::vector<std::string>& values, std::vector<Location>& points) const;
 
   // ---- data ----
   std::vector<Location> moveList;       // the moves in order, 0 a pass; colours alternate
   std::vector<Location> handicapStones; // black stones set up before the first move
+  std::vector<Location> whiteStones;    // white stones set up before the first move
   double komi;                          // komi of the game, points
+  StoneColor firstColor;                // colour of the first move
   int currentMoveNumber;                // moves of moveList already played on replayGoban
   int boardSize;                        // the board is boardSize x boardSize
   double result;                        // final score minus komi, black's view; meaningful when resultKnown

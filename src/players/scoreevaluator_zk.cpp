@@ -66,8 +66,6 @@ const char* SimpleHeuristicScoreEvaluator::configurationError(int mode, int equi
     return "useRLInitializor must be 0, 1 or a heuristic mode from 2 to 10";
   if (equivalentSimulations > 0 && mode != nodeInitialisationMode)
     return "node priors from the heuristic evaluator need useRLInitializor 10";
-  if (equivalentSimulations > 0 && useDistancesByBlock == 2)
-    return "useDistancesByBlock 2 (5x5 pattern priors) is not available in this build";
   if (useDistancesByBlock < 0 || useDistancesByBlock > 2)
     return "useDistancesByBlock must be 0, 1 or 2";
   return nullptr;

@@ -5,6 +5,7 @@
 // Built once by the player builder and read-only afterwards: all search threads may call the const
 // operations at once, each with its own fast board and on a different node.
 
+#include <unordered_map>
 #include <vector>
 
 #include "board/gobanlocation_zk.h"
@@ -60,7 +61,8 @@ public:
   // For the player builder at start-up: why the evaluator of option useRLInitializor (mode), with
   // the tree policy's virtual games per point and its useDistancesByBlock, cannot be used, or null.
   // Refused: a mode outside 2..10, node priors (virtual games above 0) in a mode other than 10, and
-  // the 5x5 variant (useDistancesByBlock 2), which needs 5x5 pattern ratings this build lacks.
+  // a useDistancesByBlock other than 0, 1 and 2. The 5x5 variant (2) also needs patternElos, which
+  // start-up loads from "patterns5x5" (and refuses to start without).
   static const char* configurationError(int mode, int equivalentSimulations, int useDistancesByBlock);
 
   // ---- ScoreEvaluator ----
@@ -89,6 +91,18 @@ public:
   // The same, a point's virtual games multiplied by distanceFactor(distances[L]) (indexed by Location).
   void initialiseNodeUrgencyByFastBoardAndDistances(const FastBoard& board, GobanNode* node, double n,
                                                     const double* distances) const;
+  // The distance variant, a point of plain value 0.5 whose 5x5 code (the board's own orientation)
+  // is a key of patternElos valued sqrt(0.5 x 1 / (10^2.49875 + 1)) instead. patternElos must be
+  // loaded.
+  void initialiseNodeUrgencyByFastBoardAndDistancesAnd5x5(const FastBoard& board, GobanNode* node, double n,
+                                                          const double* distances) const;
+  // The 5x5 code of an empty point of the fast board, as Goban::pattern5x5Code gives it for the same
+  // position: 0 empty, 1 side to move, 2 opponent, 3 off the board, row by row from (-2, -2).
+  static long long pattern5x5Code(const FastBoard& board, Location location);
+
+  // 5x5 codes of rated patterns (every orientation) to their rating, read by the 5x5 variant, which
+  // only asks whether a code is present. Filled at start-up before any search, read-only after.
+  static std::unordered_map<long long, float> patternElos;
 
   // ---- settings, fixed after construction ----
   double coefAmplitude;                                      // stretch of evaluateAll's values around 0.5
@@ -100,7 +114,8 @@ public:
   int mode;                                                  // heuristic variant, 2..10
 
 private:
-  void initialiseNodeUrgency(const FastBoard& board, GobanNode* node, double n, const double* distances) const;
+  void initialiseNodeUrgency(const FastBoard& board, GobanNode* node, double n, const double* distances,
+                             bool with5x5) const;
 };
 
 } // namespace Zelk

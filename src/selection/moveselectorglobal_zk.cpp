@@ -123,8 +123,8 @@ const char* MoveSelectorGlobal::configurationError(const Choices& c)
            "on the fast board";
   if (c.interestingMoveMode == 1000)
     return "interestingMoveMode 1000 is not available";
-  if (c.useDistancesByBlock == 2)
-    return "useDistancesByBlock 2 is not available";
+  if (c.useDistancesByBlock < 0 || c.useDistancesByBlock > 2)
+    return "useDistancesByBlock must be 0, 1 or 2";
   if (c.historySizeForPrecomputed < 1)
     return "historySizeForPrecomputed must be at least 1";
   if (c.optimizeSelectMove > 0 && c.maxRandomOptimizeSelectMove < 1)

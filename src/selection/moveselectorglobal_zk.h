@@ -286,7 +286,7 @@ public:
 
   // --- settings (constructor order; read-only after construction) ---------------------------
 
-  int useDistancesByBlock;              // distance variant of the priors: 0 plain, 1 distances
+  int useDistancesByBlock;              // variant of the priors: 0 plain, 1 distances, 2 distances and 5x5 patterns
   double powStarCountDown;              // exponent of the n-best countdown
   int nBestSize;                        // n-best capacity (kept below the board height)
   int startCountDown;                   // factor of the n-best countdown

@@ -36,10 +36,12 @@ void MoveSelectorGlobal::initiateGobanNodeUrgencyWithFastBoard(GobanNode* node, 
     if (plain) {
       heuristic->initialiseNodeUrgencyByFastBoard(board, node, double(e));
     } else {
-      ZK_ASSERT_MSG(useDistancesByBlock != 2, "the 5x5 prior variant is refused at start-up");
       double* distances = state.valuesForHistoryOfUpdatedNodes[0].data();
       board.computeDistancesByGroup(board.lastPlayedMove, distances);
-      heuristic->initialiseNodeUrgencyByFastBoardAndDistances(board, node, double(e), distances);
+      if (useDistancesByBlock == 2)
+        heuristic->initialiseNodeUrgencyByFastBoardAndDistancesAnd5x5(board, node, double(e), distances);
+      else
+        heuristic->initialiseNodeUrgencyByFastBoardAndDistances(board, node, double(e), distances);
     }
   } else {
     for (int row = 0; row < height; row++)

@@ -152,6 +152,79 @@ TEST(GoGame, ReadsSizesAndOddProperties)
   EXPECT_EQ(missing.size(), 0);
 }
 
+// Records as other programs and older servers write them: set-up, variations, odd properties.
+TEST(GoGame, ReadsRealWorldRecords)
+{
+  struct Case {
+    const char* what;
+    std::string text;
+    int size;
+    std::vector<const char*> black, white; // set-up stones
+    StoneColor first;                      // colour of the first move
+    std::vector<const char*> moves;        // "" is a pass
+  };
+  const std::vector<Case> cases = {
+      {"main line through variations", "(;SZ[9];B[ee](;W[dd];B[cc](;W[gg])(;W[hh]))(;W[ff]))", 9, {}, {},
+       BLACK, {"E5", "D6", "C7", "G3"}},
+      {"unknown, long-named and FF[3] properties", "(;FF[3]GaMe[1]SiZe[9]APPLICATION[x:1]MULTIGOGM[1]\n"
+       "AddBlack[cc]\n;Black[ee]Comment[hi];W[dd]TimeLeft[3][4]LB[dd:A][ee:B];B[ff])", 9, {"C7"}, {}, BLACK,
+       {"E5", "D6", "F4"}},
+      {"HA with AB", "(;GM[1]SZ[19]HA[2]AB[pd][dp];W[pp];B[dd])", 19, {"Q16", "D4"}, {}, WHITE, {"Q4", "D16"}},
+      {"HA without AB: the standard points", "(;SZ[19]HA[2];W[pp])", 19, {"D4", "Q16"}, {}, WHITE, {"Q4"}},
+      {"AW and AB with a compressed list", "(;SZ[9]AB[aa:bb]AW[ee][gg:gh];B[cc])", 9,
+       {"A9", "B9", "A8", "B8"}, {"E5", "G3", "G2"}, BLACK, {"C7"}},
+      {"PL decides who starts", "(;SZ[9]AB[cc]PL[B];B[dd])", 9, {"C7"}, {}, BLACK, {"D6"}},
+      {"moves in the root node", "(;SZ[9]B[ee];W[dd])", 9, {}, {}, BLACK, {"E5", "D6"}},
+      {"W in the root starts with white", "(;SZ[9]W[ee];B[dd])", 9, {}, {}, WHITE, {"E5", "D6"}},
+      {"passes as tt and []", "(;SZ[19];B[pd];W[tt];B[];W[dd])", 19, {}, {}, BLACK, {"Q16", "", "", "D16"}},
+      {"the first game of a collection", "(;SZ[9];B[ee];W[dd])\n(;SZ[13];B[aa])", 9, {}, {}, BLACK, {"E5", "D6"}},
+      {"a 13x13 record", "(;SZ[13];B[jd];W[dj])", 13, {}, {}, BLACK, {"K10", "D4"}},
+  };
+  for (const Case& c : cases) {
+    useSize(19);
+    GoGame game(writeFile(c.text).c_str());
+    ASSERT_TRUE(game.isValid()) << c.what;
+    ASSERT_EQ(game.getBoardSize(), c.size) << c.what;
+    std::vector<Location> black, white;
+    for (const char* v : c.black)
+      black.push_back(at(v));
+    for (const char* v : c.white)
+      white.push_back(at(v));
+    EXPECT_EQ(game.getHandicap(), black) << c.what;
+    EXPECT_EQ(game.getWhiteSetup(), white) << c.what;
+    EXPECT_EQ(game.colorOfMove(0), c.first) << c.what;
+    ASSERT_EQ(game.size(), (int)c.moves.size()) << c.what;
+    for (int i = 0; i < game.size(); i++) {
+      Location expected = std::string(c.moves[i]).empty() ? PASSMOVE : at(c.moves[i]);
+      EXPECT_EQ(game.move(i), expected) << c.what << " move " << i;
+    }
+    // The set-up position: its stones, no last move, the first mover to play.
+    Goban start = game.gobanAtMove(0);
+    for (Location stone : black)
+      EXPECT_EQ(start.getStateAt(stone), BLACK) << c.what;
+    for (Location stone : white)
+      EXPECT_EQ(start.getStateAt(stone), WHITE) << c.what;
+    EXPECT_EQ(start.lastPlayedMove, 0) << c.what;
+    EXPECT_EQ(start.isBlacksTurn(), c.first == BLACK) << c.what;
+  }
+
+  // Set-up that is junk or cannot stand on the board.
+  for (const char* text : {"(;SZ[9]AB[ee:zz];B[aa])", "(;SZ[9]AB[e5];B[aa])", "(;SZ[9]AB[ab][ba]AW[aa];B[cc])"}) {
+    useSize(19);
+    GoGame game(writeFile(text).c_str());
+    EXPECT_FALSE(game.isValid()) << text;
+    EXPECT_EQ(game.size(), 0) << text;
+  }
+
+  // A record written with white set-up stones reads back the same.
+  useSize(9);
+  GoGame setup(writeFile("(;SZ[9]AB[cc]AW[gg];W[ee])").c_str());
+  GoGame again(writeFile(setup.toSGF("")).c_str());
+  EXPECT_EQ(again.getHandicap(), setup.getHandicap());
+  EXPECT_EQ(again.getWhiteSetup(), setup.getWhiteSetup());
+  EXPECT_EQ(again.colorOfMove(0), WHITE);
+}
+
 TEST(GoGame, MovesThatRebuildAPosition)
 {
   useSize(9);

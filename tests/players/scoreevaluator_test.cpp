@@ -159,6 +159,38 @@ TEST_F(EvaluatorTest, DistancePriorsOn19x19)
   EXPECT_FLOAT_EQ(games(node, pattern), 15 * 0.2 * (distances[pattern] + 4));
 }
 
+TEST_F(EvaluatorTest, FiveByFivePriorsLowerRatedPlainPoints)
+{
+  useSize(19);
+  const AtariFixture f{19, 9, 9};
+  const Goban board = boardOfDiagram(f.rows(), false, f.lastMove());
+  std::unique_ptr<FastBoard> fast(FastBoard::createFromGoban(board));
+  const SimpleHeuristicScoreEvaluator evaluator(10, 1.0, 1.3, 50, 4.0, 0.2, 1.0);
+  // The fast board's codes are the Goban's, borders and the side to move included.
+  for (int r = 0; r < 19; r++)
+    for (int c = 0; c < 19; c++)
+      ASSERT_EQ(SimpleHeuristicScoreEvaluator::pattern5x5Code(*fast, f.at(r, c)),
+                (long long)board.pattern5x5Code(f.at(r, c)))
+          << r << " " << c;
+
+  // Rated: the plain point next to the upper white stone, and the saving move (not plain).
+  const Location rated = f.at(7, 9), unrated = f.at(3, 15), save = f.saving();
+  auto& ratings = SimpleHeuristicScoreEvaluator::patternElos;
+  ratings = {{(long long)board.pattern5x5Code(rated), 1200.0f}, {(long long)board.pattern5x5Code(save), 900.0f}};
+  std::vector<double> distances(FBS_handler::numberOfCells, 0.0);
+  fast->computeDistancesByGroup(f.lastMove(), distances.data());
+  ASSERT_DOUBLE_EQ(evaluator.evaluateMoveByFastBoard(*fast, rated, save, 0), 0.5);
+  GobanNode* node = initiatedNode(board);
+  evaluator.initialiseNodeUrgencyByFastBoardAndDistancesAnd5x5(*fast, node, 15, distances.data());
+  ratings.clear();
+
+  EXPECT_NEAR(wins(node, rated), 15 * 0.0397578 + 0.001, 1e-4);
+  EXPECT_FLOAT_EQ(games(node, rated), 15 * 0.2 * (distances[rated] + 4));
+  EXPECT_FLOAT_EQ(wins(node, unrated), 15 * 0.5 + 0.001);
+  EXPECT_FLOAT_EQ(wins(node, save), 50 * 1.3 + 0.001);
+  EXPECT_FLOAT_EQ(games(node, save), 50 * 0.2 * (distances[save] + 4));
+}
+
 TEST_F(EvaluatorTest, TacticalPointsOnBothBoards)
 {
   useSize(9);
@@ -293,7 +325,7 @@ TEST(HeuristicConfiguration, TheBuilderRefusesWhatTheEvaluatorCannotDo)
     bool refused;
   };
   const std::vector<Case> cases = {
-      {10, 15, 0, false}, {10, 15, 1, false}, {10, 15, 2, true}, {10, 0, 2, false},
+      {10, 15, 0, false}, {10, 15, 1, false}, {10, 15, 2, false}, {10, 0, 2, false},
       {9, 15, 0, true},   {9, 0, 0, false},   {2, 0, 1, false},  {1, 0, 0, true},
       {11, 0, 0, true},   {10, 15, 3, true},  {10, 15, -1, true},
   };

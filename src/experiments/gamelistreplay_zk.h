@@ -1,0 +1,46 @@
+#pragma once
+// GameListReplay: the game records named by a list file (the first word of each line is the path
+// of an SGF file), handed out one after the other with their set-up positions, and the replay rule
+// of the modes that learn from game collections. Owned by one mode, on the main thread.
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "board/goban_zk.h"
+#include "players/gogame_zk.h"
+
+namespace Zelk {
+
+class GameListReplay
+{
+public:
+  // Opens the list; modeWord names the mode in the warnings.
+  GameListReplay(const std::string& listName, const char* modeWord);
+  bool isOpen() const { return file.is_open(); }
+
+  // The next record of a size x size board, and its set-up position in start (the record's first
+  // mover to play); false at the end of the list. Blank lines are skipped; a record that cannot be
+  // read, or is of another size, is skipped with a warning naming it on standard error (its line
+  // still counts in linesUsed). The program's board geometry is left at size. game stays valid
+  // until the next call.
+  bool next(int size, GoGame*& game, Goban& start);
+
+  // The replay rule: plays the moves of game on board (its set-up position) from index 0, calling
+  // beforeMove(board, move) with the position before each; stops at a move board refuses, at the
+  // end, once the move of index lastIndex is played, or when beforeMove returns false (that move is
+  // not played). Returns the number of moves played.
+  using BeforeMove = std::function<bool(const Goban& board, Location move)>;
+  static int replay(const GoGame& game, Goban& board, int lastIndex, const BeforeMove& beforeMove);
+
+  int linesUsed = 0; // non-blank lines read
+  int gamesRead = 0; // records handed out
+
+private:
+  std::ifstream file;
+  const char* modeWord;          // the mode, for the warnings
+  std::unique_ptr<GoGame> record; // the record handed out last
+};
+
+} // namespace Zelk
