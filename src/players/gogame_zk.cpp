@@ -210,10 +210,7 @@ void GoGame::showMoves(int from)
 
 void GoGame::setFromGoban(const Goban& position)
 {
-  moveList.clear();
-  handicapStones.clear();
-  currentMoveNumber = 0;
-  komi = 0.0;
+  clear();
   const int height = position.heightOfGoban;
   const int width = position.widthOfGoban;
   const Location last = position.lastPlayedMove;

@@ -98,12 +98,12 @@ TEST(LearningModes, RefusedSettingsAndFilesWriteNothing)
       {{"--method", "2"}, "method"},
       {{"--fileList", "nolist"}, "nolist"},
       {{"--nameOfLearningOuputFile", "no/such/dir/res"}, "no/such/dir/res"},
-      {{"--gobanSize", "7"}, "gobanSize 7"}, // both records are reported and skipped
+      {{"--gobanSize", "7"}, "of size 9, not 7x7"}, // both records are reported and skipped
   };
   for (const Case& c : cases) {
     const ZelkRun run = runZelk(learning(c.words), "", scratch.path, 60);
     EXPECT_NE(run.err.find(c.text), std::string::npos) << c.text << ": " << run.err;
-    if (std::string(c.text) != "gobanSize 7") {
+    if (std::string(c.text) != "of size 9, not 7x7") {
       EXPECT_EQ(run.status, 1) << c.text;
     }
   }

@@ -92,9 +92,8 @@ void worker(Shared* shared, int seed)
   }
 }
 
-} // namespace
-
-TEST(SelectionStress, EightWorkersChooseInitiateAndBackUp)
+// The eight workers with the priors' variant useDistancesByBlock (1 distances, 2 with 5x5 ratings).
+void runWorkers(int useDistancesByBlock)
 {
   if (ThreadsManagement::nbThreads.load() == 0)
     ThreadsManagement::reset();
@@ -108,7 +107,7 @@ TEST(SelectionStress, EightWorkersChooseInitiateAndBackUp)
   SimpleHeuristicScoreEvaluator evaluator(10, 1.0, 1.0, 15, 4.0, 0.2, 1.0);
   SelectorSettings settings;
   settings.evaluator = &evaluator;
-  settings.useDistancesByBlock = 1;
+  settings.useDistancesByBlock = useDistancesByBlock;
   settings.coefInterestingMoves = 0.3;
   settings.keepBonusNbSimulations = 5;
   const auto built = settings.make();
@@ -118,6 +117,12 @@ TEST(SelectionStress, EightWorkersChooseInitiateAndBackUp)
                                      ".........", "......O..", ".........", "........."},
                                     false, 0);
   std::vector<Goban> roots(nbWorkers, root);
+  // Ratings for the patterns of the points next to the stones, loaded before the workers start.
+  SimpleHeuristicScoreEvaluator::patternElos.clear();
+  if (useDistancesByBlock == 2)
+    for (Location point = 0; point < (int)root.getGobanState().size(); point++)
+      if (root.getStateAt(point) == EMPTY && point % 3 == 0)
+        SimpleHeuristicScoreEvaluator::patternElos[(long long)root.pattern5x5Code(point)] = 1000.0f;
   NodeRetireList::setSearching(true);
   GoGameTree tree(root);
   Shared shared{&tree, selector.get(), &roots};
@@ -139,4 +144,11 @@ TEST(SelectionStress, EightWorkersChooseInitiateAndBackUp)
     childVisits += tree.rootNode()->childNode()[i]->numberOfSimulation();
   EXPECT_EQ(childVisits, nbWorkers * nbSimulations - shared.passes.load());
   EXPECT_GT(tree.rootNode()->childNode().size(), 1);
+  SimpleHeuristicScoreEvaluator::patternElos.clear();
 }
+
+} // namespace
+
+TEST(SelectionStress, EightWorkersChooseInitiateAndBackUp) { runWorkers(1); }
+
+TEST(SelectionStress, EightWorkersWithFiveByFivePriors) { runWorkers(2); }
