@@ -160,6 +160,7 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
   if (score > k)
     nbBlackWinsSinceDisplay.fetch_add(1, std::memory_order_relaxed);
 
+  AmafBatch* batch = rootBatchOf(row, path);
   // A last node that is not initiated yet may be initiated by another worker at this moment,
   // which replaces its value array: the back-up then shares the stripe the initiation takes alone.
   GobanNode* last = path.size() > 0 ? path[path.size() - 1] : nullptr;
@@ -168,11 +169,15 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
     LockWaits::lockShared(stripe, LockWaits::backUpInitiation);
     std::shared_lock<std::shared_mutex> lock(stripe, std::adopt_lock);
     treeUpdatorGlobal->updateAllInOne(treeSelectorGlobal, playerTree, path, root, score, k, playoutMoves[row],
-                                      playoutFirstPlayed[row], treeFirstPlayed[row], moves);
+                                      playoutFirstPlayed[row], treeFirstPlayed[row], moves, batch);
   } else {
     treeUpdatorGlobal->updateAllInOne(treeSelectorGlobal, playerTree, path, root, score, k, playoutMoves[row],
-                                      playoutFirstPlayed[row], treeFirstPlayed[row], moves);
+                                      playoutFirstPlayed[row], treeFirstPlayed[row], moves, batch);
   }
+  // The batch's lag stays below a thousandth of the root's visits per worker, at most 16 back-ups.
+  if (batch && (batch->pendingSimulations() >= std::clamp(path[0]->numberOfSimulation() / 1024, 1, 16) ||
+                stopThinking.load(std::memory_order_acquire)))
+    batch->flush();
 
   updateAutoKomi(root, score);
 
@@ -195,6 +200,16 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
       }
     }
   }
+}
+
+AmafBatch* InnerMCGoPlayer::rootBatchOf(int t, const NodeSequence& path)
+{
+  if (nbWorkersOfSearch < 2 || SearchSettings::useNewTrainOneGame != 4 || path.size() < 2)
+    return nullptr;
+  AmafBatch& batch = rootAmafBatches[t];
+  if (batch.node() != path[0])
+    batch.start(path[0]);
+  return &batch;
 }
 
 void InnerMCGoPlayer::noteSequenceLength(int length)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundations/assert_zk.h"
+#include "tree/amafbatch_zk.h"
 #include "tree/gobannode_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
 
@@ -16,7 +17,7 @@ void UCTUpdatorGlobal::resetMoveStamps(std::vector<int>& moveStamps)
 void UCTUpdatorGlobal::updateAllInOne(MoveSelectorGlobal*, GoGameTree&, const NodeSequence& currentSequence,
                                       const Goban&, double score, double komi,
                                       const FastSmallVector<int, true>& playoutMoves, std::vector<int>& moveStamps,
-                                      std::vector<int>&, const std::vector<int>& treeMoves)
+                                      std::vector<int>&, const std::vector<int>& treeMoves, AmafBatch* rootBatch)
 {
   ZK_ASSERT(useMemoryEco());
   ZK_ASSERT(updateFormula==0 || updateFormula==1);
@@ -46,9 +47,22 @@ void UCTUpdatorGlobal::updateAllInOne(MoveSelectorGlobal*, GoGameTree&, const No
     ZK_ASSERT_MSG(node->nodeValue().size() >= 3 + nbLocations && node->nodeUrgency().size() == nbLocations,
                   "back-up through a node that was not initiated");
     GobanUrgency& urgency = node->nodeUrgency();
-    urgency.store(0, 0.5f);
+    // Stored only when it changes: every worker passes through the root's first cells.
+    if (urgency.load(0) != 0.5f)
+      urgency.store(0, 0.5f);
     node->setValueAt(3, 1.0f);
     const int stamp = (moveStamps[0] += 3);
+    AmafBatch* batch = i == 0 && rootBatch && rootBatch->node() == node ? rootBatch : nullptr;
+    if (batch)
+      batch->noteSimulation();
+    auto credit = [&](int location) {
+      if (batch) {
+        batch->add(location, v);
+      } else {
+        urgency.add(location, v);
+        node->addToValue(3 + location, 1.0f);
+      }
+    };
 
     // Later tree moves of this node's side to play: i+1, i+3, ...
     for (int j = i + 1; j < nbTreeMoves; j += 2) {
@@ -59,10 +73,8 @@ void UCTUpdatorGlobal::updateAllInOne(MoveSelectorGlobal*, GoGameTree&, const No
       if (moveStamps[location] >= stamp)
         continue;
       moveStamps[location] = stamp + 1;
-      if (urgency.load(location) > 0) {
-        urgency.add(location, v);
-        node->addToValue(3 + location, 1.0f);
-      }
+      if (urgency.load(location) > 0)
+        credit(location);
     }
 
     // Playout moves of the same side; the record alternates from the last node's side to play.
@@ -77,10 +89,8 @@ void UCTUpdatorGlobal::updateAllInOne(MoveSelectorGlobal*, GoGameTree&, const No
         continue;
       const int location = e > 0 ? e : -e;
       ZK_ASSERT_MSG(location > 0 && location < nbLocations, "playout record entry outside the board");
-      if (urgency.load(location) > 0 && moveStamps[location] <= stamp) {
-        urgency.add(location, v);
-        node->addToValue(3 + location, 1.0f);
-      }
+      if (urgency.load(location) > 0 && moveStamps[location] <= stamp)
+        credit(location);
     }
   }
 }

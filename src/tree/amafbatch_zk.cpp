@@ -1,0 +1,47 @@
+// AmafBatch (amafbatch_zk.h).
+#include "tree/amafbatch_zk.h"
+
+#include "foundations/assert_zk.h"
+#include "tree/gobannode_zk.h"
+
+namespace Zelk {
+
+void AmafBatch::start(GobanNode* node)
+{
+  flush();
+  target = node;
+  const int cells = node ? node->nodeUrgency().size() : 0;
+  if (cells > (int)counts.size()) {
+    sums.assign(cells, 0.0f);
+    counts.assign(cells, 0.0f);
+    touched.reserve(cells);
+  }
+}
+
+void AmafBatch::add(int location, float value)
+{
+  ZK_ASSERT(location > 0 && location < (int)counts.size());
+  if (counts[location] == 0.0f)
+    touched.push_back(location);
+  sums[location] += value;
+  counts[location] += 1.0f;
+}
+
+void AmafBatch::flush()
+{
+  if (target) {
+    GobanUrgency& urgency = target->nodeUrgency();
+    for (int location : touched) {
+      urgency.add(location, sums[location]);
+      target->addToValue(3 + location, counts[location]);
+    }
+  }
+  for (int location : touched) {
+    sums[location] = 0.0f;
+    counts[location] = 0.0f;
+  }
+  touched.clear();
+  pending = 0;
+}
+
+} // namespace Zelk
