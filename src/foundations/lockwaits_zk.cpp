@@ -16,7 +16,6 @@ const char* LockWaits::name(Kind kind)
   static const char* const names[nbKinds] = {"tree table",
                                              "node selection",
                                              "node initiation",
-                                             "back-up into a node under initiation",
                                              "descent stopped at a node under initiation",
                                              "worker",
                                              "all workers",

@@ -26,7 +26,6 @@ public:
     treeTable,      // the tree's table mutex: look-up, creation and linking of nodes
     nodeSelection,  // a node's mutex around a move choice in the descent or the back-up
     nodeInitiation, // a node's mutex (or the player's initiation mutex) around its initiation
-    backUpInitiation, // the same lock, for a back-up into a last node under initiation
     initiationBusy, // a descent that found its next node under initiation and stopped there (no wait)
     worker,         // a worker's own mutex at the start of a simulation (held back by pruning)
     allWorkers,     // lockAllThreads collecting every worker mutex (pruning, displays, the end)

@@ -357,11 +357,6 @@ std::mutex& InnerMCGoPlayer::initiationMutexOf(GobanNode* node)
   return nodeInitiationMutex;
 }
 
-std::shared_mutex& InnerMCGoPlayer::initiationStripeOf(GobanNode* node)
-{
-  return initiationStripes[(reinterpret_cast<std::uintptr_t>(node) >> 8) % nbInitiationStripes].mutex;
-}
-
 void InnerMCGoPlayer::lockChoice(GobanNode* node)
 {
   const int lockMode = SearchSettings::innerMCGoPlayerStaticV1;

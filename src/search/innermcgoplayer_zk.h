@@ -422,9 +422,6 @@ public:
 
   void lockThread(int i);
   void unlockThread(int i) { threadMutexes[i].unlock(); }
-  // The initiation stripe of node: its initiation holds it alone, back-ups into it while it is not
-  // initiated hold it shared.
-  std::shared_mutex& initiationStripeOf(GobanNode* node);
   void lockTree();
   void unlockTree();
   // Locks the choice at node against the other workers' choices there: the node's mutex in scheme
@@ -538,14 +535,6 @@ public:
   std::array<std::mutex, maxWorkers> threadMutexes; // worker t holds entry t for a whole simulation
   std::mutex protectedNodesMutex;    // protectedNodes
   std::mutex nodeInitiationMutex;    // node initiation outside lock mode 3
-  // A node's initiation (exclusive) against back-ups into it while it is not initiated (shared),
-  // so that such back-ups run side by side; one stripe per node address, on a line of its own.
-  struct alignas(64) InitiationStripe
-  {
-    std::shared_mutex mutex;
-  };
-  static constexpr int nbInitiationStripes = 256;
-  std::array<InitiationStripe, nbInitiationStripes> initiationStripes;
   std::mutex autoKomiMutex;          // automatic komi histogram and decision
   std::mutex unstableNodesMutex;     // unstableNodes
   std::mutex pruningMutex;           // one pruning at a time

@@ -161,19 +161,9 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
     nbBlackWinsSinceDisplay.fetch_add(1, std::memory_order_relaxed);
 
   AmafBatch* batch = rootBatchOf(row, path);
-  // A last node that is not initiated yet may be initiated by another worker at this moment,
-  // which replaces its value array: the back-up then shares the stripe the initiation takes alone.
-  GobanNode* last = path.size() > 0 ? path[path.size() - 1] : nullptr;
-  if (last && !last->isInitiated()) {
-    std::shared_mutex& stripe = initiationStripeOf(last);
-    LockWaits::lockShared(stripe, LockWaits::backUpInitiation);
-    std::shared_lock<std::shared_mutex> lock(stripe, std::adopt_lock);
-    treeUpdatorGlobal->updateAllInOne(treeSelectorGlobal, playerTree, path, root, score, k, playoutMoves[row],
-                                      playoutFirstPlayed[row], treeFirstPlayed[row], moves, batch);
-  } else {
-    treeUpdatorGlobal->updateAllInOne(treeSelectorGlobal, playerTree, path, root, score, k, playoutMoves[row],
-                                      playoutFirstPlayed[row], treeFirstPlayed[row], moves, batch);
-  }
+  // A last node under another worker's initiation takes the back-up as well (see addToValue).
+  treeUpdatorGlobal->updateAllInOne(treeSelectorGlobal, playerTree, path, root, score, k, playoutMoves[row],
+                                    playoutFirstPlayed[row], treeFirstPlayed[row], moves, batch);
   // The batch's lag stays below a thousandth of the root's visits per worker, at most 16 back-ups.
   if (batch && (batch->pendingSimulations() >= std::clamp(path[0]->numberOfSimulation() / 1024, 1, 16) ||
                 stopThinking.load(std::memory_order_acquire)))
@@ -301,9 +291,6 @@ void InnerMCGoPlayer::initiateNodeLocked(MoveSelectorGlobal* selector, const Gob
 {
   if (node->isInitiated())
     return;
-  std::shared_mutex& stripe = initiationStripeOf(node);
-  LockWaits::lock(stripe, LockWaits::nodeInitiation);
-  std::lock_guard<std::shared_mutex> exclusive(stripe, std::adopt_lock);
   initiateNodeWithFastBoard(selector, goban, board, node, path);
   node->setInitiated(true);
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace Zelk {
 
@@ -96,7 +97,7 @@ GobanNode* GobanNode::create(const std::vector<unsigned int>& key)
 
 GobanNode::GobanNode(const std::vector<unsigned int>& key)
     : nodeUrgency_(-2, -2, 10000), isBlackToPlay(true), initiated(false), numberOfSimulation_(0), upToDate(false),
-      nBestNumber(-1), countDown(0), nextInfo(0), firstFather_(nullptr), nbFathers_(0), nodeBitmapCreated(false)
+      nBestNumber(-1), valueAdders(0), countDown(0), nextInfo(0), firstFather_(nullptr), nbFathers_(0), nodeBitmapCreated(false)
 {
   nodeUrgency_.clear();
   const unsigned int w0 = key.empty() ? 0 : key[0];
@@ -182,12 +183,36 @@ void GobanNode::growValueArray(int newSize)
     newData[i] = valueAt(i);
   for (int i = kept; i < newSize; i++)
     newData[i] = 0;
+  constexpr int backedUpCells = 3; // the cells that back-ups write before the initiation
+  float copied[backedUpCells] = {};
+  for (int i = 0; i < std::min(kept, backedUpCells); i++)
+    copied[i] = newData[i];
   float* oldData = nodeValue_.data;
   const int oldAllocated = nodeValue_.allocatedSize;
-  std::atomic_ref<float*>(nodeValue_.data).store(newData, std::memory_order_release); // [search] see valueData
+  std::atomic_ref<float*>(nodeValue_.data).store(newData, std::memory_order_seq_cst); // [search] see valueData
   nodeValue_.allocatedSize = newSize;
   nodeValue_.setSize(newSize);
+  // A back-up that took the old array before the switch adds to it: wait for the ones under way,
+  // then carry over what they added after the copy (later back-ups find the new array).
+  for (int tries = 0; valueAdders.load(std::memory_order_seq_cst) != 0; tries++)
+    if (tries > 64)
+      std::this_thread::yield();
+  for (int i = 0; i < std::min(kept, backedUpCells); i++) {
+    const float late = std::atomic_ref<float>(oldData[i]).load(std::memory_order_relaxed);
+    if (late != copied[i])
+      std::atomic_ref<float>(newData[i]).fetch_add(late - copied[i], std::memory_order_relaxed);
+  }
   NodeRetireList::releaseFloatArray(oldData, oldAllocated);
+}
+
+void GobanNode::addToValueBeforeInitiation(int i, float delta)
+{
+  // Counted before the array is read: growValueArray then either waits for this addition or
+  // has already switched, and the array read here is the new one.
+  valueAdders.fetch_add(1, std::memory_order_seq_cst);
+  float* cells = std::atomic_ref<float*>(const_cast<float*&>(nodeValue_.data)).load(std::memory_order_seq_cst);
+  std::atomic_ref<float>(cells[i]).fetch_add(delta, std::memory_order_relaxed);
+  valueAdders.fetch_sub(1, std::memory_order_release);
 }
 
 // --- queries -----------------------------------------------------------------------------------

@@ -1,10 +1,10 @@
 // GobanNode: one node of the search graph, the record of one position (key, visit count, value
 // and urgency arrays, children and fathers, n-best list, move cache, bitmap, statistics rows).
 // Owned by a GoGameTree; recycled through QuickGobanNodeMemoryManagement, never destroyed.
-// Threads: workers back up into a node without a lock (counts and cells are atomics); children
-// are added under the tree's mutex and published with release; the one-time initiation runs
-// under the node's mutex and is published by setInitiated(true) (release). Links are removed
-// only while no worker simulates.
+// Threads: workers back up into a node without a lock (counts and cells are atomics), also while
+// another worker's initiation replaces its value array; children are added under the tree's mutex
+// and published with release; the one-time initiation runs under the node's mutex and is
+// published by setInitiated(true) (release). Links are removed only while no worker simulates.
 #pragma once
 
 #include <atomic>
@@ -119,8 +119,9 @@ public:
   // Child arrays of capacity height*width+1 (size 0) and an urgency array of
   // (height+2)*(width+2) cells; once per node, at its initiation, before the priors.
   void allocateChildArrays();
-  // Replaces the value array by one of newSize cells: old cells kept, new cells 0. The old array
-  // goes to the retire list while a search runs. Caller holds the node's mutex (initiation).
+  // Replaces the value array by one of newSize cells: old cells kept, new cells 0, and what
+  // back-ups still added to cells 0 to 2 of the old array carried over. The old array goes to the
+  // retire list while a search runs. Caller holds the node's mutex (initiation).
   void growValueArray(int newSize);
   inline void setInitiated(bool value) { initiated.store(value, std::memory_order_release); }
   inline bool isInitiated() const { return initiated.load(std::memory_order_acquire); }
@@ -169,8 +170,13 @@ public:
   {
     std::atomic_ref<float>(valueData()[i]).store(v, std::memory_order_relaxed);
   }
+  // Safe while another worker's initiation replaces the array (cells 0 to 2 before initiation).
   inline void addToValue(int i, float delta)
   {
+    if (!isInitiated()) {
+      addToValueBeforeInitiation(i, delta);
+      return;
+    }
     std::atomic_ref<float>(valueData()[i]).fetch_add(delta, std::memory_order_relaxed);
   }
   // --- [search] value buffer published atomically ---
@@ -284,6 +290,7 @@ public:
   alignas(64) std::atomic<int> numberOfSimulation_; // simulations backed up through the node
   std::atomic<bool> upToDate;             // nextInfo holds the selection's current choice
   std::atomic<int> nBestNumber;           // n-best entries; -1 until first cleared
+  std::atomic<int> valueAdders;           // back-ups adding to the value array before initiation
 
   // Written by every move choice in the node (under its mutex).
   alignas(64) std::mutex nodeMutex;       // constructed once; never re-initialised on recycle
@@ -302,6 +309,7 @@ public:
   NodeStats stats;                        // per-location statistics rows
 
 private:
+  void addToValueBeforeInitiation(int i, float delta);
   void appendFather(GobanNode* father);
   int nBestIndexEntry(int i) const;
   void setFatherAt(int i, GobanNode* father);

@@ -189,3 +189,47 @@ TEST(TreeStress, ValueArrayReplacedWhileWorkersReadIt)
   EXPECT_EQ(leaf->childNode().size(), nbMoves - 1);
   EXPECT_EQ(tree.size(), 2 + nbMoves - 1);
 }
+
+TEST(TreeStress, BackUpsIntoANodeUnderInitiationLoseNothing)
+{
+  GoGameTree tree(testKey(2));
+  GobanNode* root = tree.rootNode();
+  ZelkTest::initiate(root);
+  GobanNode* leaf = nullptr;
+  tree.connectToTree(root, testKey(3), loc(1), -1, leaf, true);
+  const int fullSize = 3 + (GobanNode::height + 2) * (GobanNode::width + 2);
+
+  NodeRetireList::setSearching(true);
+  std::atomic<int> started{0};
+  std::atomic<int> total{0};
+  std::vector<std::thread> backUps;
+  for (int t = 0; t < nbThreads - 1; t++)
+    backUps.emplace_back([&] {
+      started.fetch_add(1);
+      // Back-ups before, during and after the initiation.
+      int adds = 0;
+      for (int after = 0; after < 1000; adds++) {
+        leaf->addNumberOfSimulation(1);
+        leaf->addToValue(1, 1.0f);
+        if (leaf->isInitiated())
+          after++;
+      }
+      total.fetch_add(adds);
+    });
+  while (started.load() < nbThreads - 1)
+    std::this_thread::yield();
+  {
+    std::lock_guard<std::mutex> lock(leaf->mutex()); // the one-time initiation, amid the back-ups
+    leaf->allocateChildArrays();
+    leaf->growValueArray(fullSize);
+    leaf->setInitiated(true);
+  }
+  for (std::thread& t : backUps)
+    t.join();
+  NodeRetireList::setSearching(false);
+  NodeRetireList::releaseRetired();
+
+  EXPECT_EQ(leaf->numberOfSimulation(), total.load());
+  EXPECT_EQ(leaf->valueAt(1), float(total.load()));
+  EXPECT_EQ(leaf->nodeValue().size(), fullSize);
+}
