@@ -41,11 +41,12 @@ public:
   using CountingUpdator<UCTUpdatorGlobal>::CountingUpdator;
   void updateAllInOne(MoveSelectorGlobal* selector, GoGameTree& tree, const NodeSequence& path, const Goban& goban,
                       double score, double komi, const FastSmallVector<int, true>& playoutMoves,
-                      std::vector<int>& stamps, std::vector<int>& descent, const std::vector<int>& treeMoves) override
+                      std::vector<int>& stamps, std::vector<int>& descent, const std::vector<int>& treeMoves,
+                      AmafBatch* rootBatch) override
   {
     counter->fetch_add(1);
     UCTUpdatorGlobal::updateAllInOne(selector, tree, path, goban, score, komi, playoutMoves, stamps, descent,
-                                     treeMoves);
+                                     treeMoves, rootBatch);
   }
   UCTUpdatorGlobal* clone() const override { return new CountingGlobalUpdator(*this); }
 };

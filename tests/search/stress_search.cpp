@@ -57,15 +57,14 @@ TEST(StressSearch, FourWorkersOnNineteenByNineteen)
 
 } // namespace ZelkTest
 
-#include <chrono>
 #include <thread>
 
 namespace ZelkTest {
 
 // A worker backs up into the last node of its path while another worker initiates that node
-// (which replaces the node's value array): the back-up waits for the initiation and its result
-// lands in the new array.
-TEST(StressSearch, BackUpIntoANodeUnderInitiationWaitsAndIsKept)
+// (which replaces the node's value array): the back-up does not wait for the initiation, and its
+// result is carried into the new array.
+TEST(StressSearch, BackUpIntoANodeUnderInitiationDoesNotWaitAndIsKept)
 {
   startUp(9);
   presetSettings(1);
@@ -86,7 +85,7 @@ TEST(StressSearch, BackUpIntoANodeUnderInitiationWaitsAndIsKept)
   const double whiteWins = player->effectiveKomi() - 10;
 
   NodeRetireList::setSearching(true);
-  player->initiationStripeOf(node).lock(); // the initiation under way
+  std::unique_lock<std::mutex> initiation(node->mutex()); // the initiation under way
   std::thread worker([&] {
     {
       std::lock_guard<std::mutex> lock(ThreadsManagement::threadsMutex);
@@ -94,13 +93,11 @@ TEST(StressSearch, BackUpIntoANodeUnderInitiationWaitsAndIsKept)
     }
     player->updateTreeWithScore(whiteWins, goban, path, moves, 1);
   });
-  // A waiting back-up passes whatever the pause; the pause gives a back-up that does not wait
-  // the time to show it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(node->numberOfSimulation(), 0) << "the back-up waits for the initiation";
+  worker.join(); // returns while the initiation still holds the node
+  EXPECT_EQ(node->numberOfSimulation(), 1);
   node->growValueArray(3 + 11 * 11);
-  player->initiationStripeOf(node).unlock();
-  worker.join();
+  node->setInitiated(true);
+  initiation.unlock();
   ThreadsManagement::reset();
   NodeRetireList::setSearching(false);
   NodeRetireList::releaseRetired();
