@@ -206,11 +206,15 @@ TEST(TreeStress, BackUpsIntoANodeUnderInitiationLoseNothing)
   for (int t = 0; t < nbThreads - 1; t++)
     backUps.emplace_back([&] {
       started.fetch_add(1);
-      // Back-ups before, during and after the initiation.
+      // Back-ups before, during and after the initiation; the sum stays far below 2^24, where a
+      // float stops counting by ones.
       int adds = 0;
-      for (int after = 0; after < 1000; adds++) {
-        leaf->addNumberOfSimulation(1);
-        leaf->addToValue(1, 1.0f);
+      for (int after = 0; after < 1000;) {
+        if (adds < 200000 || leaf->isInitiated()) {
+          leaf->addNumberOfSimulation(1);
+          leaf->addToValue(1, 1.0f);
+          adds++;
+        }
         if (leaf->isInitiated())
           after++;
       }
