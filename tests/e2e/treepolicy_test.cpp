@@ -163,5 +163,11 @@ TEST(TreePolicy, FormulaNineShowsItsPairTableWithoutReadingTheGtpChannel)
   const char* expected[] = {"=1 ", "=2 2", "=3 ", "=4 2", "=5 "};
   for (int i = 0; i < 5; i++)
     EXPECT_EQ(replies[i].rfind(expected[i], 0), 0u) << replies[i];
-  EXPECT_NE(run.err.find("for move "), std::string::npos) << run.err.substr(0, 2000);
+  // A move's line names real pairs: the extreme ratios with their counts (10 or more).
+  bool pairsShown = false;
+  for (size_t at = run.err.find("for move "); at != std::string::npos; at = run.err.find("for move ", at + 1)) {
+    const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+    pairsShown = pairsShown || line.find("(/0.00)") == std::string::npos;
+  }
+  EXPECT_TRUE(pairsShown) << run.err.substr(0, 2000);
 }
