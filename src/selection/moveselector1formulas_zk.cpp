@@ -14,10 +14,14 @@ ChildStatistics::ChildStatistics(const GobanNode* node, int i)
 {
   if (!child)
     return;
-  n = child->numberOfSimulation();
+  // Back-ups size the values, count the simulation, then add its values: a count seen first
+  // means the values are sized, values read before the second count never outrun it (choices
+  // can run outside the tree lock while back-ups go on).
+  const int counted = child->numberOfSimulationAcquire();
   nbValues = child->nodeValue().size();
   for (int k = 0; k < 5 && k < nbValues; k++)
-    s[k] = child->valueAt(k);
+    s[k] = child->valueAtAcquire(k);
+  n = counted > 0 ? child->numberOfSimulation() : 0;
 }
 
 double ChildStatistics::variance() const

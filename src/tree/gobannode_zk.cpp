@@ -211,7 +211,7 @@ void GobanNode::addToValueBeforeInitiation(int i, float delta)
   // has already switched, and the array read here is the new one.
   valueAdders.fetch_add(1, std::memory_order_seq_cst);
   float* cells = std::atomic_ref<float*>(const_cast<float*&>(nodeValue_.data)).load(std::memory_order_seq_cst);
-  std::atomic_ref<float>(cells[i]).fetch_add(delta, std::memory_order_relaxed);
+  std::atomic_ref<float>(cells[i]).fetch_add(delta, std::memory_order_release);
   valueAdders.fetch_sub(1, std::memory_order_release);
 }
 

@@ -140,6 +140,13 @@ public:
   inline GobanUrgency& nodeUrgency() { return nodeUrgency_; }
   inline const GobanUrgency& nodeUrgency() const { return nodeUrgency_; }
   inline int numberOfSimulation() const { return numberOfSimulation_.load(std::memory_order_relaxed); }
+  // Acquire forms for readers outside the tree lock: a back-up sizes a node's values before it
+  // counts a simulation and counts it before it adds its values.
+  inline int numberOfSimulationAcquire() const { return numberOfSimulation_.load(std::memory_order_acquire); }
+  inline float valueAtAcquire(int i) const
+  {
+    return std::atomic_ref<float>(valueData()[i]).load(std::memory_order_acquire);
+  }
   inline FatherList fatherNode() const { return FatherList(this); }
   // First father (null for a node without father) and number of fathers; safe during a search.
   inline GobanNode* firstFather() const { return nbFathers() > 0 ? firstFather_ : nullptr; }
@@ -160,7 +167,7 @@ public:
 
   // --- statistics written by concurrent back-ups (relaxed atomics) ---------------------------
 
-  inline void addNumberOfSimulation(int n) { numberOfSimulation_.fetch_add(n, std::memory_order_relaxed); }
+  inline void addNumberOfSimulation(int n) { numberOfSimulation_.fetch_add(n, std::memory_order_release); }
   inline void setNumberOfSimulation(int n) { numberOfSimulation_.store(n, std::memory_order_relaxed); }
   inline float valueAt(int i) const
   {
@@ -177,7 +184,7 @@ public:
       addToValueBeforeInitiation(i, delta);
       return;
     }
-    std::atomic_ref<float>(valueData()[i]).fetch_add(delta, std::memory_order_relaxed);
+    std::atomic_ref<float>(valueData()[i]).fetch_add(delta, std::memory_order_release);
   }
   // --- [search] value buffer published atomically ---
   // A worker may read a child's cells while another worker's initiation of that child replaces

@@ -91,8 +91,8 @@ void UCTUpdatorAdvanced::meanAndVarianceUpdate(GobanNode* node, double score, do
   UCTUpdator::checkResultRange(score, scoreMax);
   ZK_ASSERT(map.count(node)==0);
   map.insert(node);
-  UCTUpdator::addResult(node, meanIndex, varianceIndex, UCTUpdator::sideToPlayValue(node, score, scoreMax));
   node->addNumberOfSimulation(1);
+  UCTUpdator::addResult(node, meanIndex, varianceIndex, UCTUpdator::sideToPlayValue(node, score, scoreMax));
   steps++;
   if (steps % 500 == 0)
     GoTools::print("%d", steps);

@@ -39,13 +39,13 @@ void UCTUpdatorAlpha::meanAndVarianceUpdate(const NodeSequence& currentSequence,
                       alphaVarianceIndex < node->nodeValue().size(),
                   "value cell outside the node's array");
     const double w = 1.0 / std::sqrt(node->numberOfSimulation() + 1.0);
+    node->addNumberOfSimulation(1);
     const double c = UCTUpdator::sideToPlayValue(node, score, scoreMax);
     UCTUpdator::addResult(node, meanIndex, varianceIndex, c);
     const double old = node->valueAt(alphaMeanIndex);
     node->setValueAt(alphaMeanIndex, float((1 - w) * old + w * c));
     node->setValueAt(alphaVarianceIndex,
                      float((1 - w) * node->valueAt(alphaVarianceIndex) + w * (c - old) * (c - old)));
-    node->addNumberOfSimulation(1);
   }
 }
 
@@ -86,12 +86,15 @@ void UCTUpdatorBeta::meanAndVarianceUpdate(GobanNode* node, double score, double
   ZK_ASSERT(betaVarianceIndex < node->nodeValue().size());
   ZK_ASSERT(betaSumExpIndex >=0);
   ZK_ASSERT(betaSumExpIndex < node->nodeValue().size());
+  // Readers outside the tree lock read the mean cell before the weight cell: the mean is
+  // discounted first, the weight (which only grows) set in one store, the result added last.
+  node->addNumberOfSimulation(1);
   for (int i = 1; i < size; i++)
-    node->setValueAt(i, float(node->valueAt(i) * beta));
+    if (i != betaSumExpIndex)
+      node->setValueAt(i, float(node->valueAt(i) * beta));
+  node->setValueAt(betaSumExpIndex, float(node->valueAt(betaSumExpIndex) * beta) + 1.0f); // rounded as the mean
   const double c = UCTUpdator::sideToPlayValue(node, score, scoreMax);
   UCTUpdator::addResult(node, betaMeanIndex, betaVarianceIndex, c);
-  node->addToValue(betaSumExpIndex, 1.0f);
-  node->addNumberOfSimulation(1);
 }
 
 } // namespace Zelk

@@ -28,10 +28,9 @@ struct ResearchCase
   bool evaluated;                              // simulations scored by the opening evaluator
 };
 
-} // namespace
-
-// Each research triple returns a legal move, and every simulation reaches the root once.
-TEST(StressResearch, EveryResearchTripleBacksUpEverySimulationWithTwoWorkers)
+// Searches the middle game with every research triple; unlock: four workers choosing outside the
+// tree lock.
+void searchEveryTriple(int unlock)
 {
   std::atomic<int> backUps{0};
   ResearchCase cases[] = {
@@ -53,7 +52,8 @@ TEST(StressResearch, EveryResearchTripleBacksUpEverySimulationWithTwoWorkers)
   for (ResearchCase& c : cases) {
     SCOPED_TRACE(c.name);
     startUp(9);
-    classicSettings(0, 2);
+    classicSettings(0, unlock ? 4 : 2);
+    SearchSettings::unlockChooseMove = unlock;
     SearchSettings::useFastBoard = 0;
     backUps.store(0);
     MoveSelector1 treeSelector(c.formula, 0, 1.0, 0, 1.0, 1.0, 10000.0, 0.4, 0.25);
@@ -74,6 +74,18 @@ TEST(StressResearch, EveryResearchTripleBacksUpEverySimulationWithTwoWorkers)
     EXPECT_GT(backUps.load(), 0);
     EXPECT_EQ(root->numberOfSimulation(), backUps.load());
   }
+}
+} // namespace
+
+// Each research triple returns a legal move, and every simulation reaches the root once: two
+// workers choosing under the tree lock, then four choosing outside it while others back up.
+TEST(StressResearch, EveryResearchTripleBacksUpEverySimulation)
+{
+  for (const int unlock : {0, 1}) {
+    SCOPED_TRACE(unlock ? "four workers, unlockChooseMove 1" : "two workers");
+    searchEveryTriple(unlock);
+  }
+  SearchSettings::unlockChooseMove = 0;
   presetSettings(1);
 }
 
