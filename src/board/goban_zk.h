@@ -585,7 +585,7 @@ public:
   double accumulateOwnership(int ownership[]) const;
   // Area score (black minus white) after removing the listed dead stones.
   double scoreWithDeadStrings(const std::vector<std::vector<int>>& deadStrings) const;
-  // Eye-rule area score; owner[p] = +1 or -1 for every owned point (neutral points untouched).
+  // Eye-rule area score; owner[p] = +1 or -1 for every owned board point, 0 for a neutral one.
   double scoreWithOwnership(int owner[]) const;
   // Eye-rule area score; blackEyes/whiteEyes[stone] = one-colour empty points next to the stone.
   double scoreWithOwnershipStatistics(int blackEyes[], int whiteEyes[]) const;
@@ -681,11 +681,13 @@ private:
 
 public:
   // Why playout mode `mode` cannot be played under the settings in force (updateCloseLiberties,
-  // useLibertiesForGP, use25BlocksForGP, the filter slots), or null when it can. Read by the
-  // start-up after the settings step and by set_random_mode. Any thread.
-  static const char* playoutModeRefusal(int mode);
-  // playoutModeRefusal(mode) is null.
-  static bool isPlayoutModeUsable(int mode);
+  // useLibertiesForGP, use25BlocksForGP, the filter slots), or null when it can.
+  // treeFillsMoveValues: every playout of the policy is a leaf playout before which the tree-search
+  // player fills moveValuesBlack/White (policies 201 and 202 need it). Read by the start-up after
+  // the settings step and by set_random_mode. Any thread.
+  static const char* playoutModeRefusal(int mode, bool treeFillsMoveValues = false);
+  // playoutModeRefusal(mode, treeFillsMoveValues) is null.
+  static bool isPlayoutModeUsable(int mode, bool treeFillsMoveValues = false);
 
 public:
   // ================= Side-road playout policies (declared by the side-policy code) =================

@@ -43,6 +43,15 @@ std::string refusal(const char* option, const std::string& reason)
   return std::string("option ") + option + ": " + reason;
 }
 
+// Every playout of the policy options is a leaf playout of the tree-search player's classic
+// scheme, before which the search fills the move-value tables (policies 201 and 202).
+bool treeFillsMoveValues(int argc, char** argv)
+{
+  return isGTPRun(argc, argv) && stringOption(argc, argv, "player", "InnerMCGoPlayer") == "InnerMCGoPlayer" &&
+         intOption(argc, argv, "useNewTrainOneGame", 0) == 0 && intOption(argc, argv, "zoneMode", 0) == 0 &&
+         intOption(argc, argv, "useRLEvaluator", 0) == 0 && intOption(argc, argv, "fillRangeFirstMode", 0) == 0;
+}
+
 // An int option whose only accepted value is the default, since what it selects is not built.
 struct OffOnly
 {
@@ -102,6 +111,13 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
     return why;
   if (const char* why = MoveSelectorGlobal::configurationError(policy))
     return why;
+  // The territory and eye back-ups read what the leaf playout's final scoring writes.
+  for (const char* statistics : {"useEndTerritories", "useEyes"})
+    if (intOption(argc, argv, statistics, 0) != 0)
+      for (const char* evaluator : {"zoneMode", "useRLEvaluator"})
+        if (intOption(argc, argv, evaluator, 0) != 0)
+          return refusal(statistics, std::string("reads the ownership of the leaf playout, which a score "
+                                                 "evaluator (") + evaluator + ") replaces");
   // Formula 17's prior term reads the worker's fast board in the node's position, which the job
   // master and the descents of schemes 1 and 2 without the fast board never update.
   if (doubleOption(argc, argv, "coefInterestingMoves", 0.0) > 0 &&
@@ -281,7 +297,7 @@ std::string playerConfigurationError(int argc, char** argv)
   if (intOption(argc, argv, "mixRandomModeRatio", 0) > 0)
     for (const char* option : {"mixRandomMode1", "mixRandomMode2"}) {
       const int mode = intOption(argc, argv, option, 1);
-      if (!Goban::isPlayoutModeUsable(mode))
+      if (!Goban::isPlayoutModeUsable(mode, treeFillsMoveValues(argc, argv)))
         return refusal(option, "playout policy " + std::to_string(mode) + " is not part of this build");
     }
 
@@ -302,7 +318,7 @@ std::string playoutModesError(int argc, char** argv)
     int mode = 1;
     if (!findIntOption(argc, argv, option, mode))
       continue;
-    if (const char* why = Goban::playoutModeRefusal(mode))
+    if (const char* why = Goban::playoutModeRefusal(mode, treeFillsMoveValues(argc, argv)))
       return refusal(option, "playout policy " + std::to_string(mode) + " cannot be played here: " + why);
   }
   return "";

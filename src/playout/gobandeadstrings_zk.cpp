@@ -201,8 +201,7 @@ double Goban::scoreWithOwnership(int owner[]) const
     for (int c = 0; c < widthOfGoban; c++) {
       const Location p = indexOnArray(r, c);
       const int o = eyeRuleOwner(p);
-      if (o != 0)
-        owner[p] = o;
+      owner[p] = o; // a neutral point too: the vector is reused from one playout to the next
       sum += o;
     }
   return sum;

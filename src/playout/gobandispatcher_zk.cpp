@@ -39,14 +39,17 @@ const char* negativeModeRefusal(int mode)
 
 } // namespace
 
-const char* Goban::playoutModeRefusal(int mode)
+const char* Goban::playoutModeRefusal(int mode, bool treeFillsMoveValues)
 {
   if (mode < 0)
     return negativeModeRefusal(mode);
   switch (mode) {
   case 201:
   case 202:
-    return "its move-value tables are filled by no search of this build";
+    return treeFillsMoveValues ? nullptr
+                               : "its move-value tables are filled only before the leaf playouts of the tree-search "
+                                 "player (player InnerMCGoPlayer, useNewTrainOneGame 0, no score evaluator, no "
+                                 "range-first playout)";
   case 20154458:
     return Zelk::updateCloseLiberties != 0 ? nullptr : "it draws from the close liberties: it needs updateCloseLiberties 1";
   case 987654321:
@@ -60,9 +63,9 @@ const char* Goban::playoutModeRefusal(int mode)
   }
 }
 
-bool Goban::isPlayoutModeUsable(int mode)
+bool Goban::isPlayoutModeUsable(int mode, bool treeFillsMoveValues)
 {
-  return playoutModeRefusal(mode) == nullptr;
+  return playoutModeRefusal(mode, treeFillsMoveValues) == nullptr;
 }
 
 Location Goban::randomOutOneMove(int mode, LocationList*& list, int threshold, bool willBePlayed) const

@@ -188,6 +188,11 @@ void InnerMCGoPlayer::selfTrainOneGame(const Goban& root, int t)
     unlockTree();
     value = playoutAndGetScore(t, board, path, moves);
     lockTree();
+  } else if (treeUpdatorGlobal && treeUpdatorGlobal->getUseEndTerritories()) {
+    value = board.scoreWithOwnership(threadOwnership[t].data()); // the territory back-up reads it
+  } else if (treeUpdatorGlobal && treeUpdatorGlobal->getUseEyes()) {
+    value = board.scoreWithOwnershipStatistics(threadOwnershipStatisticsA[t].data(),
+                                               threadOwnershipStatisticsB[t].data());
   } else {
     value = board.score();
   }
@@ -195,14 +200,19 @@ void InnerMCGoPlayer::selfTrainOneGame(const Goban& root, int t)
   if (value > k)
     nbBlackWinsSinceDisplay.fetch_add(1, std::memory_order_relaxed);
 
-  if (treeUpdatorGlobal) {
-    // The territory and eye back-ups of the classic scheme are refused at start-up.
-    ZK_ASSERT_MSG(!treeUpdatorGlobal->getUseEndTerritories() && !treeUpdatorGlobal->getUseEyes(),
-                  "useEndTerritories and useEyes need back-ups this build does not hold");
-    treeUpdatorGlobal->update(treeSelectorGlobal, playerTree, path, board, value, k, playoutMoves[t],
-                              playoutFirstPlayed[t], treeFirstPlayed[t], moves);
+  if (treeUpdatorGlobal && treeUpdatorGlobal->getUseEndTerritories()) {
+    treeUpdatorGlobal->update(playerTree, path, threadOwnership[t], board, k, playoutMoves[t], playoutFirstPlayed[t],
+                              treeFirstPlayed[t], moves);
+  } else if (treeUpdatorGlobal && treeUpdatorGlobal->getUseEyes()) {
+    treeUpdatorGlobal->updateWithNodeStats(playerTree, path, threadOwnershipStatisticsA[t],
+                                           threadOwnershipStatisticsB[t], board, value, k, playoutMoves[t],
+                                           playoutFirstPlayed[t], treeFirstPlayed[t], moves);
+  } else {
+    if (treeUpdatorGlobal)
+      treeUpdatorGlobal->update(treeSelectorGlobal, playerTree, path, board, value, k, playoutMoves[t],
+                                playoutFirstPlayed[t], treeFirstPlayed[t], moves);
+    treeUpdator->update(playerTree, path, board, value, k);
   }
-  treeUpdator->update(playerTree, path, board, value, k);
   updateAutoKomi(root, value);
   noteSequenceLength(path.size());
   treeSelector->updateUrgencyAlongSequence(path);

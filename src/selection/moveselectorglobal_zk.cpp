@@ -121,8 +121,9 @@ const char* MoveSelectorGlobal::configurationError(const Choices& c)
   if (c.blockMode != 0 && c.useNewTrainOneGame > 3)
     return "blockMode: the block modes initialise nodes on the Goban road (useNewTrainOneGame 0 to 3), not "
            "on the fast board";
-  if (c.interestingMoveMode == 1000)
-    return "interestingMoveMode 1000 is not available";
+  if (c.interestingMoveMode == 1000 && c.useEndTerritories == 0)
+    return "interestingMoveMode 1000 lowers moves by the territory statistics of the back-up, which it keeps only "
+           "with useEndTerritories (set useEndTerritories)";
   if (c.useDistancesByBlock < 0 || c.useDistancesByBlock > 2)
     return "useDistancesByBlock must be 0, 1 or 2";
   if (c.historySizeForPrecomputed < 1)

@@ -367,6 +367,11 @@ private:
                       bool bitmapTest) const;
   // The kept score of loc when the node keeps scores and has one; else -10 (absent).
   double keptValue(GobanNode* node, Location loc);
+  // interestingMoveMode 1000: the nearest ancestor of node with territory statistics (asserts a
+  // back-up that keeps them), or null; and how much a settled point of it lowers loc's value,
+  // territoriesLimit * |average owner - 0.5| ^ powTerritoriesBonus.
+  GobanNode* territoryAncestor(GobanNode* node) const;
+  double territoryPenalty(GobanNode* ancestor, Location loc) const;
   // n-best capacity for the current board size; 0: no list.
   int nBestCapacity() const;
   // --- frame of the urgency formulas ---

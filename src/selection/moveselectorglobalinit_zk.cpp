@@ -107,7 +107,7 @@ void MoveSelectorGlobal::initiateGobanNodeUrgency(GobanNode* node, const Goban& 
       return;
     }
     state.priorCountDiscount = 0.0;
-    ZK_ASSERT_MSG(interestingMoveMode != 1000, "interestingMoveMode 1000 is refused at start-up");
+    GobanNode* territory = interestingMoveMode == 1000 ? territoryAncestor(node) : nullptr;
     const auto* heuristic = dynamic_cast<const SimpleHeuristicScoreEvaluator*>(priorEvaluator);
     if (heuristic && (heuristic->mode == 2 || heuristic->mode == 6 || heuristic->mode == 10)) {
       for (int row = 0; row < height; row++)
@@ -116,6 +116,8 @@ void MoveSelectorGlobal::initiateGobanNodeUrgency(GobanNode* node, const Goban& 
           if (urgency.load(location) <= 0)
             continue;
           double h = heuristic->evaluateMoveByHeuristic(goban, location);
+          if (territory)
+            h -= territoryPenalty(territory, location);
           if (h <= 0)
             h = 0.01;
           else if (h >= 1)

@@ -120,10 +120,26 @@ double MoveSelectorGlobal::interestingMoveValue(GobanNode* node, const Goban& go
   }());
 }
 
+GobanNode* MoveSelectorGlobal::territoryAncestor(GobanNode* node) const
+{
+  const UCTUpdatorGlobal* global = updator();
+  ZK_ASSERT_MSG(global && global->getUseEndTerritories(), "updator()->getUseEndTerritories()");
+  return global->firstAncestorWithStats(node, 0, 10);
+}
+
+double MoveSelectorGlobal::territoryPenalty(GobanNode* ancestor, Location loc) const
+{
+  const NodeStats& rows = ancestor->getStats();
+  const double share = rows.load(0, loc) / (rows.load(0, 0) + 1e-10);
+  return territoriesLimit * std::pow(std::fabs(share - 0.5), powTerritoriesBonus);
+}
+
 double MoveSelectorGlobal::saveValueForInterestingMoveValue(GobanNode* node, const Goban&, Location loc,
                                                             double value)
 {
-  ZK_ASSERT_MSG(interestingMoveMode != 1000, "interestingMoveMode 1000 is refused at start-up");
+  if (interestingMoveMode == 1000)
+    if (GobanNode* ancestor = territoryAncestor(node))
+      value -= territoryPenalty(ancestor, loc);
   VectorMemoryPool<float>& kept = node->interestingMoveValues;
   if (kept.size() > loc)
     kept[loc] = float(value);

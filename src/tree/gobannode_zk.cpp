@@ -39,11 +39,10 @@ void NodeStats::addAllValues(int row, const std::vector<int>& v)
   const int size = stride;
   ZK_ASSERT(int(v.size())>=size);
   ZK_ASSERT(row >= 0 && row < getNbStats());
-  float* r = &values[row * stride];
-  const float d = r[1];
-  r[0] = r[0] * d + 1;
+  const float d = load(row, 1);
+  store(row, 0, load(row, 0) * d + 1);
   for (int i = 2; i < stride; i++)
-    r[i] = r[i] * d + v[i];
+    store(row, i, load(row, i) * d + float(v[i]));
 }
 
 void NodeStats::reset(int newStride)

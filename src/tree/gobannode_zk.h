@@ -50,7 +50,8 @@ public:
   int getNbStats() const;
   // Appends a row {0, discount, 0, ...}; the storage is replaced by an exact-size pool array.
   void addStat(double discount);
-  // Row r: cell 0 = cell 0 * d + 1, cell i = cell i * d + v[i] for i >= 2 (d = cell 1).
+  // Row r: cell 0 = cell 0 * d + 1, cell i = cell i * d + v[i] for i >= 2 (d = cell 1); each
+  // cell by relaxed atomics (one writer, concurrent readers).
   void addAllValues(int row, const std::vector<int>& v);
   // Cell x of row r.
   inline float& at(int row, int x) { return values[row * stride + x]; }
@@ -67,11 +68,16 @@ public:
   // Cell x of row r read and written by relaxed atomics (rows that concurrent readers see).
   inline float load(int row, int x) const
   {
-    return std::atomic_ref<float>(values.data[row * stride + x]).load(std::memory_order_relaxed);
+    return std::atomic_ref<float>(data()[row * stride + x]).load(std::memory_order_relaxed);
   }
   inline void store(int row, int x, float v)
   {
-    std::atomic_ref<float>(values.data[row * stride + x]).store(v, std::memory_order_relaxed);
+    std::atomic_ref<float>(data()[row * stride + x]).store(v, std::memory_order_relaxed);
+  }
+  // The array as growRows last published it (a reader that saw the rows sees their array).
+  inline float* data() const
+  {
+    return std::atomic_ref<float*>(const_cast<float*&>(values.data)).load(std::memory_order_acquire);
   }
   // Cell = cell * the row's discount (cell 1) + delta.
   inline void decayedAdd(int row, int x, double delta)

@@ -50,8 +50,6 @@ const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int upd
     return error;
   if (updateFormula < 0 || updateFormula > 12)
     return "updateFormula must be from 0 to 12";
-  if (updateFormula == 8)
-    return "updateFormula 8 (the capture statistics back-up) is not available in this build";
   if (useNewTrainOneGame < 0 || useNewTrainOneGame > 4)
     return "useNewTrainOneGame must be from 0 to 4";
   if (useNewTrainOneGame >= 1) {
@@ -72,6 +70,14 @@ const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int upd
     return "useNewTrainOneGame 1 and 2 back up with updateFormula 0 only (give --updateFormula 0)";
   if (useNewTrainOneGame >= 3 && updateFormula > 1)
     return "useNewTrainOneGame 3 and 4 back up with updateFormula 0 or 1 only";
+  if (useNewTrainOneGame == 0 && useFastBoard > 0) {
+    if (useEndTerritories != 0)
+      return "useEndTerritories reads the ownership of the Goban playout, which the fast-board playout "
+             "(useFastBoard) does not write";
+    if (useEyes != 0)
+      return "useEyes reads the eye counts of the Goban playout, which the fast-board playout (useFastBoard) "
+             "does not write";
+  }
   const bool keepsRows = updateFormula == 3 || updateFormula >= 9;
   if (keepsRows && useEndTerritories != 0)
     return "updateFormula 3 and 9 to 12 keep node statistics rows, which useEndTerritories also writes";
@@ -80,8 +86,14 @@ const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int upd
   if (keepsRows && numUpdateFormulaeMoveSelector == 21)
     return "updateFormula 3 and 9 to 12 keep node statistics rows, in which numUpdateFormulaeMoveSelector 21 keeps "
            "its free-move list";
-  if ((updateFormula == 9 || updateFormula == 11 || updateFormula == 12) && useFastBoard == 0)
-    return "updateFormula 9, 11 and 12 read the worker's fast board after the playout: they need useFastBoard";
+  if (updateFormula == 8 && useEyes != 0)
+    return "updateFormula 8 keeps its capture table in the node statistics rows, whose rows 0 and 1 useEyes "
+           "also writes";
+  if (updateFormula == 8 && numUpdateFormulaeMoveSelector == 21)
+    return "updateFormula 8 keeps its capture table in the node statistics rows, in which "
+           "numUpdateFormulaeMoveSelector 21 keeps its free-move list";
+  if ((updateFormula == 8 || updateFormula == 9 || updateFormula == 11 || updateFormula == 12) && useFastBoard == 0)
+    return "updateFormula 8, 9, 11 and 12 read the worker's fast board after the playout: they need useFastBoard";
   if (updateFormula == 7 && numUpdateFormulaeMoveSelector != -1 && numUpdateFormulaeMoveSelector != 19)
     return "updateFormula 7 reads the best moves that only numUpdateFormulaeMoveSelector 19 notes in the path";
   return nullptr;
@@ -165,7 +177,7 @@ void UCTUpdatorGlobal::sizeLastNode(const NodeSequence& currentSequence)
   }
 }
 
-void UCTUpdatorGlobal::growRows(GobanNode* node, int rows) const
+void UCTUpdatorGlobal::growRows(GobanNode* node, int rows, double discount) const
 {
   NodeStats& stats = node->getStats();
   ZK_ASSERT_MSG(stats.getStride() > 0, "size>0");
@@ -173,7 +185,7 @@ void UCTUpdatorGlobal::growRows(GobanNode* node, int rows) const
     return;
   if (nodeGuard)
     nodeGuard->hold(node);
-  stats.growRows(rows, 1.0);
+  stats.growRows(rows, discount);
   if (nodeGuard)
     nodeGuard->release(node);
 }
@@ -240,7 +252,10 @@ void UCTUpdatorGlobal::update(MoveSelectorGlobal* moveSelector, GoGameTree& tree
         u.updateAMAF6(a.selector, a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent,
                       a.treeMoves);
       },
-      nullptr, // 8: the capture statistics back-up, refused at start-up
+      [](UCTUpdatorGlobal& u, const BackUp& a) {
+        u.updateAMAFCapture(a.selector, a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent,
+                            a.treeMoves);
+      },
       [](UCTUpdatorGlobal& u, const BackUp& a) {
         u.updateAMAFBlock(a.selector, a.tree, a.path, a.goban, a.result, a.playoutMoves, a.stamps, a.descent,
                           a.treeMoves);

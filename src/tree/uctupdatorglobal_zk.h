@@ -20,6 +20,7 @@
 namespace Zelk {
 
 class AmafBatch;
+class FastBoard;
 class MoveSelectorGlobal;
 
 // What the back-up takes before it replaces a node's statistics rows or widens its zone bitmap:
@@ -49,13 +50,15 @@ public:
                    int treeDepthAllAtFirstLimit, int simulationDepthAllAtFirstLimit, int updatorMode, int meanIndex,
                    int varianceIndex);
   // For the player builder at start-up: why these settings cannot be backed up by this build, or
-  // null. Refused: updateFormula outside 0..12, and 8; useNewTrainOneGame outside 0..4; schemes 1
+  // null. Refused: updateFormula outside 0..12; useNewTrainOneGame outside 0..4; schemes 1
   // to 4 without memory economy, without avoidAMAFPreventInTree 1 or outside updatorMode 1;
-  // schemes 1 to 3 with useEndTerritories or useEyes; schemes 1 and 2 with an updateFormula other
-  // than 0, schemes 3 and 4 with formulas other than 0 and 1; formulas 3 and 9 to 12 beside another writer of the node
-  // statistics rows (useEndTerritories, useEyes, numUpdateFormulaeMoveSelector 21); formulas 9,
-  // 11 and 12 without the fast board; formula 7 without urgency formula 19, which notes the best
-  // moves it reads; an updatorMode or discountBeta that UCTUpdator refuses. useFastBoard and
+  // schemes 1 to 3 with useEndTerritories or useEyes; scheme 0 with useEndTerritories or useEyes
+  // and the fast board (its playout writes no ownership); schemes 1 and 2 with an updateFormula
+  // other than 0, schemes 3 and 4 with formulas other than 0 and 1; formulas 3 and 9 to 12 beside
+  // another writer of the node statistics rows (useEndTerritories, useEyes,
+  // numUpdateFormulaeMoveSelector 21), formula 8 beside useEyes or urgency formula 21; formulas
+  // 8, 9, 11 and 12 without the fast board; formula 7 without urgency formula 19, which notes the
+  // best moves it reads; an updatorMode or discountBeta that UCTUpdator refuses. useFastBoard and
   // numUpdateFormulaeMoveSelector at -1: not known, their checks are skipped.
   static const char* configurationError(int useNewTrainOneGame, int updateFormula, int avoidAMAFPreventInTree,
                                         int globalPlayerUseMemoryEconomy, double discountBeta, int updatorMode,
@@ -93,7 +96,7 @@ public:
   // of updateFormula: 0 updateAMAF2 with avoidAMAFPreventInTree set, else the playout record's
   // own-colour moves weighted lambdaForAMAF2^depth; 1 every playout move with the result of its
   // colour; 2 updateTwiceAllMovesAsFirst; 3 updateSequences; 4 updateAMAF3; 5 updateAMAF4; 6
-  // updateAMAF5; 7 updateAMAF6; 9 updateAMAFBlock; 10 updateAMAF2WithStats; 11
+  // updateAMAF5; 7 updateAMAF6; 8 updateAMAFCapture; 9 updateAMAFBlock; 10 updateAMAF2WithStats; 11
   // updateAMAFNotPlayed; 12 updateAMAFLocal. Rules 0 and 1 walk up from the deepest node (one
   // higher with memory economy) for at most treeDepthAllAtFirstLimit nodes. Asserts a formula of
   // this build.
@@ -214,6 +217,75 @@ public:
                        std::vector<int>& moveStamps, std::vector<int>& descentRecord,
                        const std::vector<int>& treeMoves, double komi);
 
+  // Formula 8: updateCaptureStats, then from the deepest node (one higher with memory economy)
+  // up for at most treeDepthAllAtFirstLimit nodes the checked walk in which every later tree move
+  // is stamped whoever played it and credited when played from a node of this node's side, and
+  // every playout entry of the node's sign not marked above the counter is credited; a credit adds
+  // v (1 - a) + Q a and 1, Q = captureEstimate, a = coefTwice for a node of at most
+  // coefForTerritoryScore simulations, else 0. At the root rows 5 and 6 also sum Q and count the
+  // credits. Asserts the worker's fast board ("board"). The selector, tree and descentRecord are
+  // not read.
+  void updateAMAFCapture(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
+                         const Goban& goban, double result, const FastSmallVector<int, true>& playoutMoves,
+                         std::vector<int>& moveStamps, std::vector<int>& descentRecord,
+                         const std::vector<int>& treeMoves);
+  // Formula 8's ownership table in every path node (the last one left out under memory economy):
+  // rows grown to 11 (row 4 cells 3..height*(height+2)+1 set to 2.0 when rows were added); rows
+  // 1, 3, 8 and 10 count the back-up in cell 0; per board point, the worker's fast board's owner
+  // black adds v and 1 to rows 2 and 3, any other owner to rows 9 and 10 (v: result seen from the
+  // node's side). Asserts the worker's fast board ("board").
+  void updateCaptureStats(double result, const NodeSequence& currentSequence);
+
+  // --- territory and eye statistics (classic scheme, under the player's tree lock) -----------
+
+  // Territory back-up: path nodes from the next-to-last up with at least useEndTerritories
+  // simulations record territory (+1 black, -1 white per point) in row 0 (discount
+  // betaForTerritoryScore); the deepest of them with more than 5 records is the reference. The
+  // score backed up is the sum over the board points of territory, mixed as (1 - c) own + c
+  // reference average (c = coefForTerritoryScore) outside the zone bitmap of the deepest path
+  // node that has one; then update(nullptr, ...) and the plain update with that score and komi.
+  // estimatedBlackWins counts the estimated black wins since the last back-up without reference;
+  // "Estimate the position as: %f for black" is printed at the root's 1000th record. territory
+  // holds at least one int per location.
+  virtual void update(GoGameTree& tree, const NodeSequence& currentSequence, const std::vector<int>& territory,
+                      const Goban& goban, double komi, const FastSmallVector<int, true>& playoutMoves,
+                      std::vector<int>& moveStamps, std::vector<int>& descentRecord,
+                      const std::vector<int>& treeMoves);
+  // Eye back-up: path nodes from the next-to-last up with at least useEyes simulations record the
+  // black eye counts in row 0 and the white ones in row 1 (discount 1); then update(nullptr, ...)
+  // and the plain update with score and komi. The eye vectors hold at least one int per location.
+  virtual void updateWithNodeStats(GoGameTree& tree, const NodeSequence& currentSequence,
+                                   const std::vector<int>& blackEyes, const std::vector<int>& whiteEyes,
+                                   const Goban& goban, double score, double komi,
+                                   const FastSmallVector<int, true>& playoutMoves, std::vector<int>& moveStamps,
+                                   std::vector<int>& descentRecord, const std::vector<int>& treeMoves);
+  double getEstimatedBlackWins() const { return estimatedBlackWins; }
+
+  // --- move values read from the statistics (no lock; cells read once each) ------------------
+
+  // values resized to node's urgency array (new cells 0) and filled on the board points. Mode 0:
+  // wins / count + 1 / sqrt(count) of the node's all-moves-as-first cells, 0.5 without wins or
+  // count. Modes 1 and 2: TreeUpdator's answer. Modes 3 and 4: row mode - 3 average of the first
+  // node up the first-father chain (never a node without father) whose rows 0 and 1 both count
+  // more than 10 records, where that node's urgency is above 0, else 0.5; pass and border 0.
+  // Asserts a node and an urgency array of the board's size; another mode ends the process.
+  void initializeMoveValues(int mode, GobanNode* node, std::vector<double>& values) const override;
+  // The first node from node up the first-father chain, never one without father, whose
+  // statistics row `row` exists and counts more than threshold records; null when none (also on
+  // a cycle of first fathers).
+  GobanNode* firstAncestorWithStats(GobanNode* node, int row, int threshold) const;
+  // Formula 8's capture value of a later move at location by the side to play at node: 0.5 for
+  // the pass and for a node of 10 statistics rows or fewer; else 1 when board (the worker's fast
+  // board after the playout) still holds a stone of that side there, 0 when not.
+  double captureEstimate(int location, const Goban& goban, const FastBoard* board, GobanNode* node) const;
+
+  // --- diagnostics ---------------------------------------------------------------------------
+
+  // Writes prefix + "_cla" and "_aaf" (per series index, the correlation of the Y and X series,
+  // "-2 " when either holds 10 values or fewer) and "_claN" and "_aafN" (the mean of each N
+  // series), one line each. false, writing nothing, when one of the files cannot be opened.
+  bool saveCorrelationData(const char* prefix) const;
+
   // --- territory and helpers of the formulas -------------------------------------------------
 
   // Black's value to credit at node for the final position on the worker's fast board: inside
@@ -264,9 +336,9 @@ public:
   bool keepDataForCorrelations;       // stored and copied only
   bool globalPlayerUseMemoryEconomy;  // nodes get their full arrays only when initiated
   bool initializeByGrandFather;       // virtual counts only for nodes with a grandfather
-  int useEndTerritories;              // territory statistics (read by the tree policy)
-  int useEyes;                        // eye statistics (read by the player)
-  int updateFormula;                  // all-moves-as-first back-up rule, 0 to 12 (8 not in this build)
+  int useEndTerritories;              // territory statistics from this many node simulations; 0 off
+  int useEyes;                        // eye statistics from this many node simulations; 0 off
+  int updateFormula;                  // all-moves-as-first back-up rule, 0 to 12
   int equivalentSimulationsForInitialization; // virtual games of a fully weighted prior
   double coefForTerritoryScore;       // territory score weight
   double betaForTerritoryScore;       // territory score exponent
@@ -300,8 +372,8 @@ private:
   int deepestWalked(const NodeSequence& currentSequence) const;
   // Memory economy: the last node gets three zero cells when it has fewer.
   void sizeLastNode(const NodeSequence& currentSequence);
-  // The first node's statistics rows grown to at least rows (discount 1), under the guard.
-  void growRows(GobanNode* node, int rows) const;
+  // The node's statistics rows grown to at least rows (new rows with discount), under the guard.
+  void growRows(GobanNode* node, int rows, double discount = 1.0) const;
 
   // A counter that clones copy by value.
   struct CopyableCounter
@@ -317,6 +389,9 @@ private:
   };
 
   NodeGuard* nodeGuard = nullptr;           // protection of a node against choices; not owned
+  // Estimated black wins of the territory back-up since its last simulation without reference
+  // node; written under the classic scheme's tree lock.
+  double estimatedBlackWins = 0;
   mutable CopyableCounter disagreements;    // scoreForThisNode's samples whose score and result differ
   // Formula 11's history, restarted when the first node of the path changes; written only under
   // the classic scheme's tree lock.

@@ -113,8 +113,9 @@ TEST(DeadStrings, EyeRuleScores)
   const double s = g.scoreWithOwnership(owner.data());
   EXPECT_EQ(owner[at(g, 0, 0)], 1);
   EXPECT_EQ(owner[at(g, 0, 4)], -1);
-  EXPECT_EQ(owner[at(g, 0, 2)], 7); // neutral points are not written
-  EXPECT_EQ(owner[at(g, 1, 2)], 7);
+  EXPECT_EQ(owner[at(g, 0, 2)], 0); // neutral points are cleared: a reused vector holds no stale owner
+  EXPECT_EQ(owner[at(g, 1, 2)], 0);
+  EXPECT_EQ(owner[0], 7);           // the pass and border cells are left alone
   std::vector<int> sum(g.gobanState.size(), 0);
   EXPECT_EQ(g.accumulateOwnership(sum.data()), s);
   std::vector<int> blackEyes(g.gobanState.size(), 5), whiteEyes(g.gobanState.size(), 5);
