@@ -34,7 +34,6 @@ FastBoard* workerBoard()
 void UCTUpdatorGlobal::updateCaptureStats(double result, const NodeSequence& currentSequence)
 {
   const FastBoard* board = workerBoard();
-  const int width = GobanNode::width;
   for (int f = currentSequence.size() - 1 - (useMemoryEco() ? 1 : 0); f >= 0; f--) {
     GobanNode* node = currentSequence[f];
     NodeStats& rows = node->getStats();
@@ -47,13 +46,11 @@ void UCTUpdatorGlobal::updateCaptureStats(double result, const NodeSequence& cur
       for (int i = 3; i <= GobanNode::height * (GobanNode::height + 2) + 1; i++)
         rows.store(fresh, i, freshMark);
     const double v = sideView(node, result);
-    for (int row = 1; row <= GobanNode::height; row++)
-      for (int column = 1; column <= width; column++) {
-        const int l = row * (width + 2) + column;
-        const bool black = board->getOwner(l) == 1;
-        rows.decayedAdd(black ? blackSide : otherSide, l, v);
-        rows.decayedAdd(black ? blackCount : otherCount, l, 1);
-      }
+    GobanNode::forEachPoint([&](int l) {
+      const bool black = board->getOwner(l) == 1;
+      rows.decayedAdd(black ? blackSide : otherSide, l, v);
+      rows.decayedAdd(black ? blackCount : otherCount, l, 1);
+    });
   }
 }
 

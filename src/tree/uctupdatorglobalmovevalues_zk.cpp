@@ -30,15 +30,6 @@ void checkValuesSize(const std::vector<double>& values)
   }
 }
 
-template <class F>
-void forEachPoint(F&& f)
-{
-  const int width = GobanNode::width;
-  for (int row = 1; row <= GobanNode::height; row++)
-    for (int column = 1; column <= width; column++)
-      f(row * (width + 2) + column);
-}
-
 // Walks the first-father chain from node; visit(n) true stops the walk at n. Returns the node the
 // walk stopped at (one without father when nothing stopped it), null on a cycle of first fathers
 // (position repetitions can link the root below a node).
@@ -73,7 +64,7 @@ void UCTUpdatorGlobal::initializeMoveValues(int mode, GobanNode* node, std::vect
     values.resize(urgency.size(), 0.0);
     checkValuesSize(values);
     const bool counts = node->nodeValue().size() >= 3 + nbLocations();
-    forEachPoint([&](int l) {
+    GobanNode::forEachPoint([&](int l) {
       const double wins = urgency.load(l);
       const double count = counts ? node->valueAt(3 + l) : 0.0;
       values[l] = wins > 0 && count > 0 ? wins / count + 1 / std::sqrt(count) : 0.5;
@@ -98,7 +89,7 @@ void UCTUpdatorGlobal::initializeMoveValues(int mode, GobanNode* node, std::vect
     values.assign(stop->nodeUrgency().size(), 0.0);
     checkValuesSize(values);
     const int row = mode - 3;
-    forEachPoint([&](int l) {
+    GobanNode::forEachPoint([&](int l) {
       if (source && source->nodeUrgency().load(l) > 0) {
         const NodeStats& rows = source->getStats();
         values[l] = rows.load(row, l) / (rows.load(row, 0) + 1e-10);
