@@ -70,14 +70,6 @@ const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int upd
     return "useNewTrainOneGame 1 and 2 back up with updateFormula 0 only (give --updateFormula 0)";
   if (useNewTrainOneGame >= 3 && updateFormula > 1)
     return "useNewTrainOneGame 3 and 4 back up with updateFormula 0 or 1 only";
-  if (useNewTrainOneGame == 0 && useFastBoard > 0) {
-    if (useEndTerritories != 0)
-      return "useEndTerritories reads the ownership of the Goban playout, which the fast-board playout "
-             "(useFastBoard) does not write";
-    if (useEyes != 0)
-      return "useEyes reads the eye counts of the Goban playout, which the fast-board playout (useFastBoard) "
-             "does not write";
-  }
   const bool keepsRows = updateFormula == 3 || updateFormula >= 9;
   if (keepsRows && useEndTerritories != 0)
     return "updateFormula 3 and 9 to 12 keep node statistics rows, which useEndTerritories also writes";
@@ -86,6 +78,14 @@ const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int upd
   if (keepsRows && numUpdateFormulaeMoveSelector == 21)
     return "updateFormula 3 and 9 to 12 keep node statistics rows, in which numUpdateFormulaeMoveSelector 21 keeps "
            "its free-move list";
+  if (useNewTrainOneGame == 0 && useFastBoard > 0) {
+    if (useEndTerritories != 0)
+      return "useEndTerritories reads the ownership of the Goban playout, which the fast-board playout "
+             "(useFastBoard) does not write";
+    if (useEyes != 0)
+      return "useEyes reads the eye counts of the Goban playout, which the fast-board playout (useFastBoard) "
+             "does not write";
+  }
   if (updateFormula == 8 && useEyes != 0)
     return "updateFormula 8 keeps its capture table in the node statistics rows, whose rows 0 and 1 useEyes "
            "also writes";

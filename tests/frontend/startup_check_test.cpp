@@ -79,7 +79,7 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--19", "--useNewTrainOneGame", "1"}, "updateFormula 0"},
       // The classic back-up formulas: what each needs beside it.
       {{"--9", "--updateFormula", "13"}, "updateFormula"},
-      {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "8"}, "updateFormula"},
+      {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "8", "--useFastBoard", "0"}, "updateFormula"},
       {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "9", "--useFastBoard", "0"}, "useFastBoard"},
       {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "3", "--useEyes", "1"}, "useEyes"},
       {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "7"}, "numUpdateFormulaeMoveSelector"},

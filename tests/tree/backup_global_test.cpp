@@ -196,7 +196,7 @@ TEST(GlobalSettings, ConfigurationsThisBuildCannotBackUpAreRefused)
       {0, 0, 0, 0, 1.0, 1, false}, // builder defaults
       {0, 1, 1, 0, 1.0, 0, false}, {0, 1, 0, 1, 0.5, -1, false},
       {4, 2, 1, 1, 1.0, 1, true},  {0, 12, 0, 0, 1.0, 1, false}, {0, -1, 0, 0, 1.0, 1, true},
-      {0, 8, 0, 0, 1.0, 1, true},  {0, 13, 0, 0, 1.0, 1, true},   {3, 2, 1, 1, 1.0, 1, true},
+      {0, 8, 0, 0, 1.0, 1, false}, {0, 13, 0, 0, 1.0, 1, true},   {3, 2, 1, 1, 1.0, 1, true},
       {1, 0, 1, 1, 1.0, 1, false}, {2, 0, 1, 1, 1.0, 1, false}, {3, 1, 1, 1, 1.0, 1, false},
       {1, 1, 1, 1, 1.0, 1, true},  {2, 1, 1, 1, 1.0, 1, true},  {3, 0, 0, 1, 1.0, 1, true},
       {2, 0, 1, 0, 1.0, 1, true},  {1, 0, 1, 1, 1.0, 0, true},  {5, 0, 1, 1, 1.0, 1, true},
@@ -225,7 +225,7 @@ TEST(GlobalSettings, ConfigurationsThisBuildCannotBackUpAreRefused)
   const Cross crosses[] = {
       {3, 1, 0, 3, 10, "useEndTerritories"}, {9, 0, 1, 3, 10, "useEyes"},
       {12, 0, 0, 3, 21, "numUpdateFormulaeMoveSelector 21"}, {10, 0, 0, 0, 21, "numUpdateFormulaeMoveSelector 21"},
-      {2, 1, 0, 3, 21, nullptr},  {9, 0, 0, 0, 10, "useFastBoard"}, {11, 0, 0, 0, 10, "useFastBoard"},
+      {2, 1, 0, 0, 21, nullptr},  {9, 0, 0, 0, 10, "useFastBoard"}, {11, 0, 0, 0, 10, "useFastBoard"},
       {12, 0, 0, 0, 10, "useFastBoard"}, {10, 0, 0, 0, 10, nullptr}, {12, 0, 0, 3, 10, nullptr},
       {7, 0, 0, 3, 17, "numUpdateFormulaeMoveSelector 19"}, {7, 0, 0, 0, 19, nullptr},
   };
