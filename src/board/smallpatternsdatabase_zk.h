@@ -12,17 +12,47 @@ namespace Zelk {
 
 class Goban;
 class SPDecisionTree;
+class SPDecisionTreeNode;
 
-// One pattern in one orientation.
+// One pattern in one orientation: elements, each a code and an offset from the move point. Copied
+// freely; read by any thread once its store is filled.
 struct DummyPatternRepresentation {
-  std::vector<int> toMatch;        // element codes: 0 empty, 1 other, 2 own, 3 outside, ...
+  // Point codes of matchPatternElement: a point seen from the side to move.
+  static constexpr int pointEmpty = 0, pointOwn = 1, pointOther = 2, pointOutside = 3;
+
+  // Appends an element of code at (dx, dy) and sets the name.
+  void addElement(int code, int dx, int dy, const std::string& patternName);
+  // Whether element code accepts a point of pointCode (0 empty, 1 own, 2 other, 3 outside).
+  // Codes: 0 empty, 1 other, 2 own, 3 other or empty, 4 own or empty, 5 outside; others assert.
+  static bool matchPatternElement(int pointCode, int code);
+  // Whether element code accepts the point (x + dx, y + dy) of goban (row, column each bounded:
+  // a point past any edge is outside).
+  static bool matchPatternElement(const Goban& goban, int x, int y, int code, int dx, int dy);
+  // Whether every element accepts goban around location (true for a pattern without elements).
+  bool match(const Goban& goban, Location location) const;
+  // Index of the first element at (dx, dy), or -1.
+  int findElement(int dx, int dy) const;
+  // Removes element index, the last element taking its place.
+  void deleteElement(int index);
+  // "Pattern <name>", then one "match <code> i=<dx>, j=<dy>" line an element, by GoTools::print.
+  void print() const;
+
+  std::vector<int> toMatch;        // element codes (above)
   std::vector<int> positionsDiffX; // row offset of each element from the move point
   std::vector<int> positionsDiffY; // column offset of each element from the move point
   std::string name;                // the pattern's name
 };
 
+// The code of point (row, column) of goban for the side to move: 0 empty, 1 own, 2 other, 3 off the
+// board (row and column each checked).
+int patternPointCode(const Goban& goban, int row, int column);
+
 class SmallPatternsDatabase {
 public:
+  static constexpr int invalidElement = -3;       // patternElementFromChar of a character outside the table
+  static constexpr size_t maxLineLength = 100000; // longer lines make the file unusable
+
+  // ================= Construction =================
   // An empty database: no patterns, no tree.
   SmallPatternsDatabase();
   // Frees the tree when there is one (through treeDeleter) and the patterns.
@@ -30,9 +60,34 @@ public:
   SmallPatternsDatabase(const SmallPatternsDatabase&) = delete;
   SmallPatternsDatabase& operator=(const SmallPatternsDatabase&) = delete;
 
-  // Whether the store accepts a move of the side to play at location of goban; false for the empty
-  // store. Defined with the pattern code (src/knowledge). Any thread while nobody fills the store.
+  // ================= Loading (one thread, before any search) =================
+  // Replaces the patterns by the diagrams of fileName, each in eight orientations; a diagram of
+  // fewer than minPatternSize elements is dropped. false, with no pattern and a message in *why
+  // when given (file, line, character), when the file cannot be opened, holds a line longer than
+  // maxLineLength or a diagram character outside the table. The tree is left as it was.
+  bool loadFromFile(const char* fileName, int minPatternSize, std::string* why = nullptr);
+  // Adds the eight orientations of one diagram (rows of characters, all in the table) unless it has
+  // no '*' or fewer than minPatternSize elements.
+  void parsePattern(const std::vector<std::string>& rows, const std::string& name, int minPatternSize);
+  // The element code of a diagram character: 0 '.', 1 'X' 'Y', 2 'O', 3 'x', 4 'o', 5 '|' '-' '+',
+  // -2 '?' '!', -1 '*'; invalidElement for any other.
+  static int patternElementFromChar(int character);
+  // Row and column of the move point: the first '*' of the first row holding one; false without.
+  static bool findMovePoint(const std::vector<std::string>& rows, int& row, int& column);
+
+  // ================= Compiling =================
+  // Replaces the tree by one compiled from the patterns now held.
+  void buildTreeFromPatterns();
+  // A new tree (owned by the caller) whose leaves answer 1 exactly where some pattern of the list
+  // matches: each inner node tests the offset that keeps its largest child list smallest.
+  static SPDecisionTreeNode* buildTree(const std::vector<DummyPatternRepresentation>& patterns);
+
+  // ================= Queries (any thread while nobody fills the store) =================
+  // Whether some pattern accepts a move of the side to play at location of goban: through the tree
+  // once compiled, else trying the patterns in order.
   bool classify(const Goban& goban, Location location) const;
+  // Every pattern, then the tree when there is one, by GoTools::print.
+  void print() const;
 
   std::vector<DummyPatternRepresentation> patterns; // eight consecutive entries per diagram
   SPDecisionTree* tree;                             // compiled tree, owned; null until compiled

@@ -202,6 +202,38 @@ public:
   static int read(int& value, FILE* file);
   static void write(const double& value, FILE* file); // "%f "
   static void write(const int& value, FILE* file);    // "%i "
+  // A list: its length with "%i ", then each element by the writer of its type (lists nest).
+  template <typename T>
+  static void write(const std::vector<T>& values, FILE* file)
+  {
+    write(int(values.size()), file);
+    for (const T& v : values)
+      write(v, file);
+  }
+  // Reads a list as write writes it into values (emptied first). false, with values holding the
+  // elements read so far, at the end of the file, at a text that is no number or at a negative
+  // length. The length is never trusted for a reservation: the list grows only by what is read.
+  template <typename T>
+  static bool read(std::vector<T>& values, FILE* file)
+  {
+    values.clear();
+    int count = 0;
+    if (read(count, file) != 1 || count < 0)
+      return false;
+    for (int i = 0; i < count; i++) {
+      T v{};
+      if (!readElement(v, file))
+        return false;
+      values.push_back(std::move(v));
+    }
+    return true;
+  }
+
+  // One element of a list: a number (read gives 1) or a nested list (read gives true).
+  static bool readElement(int& value, FILE* file) { return read(value, file) == 1; }
+  static bool readElement(double& value, FILE* file) { return read(value, file) == 1; }
+  template <typename T>
+  static bool readElement(std::vector<T>& values, FILE* file) { return read(values, file); }
 
   // ===== Memory and clocks ===================================================================
 
