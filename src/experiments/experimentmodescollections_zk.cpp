@@ -1,20 +1,28 @@
 // Rows of the learning from game collections and the tests of the pattern stores.
 #include "experiments/experimentmode_zk.h"
 #include "experiments/goexperiments_zk.h"
+#include "experiments/unittests_zk.h"
 
 namespace Zelk {
 
 namespace {
 
-const char* const collections = "the pattern stores and the learning from game collections are not built";
+bool testYADT(int& argc, char**& argv) { return UnitTests::testYaDTTree(argc, argv); }
+bool testLocalDatabase(int& argc, char**& argv) { return UnitTests::testLocalDatabase(argc, argv); }
+bool testSmallDatabase(int& argc, char**& argv) { return UnitTests::testSmallDatabase(argc, argv); }
+bool generateLocalDatabase(int& argc, char**& argv)
+{
+  GoExperiments::generateLocalDatabase(argc, argv);
+  return true;
+}
 
 bool statisticsOnGames(int& argc, char**& argv) { return GoExperiments::statisticsOnGames(argc, argv); }
 
 const ExperimentMode rows[] = {
-    {54, "testYADT", nullptr, collections},
-    {55, "testLocalDatabase", nullptr, collections},
-    {56, "testSmallDatabase", nullptr, collections},
-    {57, "generateLocalDatabase", nullptr, collections},
+    {54, "testYADT", testYADT, nullptr},
+    {55, "testLocalDatabase", testLocalDatabase, nullptr},
+    {56, "testSmallDatabase", testSmallDatabase, nullptr},
+    {57, "generateLocalDatabase", generateLocalDatabase, nullptr},
     {58, "statisticsOnGames", statisticsOnGames, nullptr},
 };
 

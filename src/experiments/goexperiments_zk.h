@@ -182,4 +182,17 @@ bool compareRandomModes(int argc, char** argv);
 // missing stored positions.
 bool rlTest(int argc, char** argv);
 
+// ================= Learning from game collections =================
+// "generateLocalDatabase": unless option onlyPlay, teaches a new corner store (corner size
+// cornerSize, 7) every move of the games of the list fileList ("allFiles"), up to the move of
+// index moveNumber + 1 (40) of each, saved as "t2" after the games 0, 2000, ... ("count <n>") and
+// at the end; then shows the three games of "t2" (showLocalDatabaseGames). Stops with a message
+// when the list cannot be opened or cornerSize is not from 1 to 19.
+void generateLocalDatabase(int& argc, char**& argv);
+// Three games from an empty 19x19 board played by the corner store of fileName alone: at each
+// step its moves for the position are printed and one is drawn uniformly and played (the board
+// shown), until it knows none or the drawn move is illegal. false, with a message and no game,
+// when the file cannot be used.
+bool showLocalDatabaseGames(const char* fileName);
+
 } // namespace Zelk::GoExperiments

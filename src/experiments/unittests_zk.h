@@ -103,6 +103,23 @@ public:
   // GNU Go plays 80 moves against itself on 9x9, its top moves listed after each. false (message)
   // when it does not start or stops answering.
   static bool testGTPGoPlayer();
+
+  // ================= Pattern stores =================
+  // "testLocalDatabase": with option onlyPlay 0 (default 1) first teaches the corner store of "t2"
+  // (a new one of corner size 7 when it cannot be read) from 100,000 self-play games of the
+  // "gnugoDefault" player, 41 moves at most ("black pass!" at a black pass, "save <g>" and "t2"
+  // saved after each); then shows the three games of "t2". false (message) when GNU Go does not
+  // start or fails.
+  static bool testLocalDatabase(int argc, char** argv);
+  // "testSmallDatabase": loads the small pattern file fileName ("gnugo.db") into a store of its
+  // own keeping every diagram, prints it, compiles its tree and prints it again. A file that
+  // cannot be used is said and leaves the store empty. true.
+  static bool testSmallDatabase(int argc, char** argv);
+  // "testYADT": the PMML tree fileName ("tree.xml") on the examples of fileName2
+  // ("resLearning_5x5.data", comma-separated integers, the class last; blank lines skipped):
+  // "data loaded <n>", then over 100 passes the mean absolute class error and the
+  // classifications per CPU second. false (message) when either file cannot be used.
+  static bool testYaDTTree(int argc, char** argv);
 };
 
 } // namespace Zelk

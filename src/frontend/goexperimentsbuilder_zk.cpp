@@ -306,7 +306,8 @@ GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode,
   }
   MoveSelector& treePolicy = *chosen.treePolicy;
   o.i("meta", 0); // accepted, no effect
-  treePolicy.localDatabase = nullptr;
+  LocalPatternsDatabase* const localDatabase = localDatabaseOfOptions(o.argc, o.argv);
+  treePolicy.localDatabase = localDatabase;
   treePolicy.localDatabaseModeTree = o.i("localDatabaseModeTree", 0);
   treePolicy.tenukiMode = o.i("tenukiMode", 0);
 
@@ -327,7 +328,7 @@ GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode,
   factory->setUseOpeningDatabase(useOpeningDatabase != 0);
   factory->setNbTotalSimulations(nbTotalSimulations);
   factory->setNoiseLevel(o.d("noiseLevel", 0.0));
-  factory->localPatternsDatabase = nullptr;
+  factory->localPatternsDatabase = localDatabase;
   factory->localDatabaseModePlayer = o.i("localDatabaseModePlayer", 0);
   // Score evaluators, shared by the factory's players until the process ends; a later one
   // replaces an earlier one. The opening player scores its simulations with its evaluator alone.

@@ -52,18 +52,6 @@ bool treeFillsMoveValues(int argc, char** argv)
          intOption(argc, argv, "useRLEvaluator", 0) == 0 && intOption(argc, argv, "fillRangeFirstMode", 0) == 0;
 }
 
-// An int option whose only accepted value is the default, since what it selects is not built.
-struct OffOnly
-{
-  const char* option;
-  const char* what; // the part it would switch on
-};
-
-const OffOnly notBuilt[] = {
-    {"useSmallDatabase", "the small pattern database is not part of this build"},
-    {"useLocalDatabase", "the local pattern database is not part of this build"},
-};
-
 // The global triple: the heuristic prior evaluator, MoveSelectorGlobal, UCTUpdatorGlobal and the
 // final choice over a back-up without square sums.
 std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode, int openingMode, int blockMode)
@@ -229,10 +217,6 @@ std::string environmentError(int argc, char** argv)
   const int metaBlockMode = intOption(argc, argv, "metaBlockMode", 0);
   if (metaBlockMode < 0 || metaBlockMode > 6)
     return refusal("metaBlockMode", "must be from 0 to 6");
-
-  for (const OffOnly& o : notBuilt)
-    if (intOption(argc, argv, o.option, 0) != 0)
-      return refusal(o.option, o.what);
   return "";
 }
 

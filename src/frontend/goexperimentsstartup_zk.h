@@ -10,6 +10,7 @@
 namespace Zelk {
 class GoPlayerFactory;
 class InnerMCGoPlayerFactory;
+class LocalPatternsDatabase;
 class ZonesScoreEvaluator;
 }
 
@@ -64,14 +65,20 @@ std::string playoutModesError(int argc, char** argv);
 // Prints on standard error (print mode 0, left set). false, after "zelk: " and the reason on
 // standard error, when a knowledge file an option asks for cannot be used.
 bool initiateEnviroment(int argc, char** argv);
-// Loads what options useDistancesByBlock, loadTree and usePatternLearned ask for: with
-// useDistancesByBlock 2 the 5x5 pattern ratings "patterns5x5" of the node priors, the decision
-// tree of "tree_tmp.xml", installed as the active move filter, and the pattern statistics
+// Loads what options useDistancesByBlock, loadTree, usePatternLearned and useSmallDatabase ask
+// for: with useDistancesByBlock 2 the 5x5 pattern ratings "patterns5x5" of the node priors, the
+// decision tree of "tree_tmp.xml", installed as the active move filter, the pattern statistics
 // "patterns" for a size x size board (a file that cannot be used leaves empty tables, with a
-// warning when it is unsound). false, with why naming the option and the file, when the ratings
-// cannot be read or hold no pattern, or the tree cannot be used (unreadable, not a tree, or
-// testing a feature the layout of use25BlocksForGP lacks).
+// warning when it is unsound), and the small pattern store of smallDatabaseName, compiled ("time
+// to compile" printed; a file that cannot be used leaves it empty, with a warning). false, with
+// why naming the option and the file, when the ratings cannot be read or hold no pattern, or the
+// tree cannot be used (unreadable, not a tree, or testing a feature the layout of
+// use25BlocksForGP lacks).
 bool loadKnowledge(int argc, char** argv, int size, std::string& why);
+// The corner store of option useLocalDatabase (file of option localDatabaseName), read once per
+// file name and kept until the process ends; null when the option is 0 or the file cannot be used
+// (then said once on standard error).
+LocalPatternsDatabase* localDatabaseOfOptions(int argc, char** argv);
 // The calibration match of the static-analysis modes 4 to 6: a RandomGoPlayer of policy 2015441
 // plays itself nbGames times from the empty 9x9 board under a referee with komi 7.5 (the result
 // is dropped; the policy's 3x3 memo tables are filled). Leaves the geometry at 9x9.

@@ -54,8 +54,8 @@ public:
   std::vector<int> getAllMovesInPosition(const Goban& goban, std::vector<double>& weights) const;
 
   // ================= File =================
-  // Writes the store as text; false, with a message in *why when given, when the file cannot be
-  // written.
+  // Writes the store as text (through fileName".tmp", renamed over fileName once whole); false,
+  // with a message in *why when given, when the file cannot be written.
   bool saveToFile(const char* fileName, std::string* why = nullptr) const;
   // A new store read from fileName, owned by the caller. Null when the file cannot be opened or
   // is not a well-formed store (cut, a count that disagrees with what was read, an index out of

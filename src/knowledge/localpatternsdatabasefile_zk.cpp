@@ -28,7 +28,9 @@ void setWhy(std::string* why, const std::string& text)
 
 bool LocalPatternsDatabase::saveToFile(const char* fileName, std::string* why) const
 {
-  FILE* f = std::fopen(fileName, "w");
+  // Written beside the file, then renamed over it: a run stopped while saving keeps the last file.
+  const std::string temporary = std::string(fileName) + ".tmp";
+  FILE* f = std::fopen(temporary.c_str(), "w");
   if (!f) {
     setWhy(why, std::string(fileName) + ": cannot be written (" + std::strerror(errno) + ")");
     return false;
@@ -61,8 +63,9 @@ bool LocalPatternsDatabase::saveToFile(const char* fileName, std::string* why) c
     GoTools::write(index, f);
   std::fprintf(f, "\n");
   const bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed) {
+  if (std::fclose(f) != 0 || failed || std::rename(temporary.c_str(), fileName) != 0) {
     setWhy(why, std::string(fileName) + ": writing failed");
+    std::remove(temporary.c_str());
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include "cfg/cfg_zk.h"
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
+#include "knowledge/localpatternsdatabase_zk.h"
 #include "players/scoreevaluator_zk.h"
 #include "playout/playoutsettings_zk.h"
 #include "search/innermcgoplayer_zk.h"
@@ -78,7 +79,16 @@ double InnerMCGoPlayer::selfTrainFastToEndAndGetOneScore(int t, Goban& board, No
   double computed;
   if (server && serverType != 3 && takeAlreadyComputedGoban(board.getGobanKey(), computed))
     return computed;
-  // The local pattern store's moves would be played here first.
+  // The corner store's moves come first, as long as it knows one (bounded like a playout).
+  if (localPatternsDatabase != nullptr && localDatabaseModePlayer == 1) {
+    const int limit = 2 * board.heightOfGoban * board.widthOfGoban;
+    for (int i = 0; i < limit; i++) {
+      const Location m = localPatternsDatabase->getOneRandomMoveInPosition(board);
+      if (m == PASSMOVE)
+        break;
+      board.playMoveOnGoban(m);
+    }
+  }
   const int free = board.freeLocationCount();
   board.isGobanKeyMaintained = false;
   int threshold = thresholdSelfAtari;

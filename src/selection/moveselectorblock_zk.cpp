@@ -5,6 +5,7 @@
 #include "board/goban_zk.h"
 #include "board/gobanbitmap_zk.h"
 #include "foundations/gotools_zk.h"
+#include "knowledge/localpatternsdatabase_zk.h"
 #include "players/zonesscoreevaluator_zk.h"
 #include "selection/moveselector_zk.h"
 #include "tree/gobannode_zk.h"
@@ -61,6 +62,27 @@ void blockUrgencies(MoveSelector& selector, GobanNode* node, const Goban& goban,
 }
 
 // After a pass (no last move) the node keeps the whole board with mode-0 urgencies: true.
+// The corner store's moves of the position get the default urgency (with localDatabaseModeTree 1
+// they alone keep one). true when the store knew a useful move.
+bool localPatternStep(const MoveSelector& selector, GobanNode* node, const Goban& goban)
+{
+  if (selector.localDatabase == nullptr)
+    return false;
+  std::vector<double> weights;
+  const std::vector<int> moves = selector.localDatabase->getAllMovesInPosition(goban, weights);
+  if (moves.empty())
+    return false;
+  if (selector.localDatabaseModeTree == 1)
+    node->nodeUrgency().resetAllUrgencies(0);
+  bool set = false;
+  for (Location m : moves)
+    if (goban.isNotUseless(m)) {
+      node->nodeUrgency().resetUrgencyToDefault(m);
+      set = true;
+    }
+  return set;
+}
+
 bool wholeBoardAfterPass(MoveSelector& selector, GobanNode* node, const Goban& goban)
 {
   if (goban.lastPlayedMove != 0)
@@ -175,9 +197,10 @@ void MoveSelector::initiateGobanNodeUrgencyByBlockMetaMode4(GobanNode* node, con
 void MoveSelector::initiateGobanNodeUrgencyByBlockMetaMode5(GobanNode* node, const Goban& goban,
                                                            const NodeSequence& currentSequence)
 {
-  // No local pattern step follows: the local pattern store (useLocalDatabase) is refused at start-up.
-  if (wholeBoardAfterPass(*this, node, goban))
+  if (wholeBoardAfterPass(*this, node, goban)) {
+    localPatternStep(*this, node, goban);
     return;
+  }
   const Location last = goban.lastPlayedMove;
   ZK_ASSERT_MSG(blockMode_ != 0, "blockMode_");
   zoneOf(*this, goban, last, node->bitmap());
@@ -202,6 +225,7 @@ void MoveSelector::initiateGobanNodeUrgencyByBlockMetaMode5(GobanNode* node, con
     GobanBitmap::fill(node->bitmap());
   blockUrgencies(*this, node, goban, 1, &node->bitmap());
   node->setNodeBitmapCreated(true);
+  localPatternStep(*this, node, goban);
 }
 
 void MoveSelector::showBitmapsOfSequence(const NodeSequence& currentSequence) const

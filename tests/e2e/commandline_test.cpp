@@ -67,7 +67,6 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--blockMode", "3"}, "blockMode"},
       {{"--9", "--zoneMode", "1"}, "zoneMode"},
       {{"--9", "--useServer", "1"}, "typeOfComputation"},
-      {{"--9", "--useSmallDatabase", "1"}, "useSmallDatabase"},
       {{"--9", "--useRLInitializor", "1"}, "useRLInitializor"},
       {{"--9", "--initiateStaticAnalysisOfBoardMode", "-1"}, "initiateStaticAnalysisOfBoardMode"},
       {{"--mode"}, "mode"},

@@ -95,7 +95,6 @@ TEST(StartupCheck, RefusalsNameTheOption)
        "coefInterestingMoves"},
       {{"--9", "--fillRangeFirstMode", "1"}, "fillRangeFirstMode"},
       {{"--9", "--noiseLevel", "nan"}, "noiseLevel"},
-      {{"--9", "--useLocalDatabase", "1"}, "useLocalDatabase"},
       {{"--9", "--useRLEvaluator", "1"}, "useRLEvaluator"},
       {{"--9", "--numUpdateFormulaeMoveSelector", "14"}, "numUpdateFormulaeMoveSelector"},
       {{"--9", "--localFirst", "100"}, "localFirst"}, // tests the node bitmaps of useBitmapNeighborhood
