@@ -1,5 +1,5 @@
-// The two pattern stores read by several workers at once, as the search reads them: the answers
-// are those of one thread alone, and the stores are left as they were.
+// The two pattern stores read by several workers at once, each on its own board as in a search:
+// the answers are those of one thread alone, and the stores are left as they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,15 +48,16 @@ TEST(PatternStoresStress, WorkersQueryBothStoresAtOnce)
       std::lock_guard<std::mutex> lock(ThreadsManagement::threadsMutex);
       ThreadsManagement::addThread();
     }
+    const Goban board(position); // each worker searches on its own board
     for (int i = 0; i < 200; i++) {
       std::vector<double> own;
-      if (corners.getAllMovesInPosition(position, own) != expectedMoves)
+      if (corners.getAllMovesInPosition(board, own) != expectedMoves)
         failures++;
-      const Location one = corners.getOneRandomMoveInPosition(position);
+      const Location one = corners.getOneRandomMoveInPosition(board);
       if (one != PASSMOVE && std::find(expectedMoves.begin(), expectedMoves.end(), one) == expectedMoves.end())
         failures++;
       const int r = i % 19, c = (i * 7) % 19;
-      if (small.classify(position, position.indexOnArray(r, c)) != expectedSmall[r * 19 + c])
+      if (small.classify(board, board.indexOnArray(r, c)) != expectedSmall[r * 19 + c])
         failures++;
     }
   };
