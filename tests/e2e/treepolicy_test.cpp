@@ -73,9 +73,9 @@ TEST(TreePolicy, OtherFormulasAndWideningPlayLegalMoves)
 }
 
 // Every urgency formula of the classic descent (numUpdateFormulaeMoveSelector 10 to 25), two of
-// them with the widening of node bitmaps and local first, and the bonus formulas 18 to 20 with the
-// back-ups that write their statistics rows, play the first moves of a game against GNU Go, one
-// worker, a small budget.
+// them with the widening of node bitmaps and local first, and the bonus formulas 18 to 21 with the
+// back-ups that write statistics rows, play the first moves of a game against GNU Go, one worker,
+// a small budget.
 TEST(TreePolicy, EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves)
 {
   struct Case {
@@ -88,8 +88,12 @@ TEST(TreePolicy, EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves)
   for (int N : {16, 21})
     cases.push_back({N, {"--useBitmapNeighborhood", "1", "--localFirst", "100"}});
   // The bonus formulas on the rows their back-ups write, the bonus weighted in.
-  for (const auto& [N, updateFormula] : {std::pair{22, "9"}, {23, "9"}, {24, "10"}})
+  for (const auto& [N, updateFormula] : {std::pair{22, "9"}, {23, "9"}, {24, "10"}, {25, "8"}})
     cases.push_back({N, {"--updateFormula", updateFormula, "--coefBonusAMAF", "1"}});
+  // Beside the territory and eye back-ups, whose rows are fewer than these formulas read: no bonus.
+  cases.push_back({22, {"--useFastBoard", "0", "--useEyes", "1", "--coefBonusAMAF", "1"}});
+  cases.push_back({25, {"--useFastBoard", "0", "--useEndTerritories", "1", "--interestingMoveMode", "1000",
+                        "--coefInterestingMoves", "1", "--coefBonusAMAF", "1"}});
   const TestDirectory scratch("classic_descent");
   const std::string& dir = scratch.path;
   for (const Case& c : cases) {

@@ -44,7 +44,7 @@ TEST(StressTreePolicy, FourWorkersWithFormulasFifteenAndSixteenAndWidening)
 }
 
 // The classic descent: urgency formulas 12, 17 (the free-move list, which a choice shortens), and
-// 18 to 20 on the statistics rows their back-ups write (updateFormula 9 and 10), four workers
+// 18 to 21 on the statistics rows their back-ups write (updateFormula 9, 10 and 8), four workers
 // choosing outside the tree lock, each in a node it protects, each with its own forbidden moves.
 // No back-up is lost, and a bonus formula finds a bonus in the rows the search left at the root.
 TEST(StressTreePolicy, FourWorkersOnTheClassicDescentChooseOutsideTheTreeLock)
@@ -59,7 +59,8 @@ TEST(StressTreePolicy, FourWorkersOnTheClassicDescentChooseOutsideTheTreeLock)
                         {21, 0, nullptr},
                         {22, 9, &MoveSelectorGlobal::bonusMap18},
                         {23, 9, &MoveSelectorGlobal::bonusMap19},
-                        {24, 10, &MoveSelectorGlobal::bonusMap20}};
+                        {24, 10, &MoveSelectorGlobal::bonusMap20},
+                        {25, 8, &MoveSelectorGlobal::bonusMap21}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.N);
     startUp(9);
