@@ -28,14 +28,6 @@ std::vector<std::string> withFormula(int formula, const std::vector<std::string>
   return args;
 }
 
-std::string joined(const std::vector<std::string>& words)
-{
-  std::string text;
-  for (const std::string& w : words)
-    text += w + " ";
-  return text;
-}
-
 // The moves of the "= move" replies of a session, in order.
 std::vector<std::string> movesOf(const std::string& out)
 {
@@ -68,7 +60,7 @@ TEST(ClassicFormulas, EachFormulaAnswersGenmoveWithLegalMoves)
   const TestDirectory scratch("classic_formulas");
   for (const Case& c : cases) {
     const std::vector<std::string> args = withFormula(c.formula, c.extra);
-    SCOPED_TRACE(joined(args));
+    SCOPED_TRACE(joinedWords(args));
     std::vector<std::string> run = args;
     run.insert(run.end(), {"--nbThreads", "1", "--nbTotalSimulations", "300"});
     const ZelkRun session = runZelk(run, "play b E5\ngenmove w\ngenmove b\nquit\n", scratch.path, 120);

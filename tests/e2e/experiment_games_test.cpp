@@ -19,14 +19,6 @@ std::vector<std::string> experiment(const std::vector<std::string>& words)
   return args;
 }
 
-int occurrences(const std::string& text, const std::string& part)
-{
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-    n++;
-  return n;
-}
-
 } // namespace
 
 // Each word of the session gets its own answer: the text printed between its prompt and the next.
@@ -57,7 +49,7 @@ TEST(ExperimentGames, ConsoleGameTakesBoardPointsOnlyAndEndsWithItsInput)
   EXPECT_EQ(run.err, "");
 
   const std::string prompt = "input your move:";
-  ASSERT_EQ(occurrences(run.out, prompt), int(std::size(session)) + 1) << run.out;
+  ASSERT_EQ(occurrencesOf(run.out, prompt), int(std::size(session)) + 1) << run.out;
   size_t at = run.out.find(prompt);
   for (const Word& w : session) {
     const size_t next = run.out.find(prompt, at + prompt.size());
@@ -72,8 +64,8 @@ TEST(ExperimentGames, ConsoleGameTakesBoardPointsOnlyAndEndsWithItsInput)
   }
   EXPECT_EQ(run.out.substr(at), prompt);
   // The boards shown with their last move marked: black's centre stone once, white's answers.
-  EXPECT_EQ(occurrences(run.out, " 5   | .  .  .  . (@) .  .  .  . |"), 1);
-  EXPECT_GE(occurrences(run.out, "(O)"), 1);
+  EXPECT_EQ(occurrencesOf(run.out, " 5   | .  .  .  . (@) .  .  .  . |"), 1);
+  EXPECT_GE(occurrencesOf(run.out, "(O)"), 1);
 }
 
 // Two self-play games (watched until the second score), each saved and counted.
@@ -94,11 +86,11 @@ TEST(ExperimentGames, InnerPlaysSavesAndCountsItsGames)
     EXPECT_EQ(std::stoi((*it)[3]), wins) << (*it)[0];
   }
   EXPECT_EQ(games, 2) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
-  EXPECT_GE(occurrences(run.out, "correlatedOn!\n"), 2); // one per game built
+  EXPECT_GE(occurrencesOf(run.out, "correlatedOn!\n"), 2); // one per game built
   for (const char* record : {"game0.sgf", "game1.sgf"}) {
     const std::string sgf = readWholeFile(scratch.path + "/" + record);
     EXPECT_EQ(sgf.rfind("(;FF[4]GM[1]SZ[9]", 0), 0u) << record << ": " << sgf.substr(0, 100);
-    EXPECT_GT(occurrences(sgf, ";B["), 10) << record;
+    EXPECT_GT(occurrencesOf(sgf, ";B["), 10) << record;
   }
 }
 
@@ -128,6 +120,6 @@ TEST(ExperimentGames, SpeedSearchesTenZones)
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   // Each board shown cut down to its zone (points outside marked #), then searched.
-  EXPECT_EQ(occurrences(run.out, " simulations(average length:"), 10);
-  EXPECT_GE(occurrences(run.out, " # "), 10);
+  EXPECT_EQ(occurrencesOf(run.out, " simulations(average length:"), 10);
+  EXPECT_GE(occurrencesOf(run.out, " # "), 10);
 }

@@ -21,14 +21,6 @@ std::vector<std::string> testMode(const std::string& mode, const std::vector<std
   return args;
 }
 
-int occurrences(const std::string& text, const std::string& word)
-{
-  int n = 0;
-  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
-    n++;
-  return n;
-}
-
 // Two 19x19 records that open in the corners (the second with two handicap stones), a 9x9 record,
 // and a list naming them with a missing record and a blank line.
 void writeGames(const std::string& dir)
@@ -69,7 +61,7 @@ TEST(PatternStores, GenerateLocalDatabaseTeachesT2AndPlaysThreeGamesFromIt)
   // From the empty board the store knows the 4-4 point of the first game's first move.
   const std::string first = firstMoveList(shown.out);
   ASSERT_FALSE(first.empty()) << shown.out;
-  EXPECT_EQ(occurrences(shown.out, "\n" + first + "\n") + (shown.out.rfind(first + "\n", 0) == 0), 3)
+  EXPECT_EQ(occurrencesOf(shown.out, "\n" + first + "\n") + (shown.out.rfind(first + "\n", 0) == 0), 3)
       << shown.out;
   EXPECT_EQ(first, "88 100 340 352 "); // one move seen in each corner's frame
 }
@@ -105,7 +97,7 @@ TEST(PatternStores, TestSmallDatabasePrintsThePatternsThenTheTree)
   std::ofstream(scratch.path + "/gnugo.db") << "# a cut\nPattern cut\n\nX*O\n\n";
   ZelkRun run = runZelk(testMode("testSmallDatabase", {}), "", scratch.path, 60);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(occurrences(run.out, "Pattern cut\n"), 16) << run.out;
+  EXPECT_EQ(occurrencesOf(run.out, "Pattern cut\n"), 16) << run.out;
   EXPECT_NE(run.out.find("Pattern cut\nmatch 1 i=0, j=-1\nmatch 2 i=0, j=1\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\ndx "), std::string::npos) << "the tree is printed: " << run.out;
   EXPECT_NE(run.out.find("\n|   dx "), std::string::npos) << run.out;

@@ -19,14 +19,6 @@ std::vector<std::string> gnugo(int level)
   return {program, "--mode", "gtp", "--quiet", "--chinese-rules", "--level", std::to_string(level)};
 }
 
-std::string joined(const std::vector<std::string>& words)
-{
-  std::string text;
-  for (const std::string& w : words)
-    text += w + " ";
-  return text;
-}
-
 std::vector<std::string> research(const std::vector<std::string>& extra)
 {
   std::vector<std::string> argv = {ZELK_BINARY, "--mode", "gtp", "--nbThreads", "1", "--nbTotalSimulations", "300"};
@@ -52,7 +44,7 @@ TEST(ResearchPlayers, EveryResearchBackUpPlaysLegalMoves)
   const std::string& dir = scratch.path;
   for (const std::vector<std::string>& extra : cases) {
     const std::vector<std::string> argv = research(extra);
-    SCOPED_TRACE(joined(argv));
+    SCOPED_TRACE(joinedWords(argv));
     GtpProcess engine(argv, dir + "/zelk.err", dir);
     GtpProcess opponent(gnugo(0));
     GtpProcess judge(gnugo(0));
@@ -77,7 +69,7 @@ TEST(ResearchPlayers, WholeGamesAgainstGnuGo)
   const std::string& dir = scratch.path;
   for (const std::vector<std::string>& extra : cases) {
     const std::vector<std::string> argv = research(extra);
-    SCOPED_TRACE(joined(argv));
+    SCOPED_TRACE(joinedWords(argv));
     GtpProcess engine(argv, dir + "/zelk.err", dir);
     GtpProcess opponent(gnugo(1));
     GtpProcess judge(gnugo(0));

@@ -34,6 +34,24 @@ inline std::string readWholeFile(const std::string& path)
   return text.str();
 }
 
+// The words, each followed by a space (a command line in a failure message).
+inline std::string joinedWords(const std::vector<std::string>& words)
+{
+  std::string text;
+  for (const std::string& w : words)
+    text += w + " ";
+  return text;
+}
+
+// Occurrences of part in text, counted without overlap.
+inline int occurrencesOf(const std::string& text, const std::string& part)
+{
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    n++;
+  return n;
+}
+
 // When to stop watching a run early: once standard output holds text `count` times.
 struct StopWhen
 {

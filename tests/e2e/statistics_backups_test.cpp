@@ -21,22 +21,6 @@ std::vector<std::string> research(const std::vector<std::string>& extra)
   return args;
 }
 
-std::string joined(const std::vector<std::string>& words)
-{
-  std::string text;
-  for (const std::string& w : words)
-    text += w + " ";
-  return text;
-}
-
-int occurrences(const std::string& text, const std::string& word)
-{
-  int n = 0;
-  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
-    n++;
-  return n;
-}
-
 // The two moves of a "play b E5, genmove w, genmove b" session, checked legal and distinct.
 void expectTwoMoves(const ZelkRun& run)
 {
@@ -63,12 +47,12 @@ TEST(StatisticsBackUps, TerritoryEstimateIsReportedOnceOnStandardError)
       research({"--useEndTerritories", "1", "--coefForTerritoryScore", "0.5", "--interestingMoveMode", "1000",
                 "--equivalentSimulationsForInitialization", "10", "--useRLInitializor", "10", "--nbThreads", "1",
                 "--nbTotalSimulations", "1300"});
-  SCOPED_TRACE(joined(args));
+  SCOPED_TRACE(joinedWords(args));
   const ZelkRun run = runZelk(args, "genmove b\nquit\n", scratch.path, 240);
   EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
   EXPECT_EQ(run.out.find("?"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Estimate"), std::string::npos) << run.out;
-  EXPECT_EQ(occurrences(run.err, "Estimate the position as: "), 1) << run.err.substr(0, 4000);
+  EXPECT_EQ(occurrencesOf(run.err, "Estimate the position as: "), 1) << run.err.substr(0, 4000);
 }
 
 TEST(StatisticsBackUps, EachStatisticsSettingAnswersGenmoveWithLegalMoves)
@@ -85,7 +69,7 @@ TEST(StatisticsBackUps, EachStatisticsSettingAnswersGenmoveWithLegalMoves)
   for (const std::vector<std::string>& extra : cases) {
     std::vector<std::string> args = research(extra);
     args.insert(args.end(), {"--nbTotalSimulations", "300"});
-    SCOPED_TRACE(joined(args));
+    SCOPED_TRACE(joinedWords(args));
     expectTwoMoves(runZelk(args, "play b E5\ngenmove w\ngenmove b\nquit\n", scratch.path, 120));
   }
 }
@@ -113,8 +97,8 @@ TEST(StatisticsBackUps, StartUpRefusesWhatTheStatisticsCannotRead)
   const TestDirectory scratch("statistics_refusals");
   for (const Case& c : cases) {
     const ZelkRun run = runZelk(c.args, "quit\n", scratch.path, 30);
-    EXPECT_EQ(run.status, 1) << joined(c.args);
-    EXPECT_NE(run.err.find(c.named), std::string::npos) << joined(c.args) << "-> " << run.err;
-    EXPECT_EQ(run.out, "") << joined(c.args);
+    EXPECT_EQ(run.status, 1) << joinedWords(c.args);
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << joinedWords(c.args) << "-> " << run.err;
+    EXPECT_EQ(run.out, "") << joinedWords(c.args);
   }
 }

@@ -22,14 +22,6 @@ std::vector<std::string> gnugo(int level)
 
 std::vector<std::string> referee() { return gnugo(0); }
 
-std::string joined(const std::vector<std::string>& words)
-{
-  std::string text;
-  for (const std::string& w : words)
-    text += w + " ";
-  return text;
-}
-
 // The 9x9 preset moved to the classic descent: scheme 0, urgency formula N (its back-up
 // updateFormula 0 without the preset's avoidAMAFPreventInTree).
 std::vector<std::string> classicDescent(int N)
@@ -100,7 +92,7 @@ TEST(TreePolicy, EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves)
     std::vector<std::string> argv = classicDescent(c.N);
     argv.insert(argv.end(), {"--nbThreads", "1", "--nbTotalSimulations", "300"});
     argv.insert(argv.end(), c.extra.begin(), c.extra.end());
-    SCOPED_TRACE(joined(argv));
+    SCOPED_TRACE(joinedWords(argv));
     GtpProcess engine(argv, dir + "/zelk.err", dir);
     GtpProcess opponent(gnugo(0));
     GtpProcess judge(referee());
@@ -134,7 +126,7 @@ TEST(TreePolicy, ClassicDescentPlaysWholeGamesAgainstGnuGo)
     std::vector<std::string> argv = classicDescent(c.N);
     argv.insert(argv.end(), c.workers.begin(), c.workers.end());
     argv.insert(argv.end(), {"--nbTotalSimulations", "400"});
-    SCOPED_TRACE(joined(argv));
+    SCOPED_TRACE(joinedWords(argv));
     GtpProcess engine(argv, dir + "/zelk.err", dir);
     GtpProcess opponent(gnugo(1));
     GtpProcess judge(referee());
