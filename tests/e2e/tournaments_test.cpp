@@ -348,10 +348,7 @@ TEST(Matches, TheOldMatchKeepsARunningTallyAndNeedsSchemeZero)
                                std::regex("black wins [01] games out of 1\n")));
   // The run was stopped during its second game: that game's GNU Go ends with its input.
   int started = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!gnugo.running(started).empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(gnugo.running(started).empty());
+  EXPECT_TRUE(waitUntil([&] { return gnugo.running(started).empty(); }, 60));
   EXPECT_GE(started, 1);
 
   const ZelkRun refused = runZelk(experiment({"--9", "--test", "playAgainstGnugoOld"}), "", scratch.path, 60);
