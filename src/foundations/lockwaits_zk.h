@@ -43,7 +43,15 @@ public:
     if (m.try_lock())
       return;
     const std::int64_t start = nowNanoseconds();
-    m.lock();
+    // Most holders keep a lock for a short choice: spin a little before sleeping, since waking a
+    // sleeping thread takes longer than the choice.
+    bool taken = false;
+    for (int i = 0; i < spinRounds && !taken; i++) {
+      spinPause();
+      taken = m.try_lock();
+    }
+    if (!taken)
+      m.lock();
     add(kind, nowNanoseconds() - start);
   }
   // Takes m shared, counting a wait as lock does.
@@ -74,6 +82,13 @@ public:
   static void reset();
 
 private:
+  static constexpr int spinRounds = 1000;
+  static void spinPause()
+  {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
   inline static LockWaitCounter counters[nbKinds] = {};
 };
 

@@ -139,7 +139,7 @@ void InnerMCGoPlayer::initiateThreadData()
   playoutFirstPlayed.assign(maxWorkers, WorkerArea<std::vector<int>>(workAreaSize, 0));
   treeFirstPlayed.assign(maxWorkers, WorkerArea<std::vector<int>>(workAreaSize, 0));
   playoutMoves.resize(maxWorkers);
-  rootAmafBatches.resize(maxWorkers);
+  pathAmafBatches.resize(maxWorkers);
   for (FastSmallVector<int, true>& record : playoutMoves) {
     while (record.allocatedSize < workAreaSize) {
       record.currentSize = record.allocatedSize; // grow() copies the elements in use

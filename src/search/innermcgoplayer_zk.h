@@ -172,9 +172,9 @@ public:
   double selfTrainFastToEndAndGetOneScoreNew3(int row, NodeSequence& path, const std::vector<int>& moves);
   // Back-up of one simulation (the last node under its initiation lock while not initiated).
   void updateTreeWithScore(double score, const Goban& root, NodeSequence& path, std::vector<int>& moves, int row);
-  // Worker t's batch of credits to the path's first node when scheme 4 runs several workers
-  // (restarted for that node when it changed); null otherwise.
-  AmafBatch* rootBatchOf(int t, const NodeSequence& path);
+  // Worker t's batches of credits to the path's first nodes when scheme 4 runs several workers
+  // (following the path); null otherwise.
+  PathAmafBatches* pathBatchesOf(int t, const NodeSequence& path);
   // One-time initiation of node: on the worker's fast board in scheme 4, on the Goban (goban in
   // the node's position) in schemes 0 to 3, there under nodeInitiationMutex when locked.
   void initiateNodeUrgency(const Goban& goban, GobanNode* node, NodeSequence& path, bool locked);
@@ -477,8 +477,9 @@ public:
   std::vector<WorkerArea<std::vector<int>>> playoutFirstPlayed; // playout first-played stamps, 1000 ints, [0] base
   std::vector<WorkerArea<std::vector<int>>> treeFirstPlayed;    // tree first-played stamps, 1000 ints, [0] base
   std::vector<WorkerArea<FastSmallVector<int, true>>> playoutMoves; // playout moves, +black -white, room for 1000
-  // Worker t's credits to the search's root, flushed every few back-ups and when the worker ends.
-  std::vector<WorkerArea<AmafBatch>> rootAmafBatches;
+  // Worker t's credits to its paths' first nodes, flushed every few back-ups and when the worker
+  // ends.
+  std::vector<WorkerArea<PathAmafBatches>> pathAmafBatches;
   std::vector<std::vector<int>> threadOwnership;            // owner per point of the last scored playout
   std::vector<std::vector<int>> threadOwnershipStatisticsA; // black eye statistics per point
   std::vector<std::vector<int>> threadOwnershipStatisticsB; // white eye statistics per point

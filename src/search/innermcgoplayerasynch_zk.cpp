@@ -160,14 +160,13 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
   if (score > k)
     nbBlackWinsSinceDisplay.fetch_add(1, std::memory_order_relaxed);
 
-  AmafBatch* batch = rootBatchOf(row, path);
+  PathAmafBatches* batches = pathBatchesOf(row, path);
   // A last node under another worker's initiation takes the back-up as well (see addToValue).
   treeUpdatorGlobal->updateAllInOne(treeSelectorGlobal, playerTree, path, root, score, k, playoutMoves[row],
-                                    playoutFirstPlayed[row], treeFirstPlayed[row], moves, batch);
-  // The batch's lag stays below a thousandth of the root's visits per worker, at most 16 back-ups.
-  if (batch && (batch->pendingSimulations() >= std::clamp(path[0]->numberOfSimulation() / 1024, 1, 16) ||
-                stopThinking.load(std::memory_order_acquire)))
-    batch->flush();
+                                    playoutFirstPlayed[row], treeFirstPlayed[row], moves, batches);
+  // A batch's lag stays below a thousandth of its node's visits per worker, at most 16 back-ups.
+  if (batches)
+    batches->flushDue(stopThinking.load(std::memory_order_acquire));
 
   updateAutoKomi(root, score);
 
@@ -192,14 +191,13 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
   }
 }
 
-AmafBatch* InnerMCGoPlayer::rootBatchOf(int t, const NodeSequence& path)
+PathAmafBatches* InnerMCGoPlayer::pathBatchesOf(int t, const NodeSequence& path)
 {
   if (nbWorkersOfSearch < 2 || SearchSettings::useNewTrainOneGame != 4 || path.size() < 2)
     return nullptr;
-  AmafBatch& batch = rootAmafBatches[t];
-  if (batch.node() != path[0])
-    batch.start(path[0]);
-  return &batch;
+  PathAmafBatches& batches = pathAmafBatches[t];
+  batches.follow(path);
+  return &batches;
 }
 
 void InnerMCGoPlayer::noteSequenceLength(int length)

@@ -126,8 +126,8 @@ void* InnerMCGoPlayer::threadMain(void* argument)
     pauseWhileWaiting(tries);
   }
   record->player->selfTrain(record->goban, record->nbSimulations, record->time, record->multiThreadsIdentifier);
-  // The root's last credits of this worker, before the move is chosen.
-  record->player->rootAmafBatches[record->multiThreadsIdentifier].start(nullptr);
+  // This worker's last batched credits, before the move is chosen.
+  record->player->pathAmafBatches[record->multiThreadsIdentifier].stop();
   return nullptr;
 }
 

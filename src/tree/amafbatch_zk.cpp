@@ -1,6 +1,8 @@
 // AmafBatch (amafbatch_zk.h).
 #include "tree/amafbatch_zk.h"
 
+#include <algorithm>
+
 #include "foundations/assert_zk.h"
 #include "tree/gobannode_zk.h"
 
@@ -42,6 +44,25 @@ void AmafBatch::flush()
   }
   touched.clear();
   pending = 0;
+}
+
+int PathAmafBatches::numberOfSimulationOf(const GobanNode* node) { return node->numberOfSimulation(); }
+
+void PathAmafBatches::flushDue(bool all)
+{
+  for (AmafBatch& batch : levels) {
+    if (!batch.node() || batch.pendingSimulations() == 0)
+      continue;
+    const int period = std::clamp(batch.node()->numberOfSimulation() / 1024, 1, 16);
+    if (all || batch.pendingSimulations() >= period)
+      batch.flush();
+  }
+}
+
+void PathAmafBatches::stop()
+{
+  for (AmafBatch& batch : levels)
+    batch.start(nullptr);
 }
 
 } // namespace Zelk

@@ -1,9 +1,11 @@
-// AmafBatch: one worker's all-moves-as-first credits to one node (the root of a search), summed
-// privately and written into the node every few simulations, so that the workers do not take the
-// root's cache lines from each other at every back-up. Owned by the player, one per worker.
+// AmafBatch: one worker's all-moves-as-first credits to one node (the root of a search or a much
+// visited node just below it), summed privately and written into the node every few simulations,
+// so that the workers do not take the busiest nodes' cache lines from each other at every
+// back-up. Owned by the player, one per worker and path depth (PathAmafBatches).
 // Threads: only its worker adds and flushes; the player flushes it while that worker is stopped.
 #pragma once
 
+#include <array>
 #include <vector>
 
 namespace Zelk {
@@ -40,6 +42,39 @@ private:
   std::vector<float> counts;    // per location: count credits collected
   std::vector<int> touched;     // locations with a credit, each once
   int pending = 0;              // back-ups since the last flush
+};
+
+// A worker's batches for the first nodes of its paths: entry i collects for the node at depth i.
+struct PathAmafBatches
+{
+  static constexpr int depth = 4;
+  // Back-ups a node below the root needs before a batch collects for it: its flush period is
+  // then at least two back-ups.
+  static constexpr int minimumSimulations = 2048;
+  std::array<AmafBatch, depth> levels;
+
+  // Collects for the path's nodes (path[0] always, deeper nodes once they are visited enough; the
+  // last node takes no credit). A level whose node changed is flushed and restarted; a level with
+  // no node to collect for keeps what it holds.
+  template <class Path>
+  void follow(const Path& path)
+  {
+    const int last = path.size() - 1;
+    for (int i = 0; i < depth && i < last; i++) {
+      auto* node = path[i];
+      if (levels[i].node() == node || (i > 0 && numberOfSimulationOf(node) < minimumSimulations))
+        continue;
+      levels[i].start(node);
+    }
+  }
+  // Flushes each level that holds at least its period of back-ups (a thousandth of its node's
+  // visits, between 1 and 16), every level when all is true.
+  void flushDue(bool all);
+  // Flushes every level and collects for no node.
+  void stop();
+
+private:
+  static int numberOfSimulationOf(const GobanNode* node);
 };
 
 } // namespace Zelk

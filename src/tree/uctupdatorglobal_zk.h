@@ -19,7 +19,7 @@
 
 namespace Zelk {
 
-class AmafBatch;
+struct PathAmafBatches;
 class FastBoard;
 class MoveSelectorGlobal;
 
@@ -124,13 +124,13 @@ public:
   // entries in a row. A score equal to komi is a loss. Asserts memory economy, formula 0 or 1
   // and avoidAMAFPreventInTree 1. playoutMoves: first occurrences, +L black, -L white; moveStamps:
   // at least one int per location, [0] the running counter; treeMoves[k]: the move into node k.
-  // rootBatch, when given, collects the credits of its node when that node starts the path
-  // instead of the node's cells (the worker flushes it).
+  // pathBatches, when given, collect the credits of path node i in its level i when that level
+  // collects for that node, instead of the node's cells (the worker flushes them).
   virtual void updateAllInOne(MoveSelectorGlobal* moveSelector, GoGameTree& tree, const NodeSequence& currentSequence,
                               const Goban& goban, double score, double komi,
                               const FastSmallVector<int, true>& playoutMoves, std::vector<int>& moveStamps,
                               std::vector<int>& descentRecord, const std::vector<int>& treeMoves,
-                              AmafBatch* rootBatch = nullptr);
+                              PathAmafBatches* pathBatches = nullptr);
 
   // --- classic all-moves-as-first formulas (useNewTrainOneGame 0; arguments as above, r the
   // result 1 or 0 for black). The walk of these formulas runs from the deepest node (one higher

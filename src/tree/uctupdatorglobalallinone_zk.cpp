@@ -17,7 +17,7 @@ void UCTUpdatorGlobal::resetMoveStamps(std::vector<int>& moveStamps)
 void UCTUpdatorGlobal::updateAllInOne(MoveSelectorGlobal*, GoGameTree&, const NodeSequence& currentSequence,
                                       const Goban&, double score, double komi,
                                       const FastSmallVector<int, true>& playoutMoves, std::vector<int>& moveStamps,
-                                      std::vector<int>&, const std::vector<int>& treeMoves, AmafBatch* rootBatch)
+                                      std::vector<int>&, const std::vector<int>& treeMoves, PathAmafBatches* pathBatches)
 {
   ZK_ASSERT(useMemoryEco());
   ZK_ASSERT(updateFormula==0 || updateFormula==1);
@@ -41,7 +41,9 @@ void UCTUpdatorGlobal::updateAllInOne(MoveSelectorGlobal*, GoGameTree&, const No
     const float v = float(black ? blackResult : 1 - blackResult);
     node->addNumberOfSimulation(1);
     node->addToValue(meanIndex, v);
-    node->upToDate.store(false, std::memory_order_relaxed);
+    // Written only when set: every worker passes through the first nodes.
+    if (node->upToDate.load(std::memory_order_relaxed))
+      node->upToDate.store(false, std::memory_order_relaxed);
     if (i == last)
       break;
     ZK_ASSERT_MSG(node->nodeValue().size() >= 3 + nbLocations && node->nodeUrgency().size() == nbLocations,
@@ -50,9 +52,12 @@ void UCTUpdatorGlobal::updateAllInOne(MoveSelectorGlobal*, GoGameTree&, const No
     // Stored only when it changes: every worker passes through the root's first cells.
     if (urgency.load(0) != 0.5f)
       urgency.store(0, 0.5f);
-    node->setValueAt(3, 1.0f);
+    if (node->valueAt(3) != 1.0f)
+      node->setValueAt(3, 1.0f);
     const int stamp = (moveStamps[0] += 3);
-    AmafBatch* batch = i == 0 && rootBatch && rootBatch->node() == node ? rootBatch : nullptr;
+    AmafBatch* batch = pathBatches && i < PathAmafBatches::depth && pathBatches->levels[i].node() == node
+                           ? &pathBatches->levels[i]
+                           : nullptr;
     if (batch)
       batch->noteSimulation();
     auto credit = [&](int location) {

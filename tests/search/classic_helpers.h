@@ -42,11 +42,11 @@ public:
   void updateAllInOne(MoveSelectorGlobal* selector, GoGameTree& tree, const NodeSequence& path, const Goban& goban,
                       double score, double komi, const FastSmallVector<int, true>& playoutMoves,
                       std::vector<int>& stamps, std::vector<int>& descent, const std::vector<int>& treeMoves,
-                      AmafBatch* rootBatch) override
+                      PathAmafBatches* pathBatches) override
   {
     counter->fetch_add(1);
     UCTUpdatorGlobal::updateAllInOne(selector, tree, path, goban, score, komi, playoutMoves, stamps, descent,
-                                     treeMoves, rootBatch);
+                                     treeMoves, pathBatches);
   }
   UCTUpdatorGlobal* clone() const override { return new CountingGlobalUpdator(*this); }
 };

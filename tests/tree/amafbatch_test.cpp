@@ -1,5 +1,6 @@
-// AmafBatch: a worker's root credits stay private until flushed, then land in the node's win sums
-// and counts; a new target flushes the old one first.
+// AmafBatch: a worker's credits stay private until flushed, then land in the node's win sums and
+// counts; a new target flushes the old one first. PathAmafBatches: which path nodes collect, and
+// when they flush.
 #include <gtest/gtest.h>
 
 #include "tree/amafbatch_zk.h"
@@ -48,4 +49,59 @@ TEST(AmafBatch, CreditsReachTheNodeAtFlushOnly)
   EXPECT_EQ(other->valueAt(3 + e5), 1.0f);
   EXPECT_EQ(root->valueAt(3 + e5), 2.0f);
   EXPECT_EQ(batch.node(), nullptr);
+}
+
+TEST(PathAmafBatches, RootAlwaysDeeperNodesOnceBusy)
+{
+  ZelkTest::board(9);
+  const int c3 = GobanUrgency::indexOnArray(2, 2);
+  std::vector<GobanNode*> nodes;
+  for (int i = 0; i < 4; i++) {
+    nodes.push_back(GobanNode::create(testKey(80 + i)));
+    initiate(nodes.back());
+  }
+  GobanNode* root = nodes[0];
+  GobanNode* busy = nodes[1];
+  GobanNode* quiet = nodes[2];
+  busy->addNumberOfSimulation(PathAmafBatches::minimumSimulations);
+  quiet->addNumberOfSimulation(PathAmafBatches::minimumSimulations - 1);
+
+  PathAmafBatches batches;
+  batches.follow(std::vector<GobanNode*>{root, busy, quiet, nodes[3]});
+  EXPECT_EQ(batches.levels[0].node(), root);
+  EXPECT_EQ(batches.levels[1].node(), busy);
+  EXPECT_EQ(batches.levels[2].node(), nullptr); // too few visits
+  EXPECT_EQ(batches.levels[3].node(), nullptr); // the last node takes no credit
+
+  // The root (no visits) flushes at each back-up; busy (2048 visits) every second one.
+  for (int level : {0, 1}) {
+    batches.levels[level].add(c3, 1.0f);
+    batches.levels[level].noteSimulation();
+  }
+  batches.flushDue(false);
+  EXPECT_EQ(root->valueAt(3 + c3), 1.0f);
+  EXPECT_EQ(busy->valueAt(3 + c3), 0.0f);
+  batches.levels[1].add(c3, 1.0f);
+  batches.levels[1].noteSimulation();
+  batches.flushDue(false);
+  EXPECT_EQ(busy->valueAt(3 + c3), 2.0f);
+
+  // Another busy node at depth 1 flushes what the first was owed; a short path leaves it alone.
+  batches.levels[1].add(c3, 1.0f);
+  batches.levels[1].noteSimulation();
+  quiet->addNumberOfSimulation(1);
+  batches.follow(std::vector<GobanNode*>{root, quiet, nodes[3]});
+  EXPECT_EQ(busy->valueAt(3 + c3), 3.0f);
+  EXPECT_EQ(batches.levels[1].node(), quiet);
+  batches.levels[1].add(c3, 1.0f);
+  batches.levels[1].noteSimulation();
+  batches.follow(std::vector<GobanNode*>{root, nodes[3]});
+  EXPECT_EQ(batches.levels[1].node(), quiet);
+  EXPECT_EQ(quiet->valueAt(3 + c3), 0.0f);
+
+  // The end of a search flushes every level and keeps no node.
+  batches.stop();
+  EXPECT_EQ(quiet->valueAt(3 + c3), 1.0f);
+  for (const AmafBatch& level : batches.levels)
+    EXPECT_EQ(level.node(), nullptr);
 }

@@ -1,5 +1,6 @@
 // Eight workers back up simulations through one path at once, without any lock, while a reader
-// follows the statistics as the tree policy would: no count or sum is lost, and no race.
+// follows the statistics as the tree policy would: no count or sum is lost, and no race; also
+// with each worker's credits to the first nodes batched as a multi-worker search batches them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "backup_helpers.h"
+#include "tree/amafbatch_zk.h"
 #include "board/goban_zk.h"
 #include "tree/gogametree_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
@@ -19,8 +21,13 @@ namespace {
 constexpr int nbThreads = 8;
 constexpr int nbBackUps = 5000; // per worker; half of them black wins
 
-TEST(StressBackUp, EightWorkersLoseNoUpdate)
+class StressBackUp : public testing::TestWithParam<bool>
 {
+};
+
+TEST_P(StressBackUp, EightWorkersLoseNoUpdate)
+{
+  const bool batched = GetParam();
   const int A = point(0, 0), B = point(0, 1), C = point(3, 3), X = point(4, 4), W = point(6, 6);
   ZelkTest::Chain chain(4, 3, {0, X, W, C});
   GoGameTree tree;
@@ -49,11 +56,17 @@ TEST(StressBackUp, EightWorkersLoseNoUpdate)
     workers.emplace_back([&] {
       std::vector<int> stamps(ZelkTest::nbLocations9, 0);
       std::vector<int> descent;
+      PathAmafBatches batches;
       for (int k = 0; k < nbBackUps; k++) {
         stamps[0] += 3; // the playout's own step
+        if (batched)
+          batches.follow(chain.path);
         updator.updateAllInOne(nullptr, tree, chain.path, goban, k % 2 ? 10 : 5, 7.5, playout, stamps, descent,
-                               treeMoves);
+                               treeMoves, batched ? &batches : nullptr);
+        if (batched)
+          batches.flushDue(false);
       }
+      batches.stop();
     });
   for (std::thread& w : workers)
     w.join();
@@ -78,5 +91,8 @@ TEST(StressBackUp, EightWorkersLoseNoUpdate)
   EXPECT_EQ(chain.nodes[0]->valueAt(3 + A), 1.0f);
   EXPECT_EQ(chain.nodes[1]->valueAt(3 + B), 1.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Credits, StressBackUp, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
 
 } // namespace
