@@ -104,6 +104,12 @@ void GoGameTree::insertNode(const std::vector<unsigned int>& key, GobanNode* nod
   setSize((int)treeHash.size());
 }
 
+void GoGameTree::insertEntry(GobanNodeTable::node_type&& entry)
+{
+  treeHash.insert(std::move(entry));
+  setSize((int)treeHash.size());
+}
+
 bool GoGameTree::connectToTree(GobanNode* node, const std::vector<unsigned int>& key, Location location,
                                int childIndex, GobanNode*& out, bool lock)
 {
@@ -112,9 +118,15 @@ bool GoGameTree::connectToTree(GobanNode* node, const std::vector<unsigned int>&
     out = node->childNode()[childIndex];
     return false;
   }
-  // The new node is taken from the pool before the table is locked: other workers then wait for
-  // the look-up and the link only. A node found in the table sends it back unseen.
+  // The new node and its table entry are made before the table is locked: other workers then
+  // wait for the look-up and the link only. A node found in the table sends both back unseen.
   GobanNode* fresh = QuickGobanNodeMemoryManagement::quickMalloc(key);
+  GobanNodeTable::node_type entry;
+  if (lock) {
+    GobanNodeTable one;
+    one.emplace(key, fresh);
+    entry = one.extract(one.begin());
+  }
   std::unique_lock<std::mutex> guard(hashMutex, std::defer_lock);
   if (lock) {
     LockWaits::lock(hashMutex, LockWaits::treeTable);
@@ -132,7 +144,10 @@ bool GoGameTree::connectToTree(GobanNode* node, const std::vector<unsigned int>&
     QuickGobanNodeMemoryManagement::free(fresh);
     return false;
   }
-  insertNode(key, fresh);
+  if (entry)
+    insertEntry(std::move(entry));
+  else
+    insertNode(key, fresh);
   node->addChild(location, fresh);
   out = fresh;
   return true;

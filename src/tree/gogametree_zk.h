@@ -129,6 +129,8 @@ private:
   GobanNode* createNode(const std::vector<unsigned int>& key);
   // Enters node under key in the table (caller serialises).
   void insertNode(const std::vector<unsigned int>& key, GobanNode* node);
+  // Enters an entry made outside the table (caller serialises).
+  void insertEntry(GobanNodeTable::node_type&& entry);
   // Unlinks the marked nodes from the unmarked ones and frees them; empties newHash.
   void unlinkAndFreeMarked(GobanNodeTable& newHash);
   // Frees every node that cannot be reached from the root.
