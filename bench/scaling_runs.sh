@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Search scaling over repeated runs: single runs of search_bench vary by a third on shared virtual
+# machines (a vCPU's speed changes with the host's load), so this takes medians.
+# For each board size, `runs` rounds, each one search_bench run of 1, 2, 4 and 8 workers (scheme 4)
+# followed by eight single-worker runs at once (the machine's own figure for eight searches that
+# share nothing). Prints, per board, the median simulations per wall second and per CPU second of
+# each worker count, the median of the eight independent runs' summed rate, and the ratios.
+# Usage: bench/scaling_runs.sh <search_bench binary> [runs, default 5] [seconds per case, default 3]
+set -eu
+bench="$(realpath "$1")"
+runs="${2:-5}"
+seconds="${3:-3}"
+out="$(mktemp)"
+trap 'rm -f "$out"' EXIT
+
+for size in 9 19; do
+  for ((r = 0; r < runs; r++)); do
+    "$bench" "$seconds" 4 "$size" 1248 2>/dev/null |
+      awk -F'|' -v s="$size" '$2 ~ /4/ && $4 ~ /^ *[0-9]+ *$/ && NF == 10 { printf "%s w%d %d %d\n", s, $4, $8, $9 }' >>"$out"
+    for ((i = 0; i < 8; i++)); do
+      "$bench" "$seconds" 4 "$size" 1 2>/dev/null |
+        awk -F'|' '$2 ~ /4/ && $4 ~ /^ *1 *$/ && NF == 10 { print $8 }' >"$out.$i" &
+    done
+    wait
+    cat "$out".? | awk -v s="$size" '{ t += $1 } END { printf "%s apart %d %d\n", s, t, t / 8 }' >>"$out"
+    rm -f "$out".?
+  done
+done
+
+awk '
+function median(list,   n, a, i, j, t) {
+  n = split(list, a, " ")
+  for (i = 1; i <= n; i++)
+    for (j = i + 1; j <= n; j++)
+      if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+  return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+{ wall[$1 " " $2] = wall[$1 " " $2] " " $3; cpu[$1 " " $2] = cpu[$1 " " $2] " " $4 }
+END {
+  print "| board | workers | simulations / wall s | simulations / CPU s | wall ratio to 1 worker | per CPU s, share of 1 worker |"
+  print "|---|---|---|---|---|---|"
+  split("9 19", sizes, " ")
+  for (k = 1; k <= 2; k++) {
+    s = sizes[k]
+    one = median(wall[s " w1"]); oneCpu = median(cpu[s " w1"])
+    for (w = 1; w <= 8; w *= 2) {
+      key = s " w" w
+      printf "| %sx%s | %d | %d | %d | %.2fx | %.0f%% |\n", s, s, w, median(wall[key]), median(cpu[key]),
+             median(wall[key]) / one, 100 * median(cpu[key]) / oneCpu
+    }
+    apart = median(wall[s " apart"])
+    printf "| %sx%s | 8 searches apart | %d | %d | %.2fx | %.0f%% |\n", s, s, apart, median(cpu[s " apart"]),
+           apart / one, 100 * median(cpu[s " apart"]) / oneCpu
+  }
+}' "$out"
