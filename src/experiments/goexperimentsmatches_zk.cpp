@@ -38,6 +38,17 @@ std::string resultFileName(const char* prefix, double p1, double p2)
   return GoTools::toString(name, "%s_%4.2f_%4.2f", prefix, p1, p2);
 }
 
+// finish(success) of "mc" and "13": writes the tables of the games played so far to the result
+// file (also when GNU Go failed) and gives success back.
+auto resultWriter(const Results& results, double p1, double p2)
+{
+  return [&results, p1, p2](bool success) {
+    ResultFile::write(resultFileName("outputZelkAgainstGnuGo", p1, p2), results.tablesText() + results.summaryText(),
+                      false);
+    return success;
+  };
+}
+
 // The research tree policy of the two modes: formula 4, first-play urgency 10000.
 MoveSelector1 treePolicy(double p1, double p2) { return MoveSelector1(4, 0, 1.0, 0, p1, p2, 10000.0, 0.4, 0.25); }
 
@@ -186,11 +197,7 @@ bool UnitTests::testMCGoPlayerAgainstGnugo(int argc, char** argv)
   innerPlayer.setKomi(komi);
   MCGoPlayer player(empty, &innerPlayer, &openingPlayer);
   Results results({"MCGoPlayer", "gnugo"}, 0.0);
-  auto finish = [&](bool success) {
-    ResultFile::write(resultFileName("outputZelkAgainstGnuGo", p1, p2), results.tablesText() + results.summaryText(),
-                      false);
-    return success;
-  };
+  const auto finish = resultWriter(results, p1, p2);
 
   int wins = 0, games = 0;
   for (int game = 0; game < nbRuns; game++) {
@@ -230,12 +237,7 @@ bool UnitTests::test13x13AgainstGnugo(int argc, char** argv)
   ExperimentModes::useBoardSize(13);
   Results results({"innerMCGoPlayer", "gnugo"}, 0.0);
   GoTools::print("initiation OK.\n");
-  // The tables of the games played so far go to the result file, also when GNU Go fails.
-  auto finish = [&](bool success) {
-    ResultFile::write(resultFileName("outputZelkAgainstGnuGo", p1, p2), results.tablesText() + results.summaryText(),
-                      false);
-    return success;
-  };
+  const auto finish = resultWriter(results, p1, p2);
 
   int wins = 0, games = 0;
   for (int game = 0; game < nbRuns; game++) {
