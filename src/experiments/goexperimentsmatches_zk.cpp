@@ -59,15 +59,30 @@ struct MatchGame
   double score = 0;
 };
 
+// Moves of each side after which a game against GNU Go stops and is scored as it stands: a
+// program far ahead may never pass and keep giving stones that GNU Go takes, so that neither end
+// rule is ever met.
+int movesLimit(const Goban& board) { return 2 * board.heightOfGoban * board.widthOfGoban; }
+
+// Says that the game of index game reached the move limit.
+void showMovesLimit(const Goban& board, int game)
+{
+  GoTools::print("game %d stopped after %d moves of each side, scored as it stands\n", game + 1, movesLimit(board));
+}
+
 // One game of player (Black) against GNU Go on board until GNU Go's first pass, which is not
-// recorded; beforeMove() runs before each of the player's moves and afterMove() right after it.
-// game is the game's index, for the failure text.
+// recorded, or the move limit; beforeMove() runs before each of the player's moves and
+// afterMove() right after it. game is the game's index, for the failure text.
 template <class Before, class After>
 MatchGame playUntilGnuGoPasses(GoPlayer& player, GTPGoPlayer& gnugo, Goban& board, GoGame& record, double time,
                                int game, Before beforeMove, After afterMove)
 {
   const std::string left = "; game " + std::to_string(game + 1) + " is left out";
-  for (;;) {
+  for (int moves = 0;; moves++) {
+    if (moves == movesLimit(board)) {
+      showMovesLimit(board, game);
+      break;
+    }
     beforeMove();
     const Location move = player.generateOneMove(board, time);
     afterMove();
@@ -80,11 +95,12 @@ MatchGame playUntilGnuGoPasses(GoPlayer& player, GTPGoPlayer& gnugo, Goban& boar
     if (reply < 0)
       return {"GNU Go stopped answering" + left};
     gnugo.showBoard();
-    if (reply == PASSMOVE)
+    if (reply == PASSMOVE) {
+      GoTools::print("gnugo has passed! end of game\n");
       break;
+    }
     record.addMove(reply);
   }
-  GoTools::print("gnugo has passed! end of game\n");
   const double score = gnugo.getFinalScore();
   if (std::isnan(score))
     return {"GNU Go gave no score" + left};
@@ -131,7 +147,11 @@ bool GoExperiments::playAgainstGnugoOld(int argc, char** argv)
     if (!ExperimentPlayers::checkChildStarted(mode, gnugo))
       return false;
     gnugo.setBoardSize(9);
-    for (int passes = 0; passes < 2;) {
+    for (int passes = 0, moves = 0; passes < 2; moves++) {
+      if (moves == movesLimit(board)) {
+        showMovesLimit(board, game);
+        break;
+      }
       const Location move = player.generateOneMove(board, time);
       player.showGobanUrgency(board);
       board.playMoveOnGoban(move);
