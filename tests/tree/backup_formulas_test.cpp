@@ -124,17 +124,7 @@ std::vector<Cell> amaf2Cells(float blackWins, double treeWeight = 1)
           {0, X, blackWins * t, t}, {0, Y, blackWins * t, t}, {0, B, blackWins, 1}};
 }
 
-struct FastBoardSetUp : ::testing::Test
-{
-  static void SetUpTestSuite()
-  {
-    if (ThreadsManagement::nbThreads.load() == 0)
-      ThreadsManagement::reset();
-    if (FastBoard::selfAtariLists == nullptr)
-      FastBoard::initiateScratchLists();
-    FastBoard::computePrecomputedValues4(FastBoard::precomputedValues4);
-  }
-};
+using FastBoardSetUp = ZelkTest::FastBoardSetUp;
 
 } // namespace
 

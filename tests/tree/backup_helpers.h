@@ -1,9 +1,13 @@
 // Helpers of the back-up tests: a chain of linked 9x9 nodes, sides to play alternating from
-// black at the root, and board points by row and column.
+// black at the root, board points by row and column, and a suite set-up for the fast board.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
+#include "fastboard/fastboard_zk.h"
+#include "foundations/threadsmanagement_zk.h"
 #include "tree/gobannode_zk.h"
 #include "tree/nodesequence_zk.h"
 #include "tree_helpers.h"
@@ -64,6 +68,20 @@ struct Snapshot
       urgency.push_back(node->nodeUrgency()[i]);
   }
   std::vector<float> value, urgency;
+};
+
+// Suites whose back-ups read the worker's fast board: a registered main thread, the scratch
+// lists and the 4-neighbour tables.
+struct FastBoardSetUp : ::testing::Test
+{
+  static void SetUpTestSuite()
+  {
+    if (Zelk::ThreadsManagement::nbThreads.load() == 0)
+      Zelk::ThreadsManagement::reset();
+    if (Zelk::FastBoard::selfAtariLists == nullptr)
+      Zelk::FastBoard::initiateScratchLists();
+    Zelk::FastBoard::computePrecomputedValues4(Zelk::FastBoard::precomputedValues4);
+  }
 };
 
 } // namespace ZelkTest

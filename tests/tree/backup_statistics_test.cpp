@@ -63,17 +63,7 @@ struct Passed
   std::vector<int> stamps, descent, treeMoves;
 };
 
-struct CaptureSetUp : ::testing::Test
-{
-  static void SetUpTestSuite()
-  {
-    if (ThreadsManagement::nbThreads.load() == 0)
-      ThreadsManagement::reset();
-    if (FastBoard::selfAtariLists == nullptr)
-      FastBoard::initiateScratchLists();
-    FastBoard::computePrecomputedValues4(FastBoard::precomputedValues4);
-  }
-};
+using CaptureSetUp = ZelkTest::FastBoardSetUp;
 
 } // namespace
 
