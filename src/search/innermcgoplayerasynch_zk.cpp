@@ -164,7 +164,7 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
   // A last node under another worker's initiation takes the back-up as well (see addToValue).
   treeUpdatorGlobal->updateAllInOne(treeSelectorGlobal, playerTree, path, root, score, k, playoutMoves[row],
                                     playoutFirstPlayed[row], treeFirstPlayed[row], moves, batches);
-  // A batch's lag stays below a thousandth of its node's visits per worker, at most 16 back-ups.
+  // A batch's lag stays below a 64th of its node's visits per worker, at most 16 back-ups.
   if (batches)
     batches->flushDue(stopThinking.load(std::memory_order_acquire));
 

@@ -32,11 +32,13 @@ void AmafBatch::add(int location, float value)
 void AmafBatch::flush()
 {
   if (target) {
+    // In address order, one array after the other: each cache line is taken once per flush.
+    std::sort(touched.begin(), touched.end());
     GobanUrgency& urgency = target->nodeUrgency();
-    for (int location : touched) {
+    for (int location : touched)
       urgency.add(location, sums[location]);
+    for (int location : touched)
       target->addToValue(3 + location, counts[location]);
-    }
   }
   for (int location : touched) {
     sums[location] = 0.0f;
@@ -53,7 +55,7 @@ void PathAmafBatches::flushDue(bool all)
   for (AmafBatch& batch : levels) {
     if (!batch.node() || batch.pendingSimulations() == 0)
       continue;
-    const int period = std::clamp(batch.node()->numberOfSimulation() / 1024, 1, 16);
+    const int period = std::clamp(batch.node()->numberOfSimulation() / periodDivisor, 1, 16);
     if (all || batch.pendingSimulations() >= period)
       batch.flush();
   }

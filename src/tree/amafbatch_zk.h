@@ -1,5 +1,5 @@
-// AmafBatch: one worker's all-moves-as-first credits to one node (the root of a search or a much
-// visited node just below it), summed privately and written into the node every few simulations,
+// AmafBatch: one worker's all-moves-as-first credits to one node (the root of a search or a busy
+// node on the worker's path), summed privately and written into the node every few simulations,
 // so that the workers do not take the busiest nodes' cache lines from each other at every
 // back-up. Owned by the player, one per worker and path depth (PathAmafBatches).
 // Threads: only its worker adds and flushes; the player flushes it while that worker is stopped.
@@ -47,10 +47,13 @@ private:
 // A worker's batches for the first nodes of its paths: entry i collects for the node at depth i.
 struct PathAmafBatches
 {
-  static constexpr int depth = 4;
+  static constexpr int depth = 16;
+  // A flush is due every visits/periodDivisor back-ups of the node (1 to 16): a worker holds back
+  // at most a 64th of a node's credits.
+  static constexpr int periodDivisor = 64;
   // Back-ups a node below the root needs before a batch collects for it: its flush period is
   // then at least two back-ups.
-  static constexpr int minimumSimulations = 2048;
+  static constexpr int minimumSimulations = 2 * periodDivisor;
   std::array<AmafBatch, depth> levels;
 
   // Collects for the path's nodes (path[0] always, deeper nodes once they are visited enough; the
@@ -67,8 +70,7 @@ struct PathAmafBatches
       levels[i].start(node);
     }
   }
-  // Flushes each level that holds at least its period of back-ups (a thousandth of its node's
-  // visits, between 1 and 16), every level when all is true.
+  // Flushes each level that holds at least its period of back-ups, every level when all is true.
   void flushDue(bool all);
   // Flushes every level and collects for no node.
   void stop();

@@ -73,7 +73,7 @@ TEST(PathAmafBatches, RootAlwaysDeeperNodesOnceBusy)
   EXPECT_EQ(batches.levels[2].node(), nullptr); // too few visits
   EXPECT_EQ(batches.levels[3].node(), nullptr); // the last node takes no credit
 
-  // The root (no visits) flushes at each back-up; busy (2048 visits) every second one.
+  // The root (no visits) flushes at each back-up; busy (just enough visits) every second one.
   for (int level : {0, 1}) {
     batches.levels[level].add(c3, 1.0f);
     batches.levels[level].noteSimulation();
