@@ -33,12 +33,13 @@ void AmafBatch::flush()
 {
   if (target) {
     // In address order, one array after the other: each cache line is taken once per flush.
+    // Counts before win sums: a reader between the loops finds rates too low, not too high.
     std::sort(touched.begin(), touched.end());
+    for (int location : touched)
+      target->addToValue(3 + location, counts[location]);
     GobanUrgency& urgency = target->nodeUrgency();
     for (int location : touched)
       urgency.add(location, sums[location]);
-    for (int location : touched)
-      target->addToValue(3 + location, counts[location]);
   }
   for (int location : touched) {
     sums[location] = 0.0f;
