@@ -16,15 +16,14 @@ void AmafBatch::start(GobanNode* node)
   if (cells > (int)counts.size()) {
     sums.assign(cells, 0.0f);
     counts.assign(cells, 0.0f);
-    touched.reserve(cells);
+    touched.assign((cells + 63) / 64, 0);
   }
 }
 
 void AmafBatch::add(int location, float value)
 {
   ZK_ASSERT(location > 0 && location < (int)counts.size());
-  if (counts[location] == 0.0f)
-    touched.push_back(location);
+  touched[location >> 6] |= std::uint64_t(1) << (location & 63);
   sums[location] += value;
   counts[location] += 1.0f;
 }
@@ -34,18 +33,15 @@ void AmafBatch::flush()
   if (target) {
     // In address order, one array after the other: each cache line is taken once per flush.
     // Counts before win sums: a reader between the loops finds rates too low, not too high.
-    std::sort(touched.begin(), touched.end());
-    for (int location : touched)
-      target->addToValue(3 + location, counts[location]);
+    forEachTouched([&](int location) { target->addToValue(3 + location, counts[location]); });
     GobanUrgency& urgency = target->nodeUrgency();
-    for (int location : touched)
-      urgency.add(location, sums[location]);
+    forEachTouched([&](int location) { urgency.add(location, sums[location]); });
   }
-  for (int location : touched) {
+  forEachTouched([&](int location) {
     sums[location] = 0.0f;
     counts[location] = 0.0f;
-  }
-  touched.clear();
+  });
+  std::fill(touched.begin(), touched.end(), 0);
   pending = 0;
 }
 

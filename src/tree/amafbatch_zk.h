@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace Zelk {
@@ -37,10 +38,19 @@ public:
   void flush();
 
 private:
+  // Calls f(location) for every location with a credit, in increasing order.
+  template <class F>
+  void forEachTouched(F f) const
+  {
+    for (int w = 0; w < (int)touched.size(); w++)
+      for (std::uint64_t bits = touched[w]; bits; bits &= bits - 1)
+        f(w * 64 + __builtin_ctzll(bits));
+  }
+
   GobanNode* target = nullptr;  // node credited at flush
   std::vector<float> sums;      // per location: win credits collected
   std::vector<float> counts;    // per location: count credits collected
-  std::vector<int> touched;     // locations with a credit, each once
+  std::vector<std::uint64_t> touched; // bit per location: has a credit since the last flush
   int pending = 0;              // back-ups since the last flush
 };
 
