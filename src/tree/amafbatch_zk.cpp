@@ -35,7 +35,10 @@ void AmafBatch::flush()
     // Counts before win sums: a reader between the loops finds rates too low, not too high.
     forEachTouched([&](int location) { target->addToValue(3 + location, counts[location]); });
     GobanUrgency& urgency = target->nodeUrgency();
-    forEachTouched([&](int location) { urgency.add(location, sums[location]); });
+    forEachTouched([&](int location) {
+      if (sums[location] != 0.0f)
+        urgency.add(location, sums[location]);
+    });
   }
   forEachTouched([&](int location) {
     sums[location] = 0.0f;

@@ -40,7 +40,9 @@ void UCTUpdatorGlobal::updateAllInOne(MoveSelectorGlobal*, GoGameTree&, const No
     const bool black = node->isBlackToPlay;
     const float v = float(black ? blackResult : 1 - blackResult);
     node->addNumberOfSimulation(1);
-    node->addToValue(meanIndex, v);
+    // A lost simulation adds nothing to a win sum: skipping the addition spares the shared line.
+    if (v != 0.0f)
+      node->addToValue(meanIndex, v);
     // Written only when set: every worker passes through the first nodes.
     if (node->upToDate.load(std::memory_order_relaxed))
       node->upToDate.store(false, std::memory_order_relaxed);
@@ -64,7 +66,8 @@ void UCTUpdatorGlobal::updateAllInOne(MoveSelectorGlobal*, GoGameTree&, const No
       if (batch) {
         batch->add(location, v);
       } else {
-        urgency.add(location, v);
+        if (v != 0.0f)
+          urgency.add(location, v);
         node->addToValue(3 + location, 1.0f);
       }
     };
