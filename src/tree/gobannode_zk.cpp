@@ -96,7 +96,7 @@ GobanNode* GobanNode::create(const std::vector<unsigned int>& key)
 
 GobanNode::GobanNode(const std::vector<unsigned int>& key)
     : nodeUrgency_(-2, -2, 10000), isBlackToPlay(true), initiated(false), numberOfSimulation_(0), upToDate(false),
-      nBestNumber(-1), valueAdders(0), countDown(0), nextInfo(0), firstFather_(nullptr), nbFathers_(0), nodeBitmapCreated(false)
+      countDown(0), nextInfo(0), nBestNumber(-1), valueAdders(0), firstFather_(nullptr), nbFathers_(0), nodeBitmapCreated(false)
 {
   nodeUrgency_.clear();
   const unsigned int w0 = key.empty() ? 0 : key[0];

@@ -298,18 +298,17 @@ public:
   VectorMemoryPool<GobanNode*> childNodeList; // children, capacity height*width+1
   bool isBlackToPlay;                     // bit 19 of key word 0 clear
   std::atomic<bool> initiated;            // child arrays, priors and values are set
-
-  // Written by every back-up through the node.
-  alignas(64) std::atomic<int> numberOfSimulation_; // simulations backed up through the node
-  std::atomic<bool> upToDate;             // nextInfo holds the selection's current choice
-  std::atomic<int> nBestNumber;           // n-best entries; -1 until first cleared
-  std::atomic<int> valueAdders;           // back-ups adding to the value array before initiation
-
-  // Written by every move choice in the node (under its mutex).
-  alignas(64) std::mutex nodeMutex;       // constructed once; never re-initialised on recycle
   VectorMemoryPool<int> childMoveList;    // move (Location) of child i
+
+  // Written by every back-up through the node and by every move choice in it (under its mutex):
+  // one line, so that a descent that takes the mutex finds the counters it reads already there.
+  alignas(64) std::mutex nodeMutex;       // constructed once; never re-initialised on recycle
+  std::atomic<int> numberOfSimulation_;   // simulations backed up through the node
+  std::atomic<bool> upToDate;             // nextInfo holds the selection's current choice
   std::atomic<int> countDown;             // selections left before all moves are re-evaluated
   std::atomic<int> nextInfo;              // cached choice, packed by getNextInfo; 0 none
+  std::atomic<int> nBestNumber;           // n-best entries; -1 until first cleared
+  std::atomic<int> valueAdders;           // back-ups adding to the value array before initiation
 
   // Seldom touched during a search.
   alignas(64) std::vector<unsigned int> nodeGobanKey; // position key; empty while released
