@@ -191,7 +191,9 @@ void GobanNode::nBestSetSize(int newSize)
   }
   if (nBestNumber.load(std::memory_order_relaxed) > newSize)
     nBestNumber.store(newSize, std::memory_order_relaxed);
-  nodeUrgency_.store(nBestCapacityCell, (float)newSize);
+  // Stored only when it changes: every choice in the node sets the size.
+  if (nodeUrgency_.load(nBestCapacityCell) != (float)newSize)
+    nodeUrgency_.store(nBestCapacityCell, (float)newSize);
 }
 
 void GobanNode::nBestInit(int k)
