@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundations/assert_zk.h"
+#include "foundations/atomicfloat_zk.h"
 #include "foundations/vectormemorypool_zk.h"
 #include "tree/gobanurgency_zk.h"
 
@@ -190,7 +191,7 @@ public:
       addToValueBeforeInitiation(i, delta);
       return;
     }
-    std::atomic_ref<float>(valueData()[i]).fetch_add(delta, std::memory_order_release);
+    AtomicFloat::add(valueData()[i], delta, std::memory_order_release);
   }
   // --- [search] value buffer published atomically ---
   // A worker may read a child's cells while another worker's initiation of that child replaces

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundations/assert_zk.h"
+#include "foundations/atomicfloat_zk.h"
 
 namespace Zelk {
 
@@ -50,7 +51,7 @@ public:
   }
   inline void add(int location, float delta)
   {
-    std::atomic_ref<float>(urgency[location]).fetch_add(delta, std::memory_order_relaxed);
+    AtomicFloat::add(urgency[location], delta, std::memory_order_relaxed);
   }
   // Largest board entry, never below 0.
   float maxUrgency() const;
