@@ -199,7 +199,7 @@ void GobanNode::growValueArray(int newSize)
   for (int i = 0; i < std::min(kept, backedUpCells); i++) {
     const float late = std::atomic_ref<float>(oldData[i]).load(std::memory_order_relaxed);
     if (late != copied[i])
-      std::atomic_ref<float>(newData[i]).fetch_add(late - copied[i], std::memory_order_relaxed);
+      AtomicFloat::add(newData[i], late - copied[i], std::memory_order_relaxed);
   }
   NodeRetireList::releaseFloatArray(oldData, oldAllocated);
 }
@@ -210,7 +210,7 @@ void GobanNode::addToValueBeforeInitiation(int i, float delta)
   // has already switched, and the array read here is the new one.
   valueAdders.fetch_add(1, std::memory_order_seq_cst);
   float* cells = std::atomic_ref<float*>(const_cast<float*&>(nodeValue_.data)).load(std::memory_order_seq_cst);
-  std::atomic_ref<float>(cells[i]).fetch_add(delta, std::memory_order_release);
+  AtomicFloat::add(cells[i], delta, std::memory_order_release);
   valueAdders.fetch_sub(1, std::memory_order_release);
 }
 
