@@ -46,14 +46,7 @@ for size in $boards; do
   done
 done
 
-awk '
-function median(list,   n, a, i, j, t) {
-  n = split(list, a, " ")
-  for (i = 1; i <= n; i++)
-    for (j = i + 1; j <= n; j++)
-      if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-  return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-}
+awk -f "$(dirname "$0")/median.awk" -f /dev/stdin "$out" <<'PROGRAM'
 {
   low = $2 + $3 + $4 + $5; high = $6 + $7 + $8 + $9
   four[$1] = four[$1] " " 4 * $10 / low " " 4 * $11 / high
@@ -73,4 +66,5 @@ END {
     printf "| %sx%s | %.2fx (%.2fx, %.2fx) | %.2fx (%.2fx, %.2fx) | %.0f%% |\n", s, s, median(four[s]), lo4, hi4,
            median(eight[s]), lo8, hi8, 100 * median(perCpu[s])
   }
-}' "$out"
+}
+PROGRAM

@@ -28,14 +28,7 @@ for size in 9 19; do
   done
 done
 
-awk '
-function median(list,   n, a, i, j, t) {
-  n = split(list, a, " ")
-  for (i = 1; i <= n; i++)
-    for (j = i + 1; j <= n; j++)
-      if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-  return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-}
+awk -f "$(dirname "$0")/median.awk" -f /dev/stdin "$out" <<'PROGRAM'
 { wall[$1 " " $2] = wall[$1 " " $2] " " $3; cpu[$1 " " $2] = cpu[$1 " " $2] " " $4
   round[$1 " " $2 " " $5] = $3; roundCpu[$1 " " $2 " " $5] = $4; runs = $5 + 1 }
 # The medians of the ratios of each round to its own one-worker run: the speed of the host drifts
@@ -64,4 +57,5 @@ END {
            apart / one, 100 * median(cpu[s " apart"]) / oneCpu,
            roundRatios(s " apart", s " w1", 0), 100 * roundRatios(s " apart", s " w1", 1)
   }
-}' "$out"
+}
+PROGRAM
