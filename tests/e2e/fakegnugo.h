@@ -3,6 +3,7 @@
 // answers GTP like GNU Go and misbehaves at move requests as FAKE_GNUGO_MODE says:
 //   normal      "= PASS" to every move request
 //   die:N       ends after N commands (normal answers before)
+//   crash:N     killed by signal 11 (a segmentation fault) at its N+1st command
 //   offboard    "= Z99"            refuse      "? x"
 //   longline    a 160 KB line      noblank     "= C3" without the closing empty line
 //   silent      never answers      resign      "= resign"
@@ -32,7 +33,10 @@ count=0
 while IFS= read -r line; do
   count=$((count + 1))
   [ -n "$FAKE_GNUGO_LOG" ] && printf '%s\n' "$line" >> "$FAKE_GNUGO_LOG"
-  case "$mode" in die:*) [ "$count" -gt "${mode#die:}" ] && exit 3 ;; esac
+  case "$mode" in
+    die:*) [ "$count" -gt "${mode#die:}" ] && exit 3 ;;
+    crash:*) [ "$count" -gt "${mode#crash:}" ] && { ulimit -c 0; kill -SEGV $$; } ;;
+  esac
   set -f
   set -- $line
   set +f

@@ -1,6 +1,6 @@
 // Whole games of the zelk binary over GTP, every move checked by a GNU Go referee: against GNU Go
-// on the three preset sizes, against itself, the first moves of the presets, and the record of a
-// resigned game read back by GNU Go.
+// on the three preset sizes, against itself, the first moves of the presets, the record of a
+// resigned game read back by GNU Go, the same game on two runs, and an opponent dying mid-game.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,51 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "fakegnugo.h"
 #include "gtpprocess.h"
 #include "refereedgame.h"
 #include "runzelk.h"
 
 namespace {
 
-std::string gnugoProgram()
+// A preset with a fixed budget per move (one worker, a fixed seed): every run plays the same game.
+std::vector<std::string> zelk(const std::string& preset, int simulations, std::vector<std::string> extra = {})
 {
-  // The project's scripts put /usr/games on PATH; a plain ctest run may not have it.
-  if (access("/usr/games/gnugo", X_OK) == 0)
-    return "/usr/games/gnugo";
-  return "gnugo";
-}
-
-std::vector<std::string> gnugo(int level)
-{
-  return {gnugoProgram(), "--mode", "gtp", "--quiet", "--chinese-rules", "--level", std::to_string(level)};
-}
-
-// A preset with a small budget per move: one thread, a tenth of a CPU second.
-std::vector<std::string> zelk(const std::string& preset, std::vector<std::string> extra = {})
-{
-  std::vector<std::string> argv = {ZELK_BINARY, preset, "--nbThreads", "1", "--time", "0.1"};
-  argv.insert(argv.end(), extra.begin(), extra.end());
+  std::vector<std::string> argv = {ZELK_BINARY, preset};
+  for (const std::vector<std::string>& words : {fixedSearch(simulations), extra})
+    argv.insert(argv.end(), words.begin(), words.end());
   return argv;
-}
-
-std::string describe(const GameRecord& game)
-{
-  std::string text = std::to_string(game.moves.size()) + " moves:";
-  for (const std::string& m : game.moves)
-    text += " " + m;
-  if (!game.illegal.empty())
-    text += "\nillegal: " + game.illegal;
-  if (!game.failure.empty())
-    text += "\nfailure: " + game.failure;
-  return text;
 }
 
 // The game ended by two passes or by a resignation, with every move accepted by the referee.
 void expectCompleteGame(const GameRecord& game)
 {
-  EXPECT_EQ(game.illegal, "") << describe(game);
-  EXPECT_EQ(game.failure, "") << describe(game);
-  EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty()) << describe(game);
+  EXPECT_EQ(game.illegal, "") << describeGame(game);
+  EXPECT_EQ(game.failure, "") << describeGame(game);
+  EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty()) << describeGame(game);
 }
 
 struct SizeCase
@@ -62,6 +39,7 @@ struct SizeCase
   const char* preset;
   int size;
   int maxMoves;
+  int simulations;                // per move, about a tenth of a CPU second
   std::vector<std::string> extra; // further option pairs
 };
 
@@ -79,9 +57,9 @@ TEST_P(GameAgainstGnuGo, EveryMoveIsLegalUntilTheGameEnds)
   const SizeCase c = GetParam();
   const TestDirectory scratch(std::string("game_") + c.name);
   const std::string& dir = scratch.path;
-  GtpProcess engine(zelk(c.preset, c.extra), dir + "/zelk.err", dir);
-  GtpProcess opponent(gnugo(1));
-  GtpProcess referee(gnugo(0));
+  GtpProcess engine(zelk(c.preset, c.simulations, c.extra), dir + "/zelk.err", dir);
+  GtpProcess opponent(gnugoCommand(1));
+  GtpProcess referee(gnugoCommand(0));
   ASSERT_TRUE(engine.started() && opponent.started() && referee.started());
   // zelk takes black on the odd sizes' test and white otherwise, so both colours are played.
   const bool zelkBlack = c.size != 13;
@@ -93,20 +71,20 @@ TEST_P(GameAgainstGnuGo, EveryMoveIsLegalUntilTheGameEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, GameAgainstGnuGo,
-                         ::testing::Values(SizeCase{"Size9", "--9", 9, 300, {}},
-                                           SizeCase{"Size13", "--13", 13, 600, {}},
-                                           SizeCase{"Size19", "--19", 19, 1000, {}},
+                         ::testing::Values(SizeCase{"Size9", "--9", 9, 300, 3000, {}},
+                                           SizeCase{"Size13", "--13", 13, 600, 1300, {}},
+                                           SizeCase{"Size19", "--19", 19, 1000, 600, {}},
                                            // Every board also keeps its common-fate graph.
-                                           SizeCase{"Size9Graph", "--9", 9, 300, {"--cfgMode", "2"}}),
+                                           SizeCase{"Size9Graph", "--9", 9, 300, 3000, {"--cfgMode", "2"}}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 TEST(Games, AgainstItself)
 {
   const TestDirectory scratch("self");
   const std::string& dir = scratch.path;
-  GtpProcess black(zelk("--9"), dir + "/black.err", dir);
-  GtpProcess white(zelk("--9"), dir + "/white.err", dir);
-  GtpProcess referee(gnugo(0));
+  GtpProcess black(zelk("--9", 3000), dir + "/black.err", dir);
+  GtpProcess white(zelk("--9", 3000), dir + "/white.err", dir);
+  GtpProcess referee(gnugoCommand(0));
   ASSERT_TRUE(black.started() && white.started() && referee.started());
   GameRecord game = playRefereedGame(black, white, referee, 9, 7.5, 300);
   expectCompleteGame(game);
@@ -124,7 +102,7 @@ TEST(Games, FirstMoveOnAnEmptyBoard)
   const TestDirectory scratch("first_moves");
   const std::string& dir = scratch.path;
   for (const Case c : {Case{"--9", "E5"}, Case{"--13", "K10"}, Case{"--19", "Q16"}}) {
-    GtpProcess engine(zelk(c.preset), dir + "/zelk.err", dir);
+    GtpProcess engine(zelk(c.preset, 1000), dir + "/zelk.err", dir);
     ASSERT_TRUE(engine.started());
     EXPECT_EQ(engine.send("genmove b"), std::string("= ") + c.move) << c.preset;
     EXPECT_TRUE(gtpSuccess(engine.send("quit")));
@@ -137,7 +115,7 @@ TEST(Games, ResignedGameRecordIsReadBackByGnuGo)
   const std::string& dir = scratch.path;
   {
     // With a komi of 60 points on 9x9 black cannot win: the engine resigns as black.
-    GtpProcess engine(zelk("--9", {"--saveMode", "on", "--time", "1", "--minNumberOfSimulationsOfResign", "100"}),
+    GtpProcess engine(zelk("--9", 10000, {"--saveMode", "on", "--minNumberOfSimulationsOfResign", "100"}),
                       dir + "/zelk.err", dir);
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(gtpSuccess(engine.send("komi 60")));
@@ -163,9 +141,58 @@ TEST(Games, ResignedGameRecordIsReadBackByGnuGo)
     closedir(d);
   }
   ASSERT_NE(record, "") << "no game record in " << dir;
-  GtpProcess reader(gnugo(0));
+  GtpProcess reader(gnugoCommand(0));
   EXPECT_TRUE(gtpSuccess(reader.send("loadsgf " + record))) << readWholeFile(record);
   // The record holds the two stones played before the resignation.
   EXPECT_EQ(reader.send("color C3"), "= black");
   EXPECT_EQ(reader.send("color G7"), "= white");
+}
+
+// Two runs of the same game give the same moves: the engine's search is fixed by its budget and
+// seed, GNU Go at a fixed level is deterministic.
+TEST(Games, TheSameGameOnEveryRun)
+{
+  const TestDirectory scratch("same_game");
+  const std::string& dir = scratch.path;
+  std::vector<std::string> runs[2];
+  for (std::vector<std::string>& moves : runs) {
+    GtpProcess engine(zelk("--9", 1000), dir + "/zelk.err", dir);
+    GtpProcess opponent(gnugoCommand(1));
+    GtpProcess referee(gnugoCommand(0));
+    ASSERT_TRUE(engine.started() && opponent.started() && referee.started());
+    const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 300);
+    expectCompleteGame(game);
+    moves = game.moves;
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_GE(runs[0].size(), 20u);
+}
+
+// An opponent that dies mid-game is named with how and after how many moves: the fake dies at its
+// first genmove (its fifth command) or when told the engine's first move (its fourth).
+TEST(Games, AnOpponentThatDiesMidGameIsReportedWithHowAndWhen)
+{
+  struct Case
+  {
+    const char* mode;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"crash:4", "gnugo stopped: signal 11 after 1 move"},
+      {"die:3", "gnugo stopped: exit status 3 after 1 move"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const TestDirectory scratch("dying_opponent");
+    const std::string& dir = scratch.path;
+    GtpProcess referee(gnugoCommand(0));
+    const FakeGnugo fake(dir, c.mode);
+    GtpProcess engine(zelk("--9", 300), dir + "/zelk.err", dir);
+    GtpProcess opponent({dir + "/gnugo"});
+    ASSERT_TRUE(engine.started() && opponent.started() && referee.started());
+    const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 300);
+    EXPECT_EQ(game.failure, c.failure) << describeGame(game);
+    EXPECT_EQ(game.illegal, "");
+    EXPECT_EQ(game.moves, std::vector<std::string>{"B E5"}) << describeGame(game);
+  }
 }

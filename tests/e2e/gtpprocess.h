@@ -1,6 +1,6 @@
 // A GTP engine run as a child process over two pipes, for end-to-end tests: send one command,
 // read its whole reply. Every read has a time limit, so a silent engine fails the test instead
-// of hanging it.
+// of hanging it; a child that has ended says how (ending()).
 #pragma once
 
 #include <fcntl.h>
@@ -21,6 +21,8 @@ public:
   explicit GtpProcess(const std::vector<std::string>& argv, const std::string& errFile = "/dev/null",
                       const std::string& workDir = "")
   {
+    if (!argv.empty())
+      programName = argv[0].substr(argv[0].find_last_of('/') + 1);
     int toChild[2], fromChild[2];
     // Close-on-exec, so that a later child does not inherit these ends and keep this child's input open.
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
@@ -55,6 +57,8 @@ public:
   bool started() const { return pid > 0; }
   // The child's process id, -1 once finished or when it could not start.
   pid_t processId() const { return pid; }
+  // The program's name without its directory ("gnugo", "zelk"), for messages.
+  const std::string& name() const { return programName; }
 
   // Sends one line (a newline is added) and returns the reply without its closing empty line,
   // e.g. "= E5" or "? illegal move"; "" on time-out or end of stream.
@@ -85,34 +89,60 @@ public:
         continue;
       char chunk[4096];
       ssize_t n = read(out, chunk, sizeof chunk);
-      if (n <= 0)
+      if (n <= 0) {
+        outputClosed = true;
         return "";
+      }
       for (ssize_t i = 0; i < n; i++)
         if (chunk[i] != '\r')
           buffer += chunk[i];
     }
   }
 
+  // How the child ended, "exit status 3" or "signal 11"; "" while it runs. A child whose output
+  // has closed is waited for up to seconds (it may still be dumping core or freeing memory).
+  std::string ending(double seconds = 30.0)
+  {
+    if (!reaped && pid > 0) {
+      const double wait = outputClosed ? seconds : 0.0;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
+      for (;;) {
+        if (waitpid(pid, &rawStatus, WNOHANG) == pid) {
+          reaped = true;
+          break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+          break;
+        usleep(10000);
+      }
+    }
+    if (!reaped)
+      return "";
+    if (WIFSIGNALED(rawStatus))
+      return "signal " + std::to_string(WTERMSIG(rawStatus));
+    return "exit status " + std::to_string(WEXITSTATUS(rawStatus));
+  }
+
   // Closes the pipes and waits for the child (killing it after a grace period, long enough for an
-  // engine that frees a large tree on a busy machine); the exit status.
+  // engine that frees a large tree on a busy machine); the exit status, -1 when killed by a signal.
   int finish(double seconds = 60.0)
   {
     if (pid <= 0)
       return exitStatus;
     close(in);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (!reaped && waitpid(pid, &rawStatus, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+        waitpid(pid, &rawStatus, 0);
         break;
       }
       usleep(10000);
     }
+    reaped = true;
     close(out);
     pid = -1;
-    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    exitStatus = WIFEXITED(rawStatus) ? WEXITSTATUS(rawStatus) : -1;
     return exitStatus;
   }
 
@@ -120,5 +150,9 @@ private:
   pid_t pid = -1;
   int in = -1, out = -1;
   int exitStatus = -1;
+  int rawStatus = 0;          // waitpid's status once reaped
+  bool reaped = false;        // the child has been waited for
+  bool outputClosed = false;  // its standard output reached end of file
+  std::string programName;
   std::string buffer;
 };
