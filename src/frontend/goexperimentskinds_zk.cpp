@@ -125,6 +125,8 @@ GoPlayerFactory* buildTreeSearch4(const BuilderOptions& o, int, std::string& lab
   factory->setUseOpeningDatabase(true);
   factory->setNbSimulationsForEachNode(nbSimulationsForEachNode);
   factory->setNoiseLevel(noiseLevel);
+  // A simulation budget, as kinds 2 and 3 take it; -1 keeps the time budget.
+  factory->setNbTotalSimulations(o.i("nbTotalSimulations", -1));
   return factory;
 }
 
