@@ -27,7 +27,7 @@ void gamesOnPath()
     setenv("PATH", (path + ":/usr/games").c_str(), 1);
 }
 
-std::vector<std::string> gnugoReferee() { return {"gnugo", "--mode", "gtp", "--quiet", "--chinese-rules", "--level", "0"}; }
+std::vector<std::string> gnugoReferee() { return gnugoCommand(0); }
 
 std::vector<std::string> zelk(std::vector<std::string> words)
 {
@@ -82,7 +82,10 @@ TEST(OtherPlayers, TreeSearchAgainstGnuGoBehindTheFrontEnd)
   gamesOnPath();
   const TestDirectory scratch("vs_gnugo_kind");
   const std::string& dir = scratch.path;
-  GtpProcess searcher(zelk({"--9", "--nbThreads", "1", "--time", "0.1"}), dir + "/searcher.err", dir);
+  std::vector<std::string> searching = {"--9"};
+  for (const std::string& word : fixedSearch(3000))
+    searching.push_back(word);
+  GtpProcess searcher(zelk(searching), dir + "/searcher.err", dir);
   GtpProcess gnugoKind(zelk({"--9", "--player", "gnugoFast"}), dir + "/gnugo_kind.err", dir);
   GtpProcess referee(gnugoReferee());
   ASSERT_TRUE(searcher.started() && gnugoKind.started() && referee.started());
@@ -109,15 +112,18 @@ TEST(OtherPlayers, SimplifiedTreeSearchKindsPlayRefereedGames)
   const TestDirectory scratch("simplified_kinds");
   const std::string& dir = scratch.path;
   const std::vector<std::vector<std::string>> kinds = {
-      {"InnerMCGoPlayer2", "--nbTotalSimulations", "300", "--p1", "0.5"},
-      {"InnerMCGoPlayer3", "--nbTotalSimulations", "300", "--randPatternSize", "1"},
-      {"InnerMCGoPlayer4", "--time", "0.05", "--noiseLevel", "0.1"},
+      {"InnerMCGoPlayer2", "--p1", "0.5"},
+      {"InnerMCGoPlayer3", "--randPatternSize", "1"},
+      {"InnerMCGoPlayer4", "--noiseLevel", "0.1"},
   };
   for (const std::vector<std::string>& kind : kinds) {
-    std::vector<std::string> words = {"--mode", "gtp", "--nbThreads", "1", "--player"};
+    std::vector<std::string> words = {"--mode", "gtp"};
+    for (const std::string& word : fixedSearch(300))
+      words.push_back(word);
+    words.push_back("--player");
     words.insert(words.end(), kind.begin(), kind.end());
     GtpProcess engine(zelk(words), dir + "/" + kind[0] + ".err", dir);
-    GtpProcess opponent({"gnugo", "--mode", "gtp", "--quiet", "--chinese-rules", "--level", "1"});
+    GtpProcess opponent(gnugoCommand(1));
     GtpProcess referee(gnugoReferee());
     ASSERT_TRUE(engine.started() && opponent.started() && referee.started()) << kind[0];
     const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 300, 60);
@@ -193,8 +199,8 @@ TEST(OtherPlayers, AMisbehavingChildEngineNeverHangsOrCrashesTheEngine)
       const std::string& dir = scratch.path;
       FakeGnugo fake(dir, c.mode);
       const std::vector<std::string> words =
-          treeSearch ? zelk({"--9", "--nbThreads", "1", "--time", "0.1", "--movesEndWithGnugo", "2",
-                             "--childEngineTimeout", "2"})
+          treeSearch ? zelk({"--9", "--nbThreads", "1", "--nbTotalSimulations", "1000", "--srandByTime", "off",
+                             "--movesEndWithGnugo", "2", "--childEngineTimeout", "2"})
                      : zelk({"--mode", "gtp", "--player", "gnugoFast", "--childEngineTimeout", "2"});
       const std::string name = std::string(c.mode) + (treeSearch ? " under the tree search" : " as the player");
       {
@@ -229,12 +235,12 @@ TEST(OtherPlayers, EveryLightKindPlaysLegalMovesThroughGtp)
       {"--player", "RandomGoPlayerNear"},
       {"--player", "RLGoPlayer"},
       {"--player", "gnugoDefaultJap"},
-      {"--player", "ZelkGTP", "ZelkGTPSplit", "--9", "--nbThreads@1", "--time@0.1"},
+      {"--player", "ZelkGTP", "ZelkGTPSplit", "--9", "--nbThreads@1", "--nbTotalSimulations@1000", "--srandByTime@off"},
       {"--player", "MinimaxPlayerRandom", "--time", "0.05"},
       {"--player", "MinimaxPlayerNearRandom", "--time", "0.05", "--patternSize", "3"},
       {"--player", "InnerMCGoPlayer2", "--nbTotalSimulations", "200"},
       {"--player", "InnerMCGoPlayer3", "--nbTotalSimulations", "200"},
-      {"--player", "InnerMCGoPlayer4", "--time", "0.1"},
+      {"--player", "InnerMCGoPlayer4", "--nbTotalSimulations", "1000"},
   };
   for (const std::vector<std::string>& kind : kinds) {
     std::vector<std::string> words = {"--mode", "gtp"};
@@ -329,9 +335,11 @@ TEST(OtherPlayers, ZonePlayerPlaysAWholeGameAgainstGnuGoAndTheBoardStaysShown)
   gamesOnPath();
   const TestDirectory scratch("zone_vs_gnugo");
   const std::string& dir = scratch.path;
-  GtpProcess zone(zelk({"--mode", "gtp", "--player", "Zone", "--cfgMode", "2", "--nbThreads", "1", "--nbTotalSimulations", "300"}),
-                  dir + "/zone.err", dir);
-  GtpProcess gnugo({"gnugo", "--mode", "gtp", "--quiet", "--chinese-rules", "--level", "0"});
+  std::vector<std::string> words = {"--mode", "gtp", "--player", "Zone", "--cfgMode", "2"};
+  for (const std::string& word : fixedSearch(300))
+    words.push_back(word);
+  GtpProcess zone(zelk(words), dir + "/zone.err", dir);
+  GtpProcess gnugo(gnugoCommand(0));
   GtpProcess referee(gnugoReferee());
   ASSERT_TRUE(zone.started() && gnugo.started() && referee.started());
 

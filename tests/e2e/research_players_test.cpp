@@ -2,7 +2,6 @@
 // MoveSelector1 on Goban playouts): each back-up of option playerName plays refereed moves against
 // GNU Go; two of them play whole games, one with two workers.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,16 +12,11 @@
 
 namespace {
 
-std::vector<std::string> gnugo(int level)
-{
-  const std::string program = access("/usr/games/gnugo", X_OK) == 0 ? "/usr/games/gnugo" : "gnugo";
-  return {program, "--mode", "gtp", "--quiet", "--chinese-rules", "--level", std::to_string(level)};
-}
-
 std::vector<std::string> research(const std::vector<std::string>& extra)
 {
-  std::vector<std::string> argv = {ZELK_BINARY, "--mode", "gtp", "--nbThreads", "1", "--nbTotalSimulations", "300"};
-  argv.insert(argv.end(), extra.begin(), extra.end());
+  std::vector<std::string> argv = {ZELK_BINARY, "--mode", "gtp"};
+  for (const std::vector<std::string>& words : {fixedSearch(300), extra})
+    argv.insert(argv.end(), words.begin(), words.end());
   return argv;
 }
 
@@ -46,8 +40,8 @@ TEST(ResearchPlayers, EveryResearchBackUpPlaysLegalMoves)
     const std::vector<std::string> argv = research(extra);
     SCOPED_TRACE(joinedWords(argv));
     GtpProcess engine(argv, dir + "/zelk.err", dir);
-    GtpProcess opponent(gnugo(0));
-    GtpProcess judge(gnugo(0));
+    GtpProcess opponent(gnugoCommand(0));
+    GtpProcess judge(gnugoCommand(0));
     ASSERT_TRUE(engine.started() && opponent.started() && judge.started());
     const GameRecord game = playRefereedGame(engine, opponent, judge, 9, 7.5, 16);
     EXPECT_EQ(game.illegal, "");
@@ -71,8 +65,8 @@ TEST(ResearchPlayers, WholeGamesAgainstGnuGo)
     const std::vector<std::string> argv = research(extra);
     SCOPED_TRACE(joinedWords(argv));
     GtpProcess engine(argv, dir + "/zelk.err", dir);
-    GtpProcess opponent(gnugo(1));
-    GtpProcess judge(gnugo(0));
+    GtpProcess opponent(gnugoCommand(1));
+    GtpProcess judge(gnugoCommand(0));
     ASSERT_TRUE(engine.started() && opponent.started() && judge.started());
     const GameRecord game = playRefereedGame(engine, opponent, judge, 9, 7.5, 300);
     EXPECT_EQ(game.illegal, "");

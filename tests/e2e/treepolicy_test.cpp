@@ -2,7 +2,6 @@
 // descent formulas 15 and 16 and the widening of node bitmaps under the 9x9 preset, and the
 // urgency formulas of the classic descent (simulation scheme 0).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -13,14 +12,6 @@
 #include "runzelk.h"
 
 namespace {
-
-std::vector<std::string> gnugo(int level)
-{
-  const std::string program = access("/usr/games/gnugo", X_OK) == 0 ? "/usr/games/gnugo" : "gnugo";
-  return {program, "--mode", "gtp", "--quiet", "--chinese-rules", "--level", std::to_string(level)};
-}
-
-std::vector<std::string> referee() { return gnugo(0); }
 
 // The 9x9 preset moved to the classic descent: scheme 0, urgency formula N (its back-up
 // updateFormula 0 without the preset's avoidAMAFPreventInTree).
@@ -47,11 +38,12 @@ TEST(TreePolicy, OtherFormulasAndWideningPlayLegalMoves)
     for (const std::string& word : extra)
       shown += word + " ";
     SCOPED_TRACE(shown);
-    std::vector<std::string> argv = {ZELK_BINARY, "--9", "--nbThreads", "1", "--nbTotalSimulations", "400"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::vector<std::string> argv = {ZELK_BINARY, "--9"};
+    for (const std::vector<std::string>& words : {fixedSearch(400), extra})
+      argv.insert(argv.end(), words.begin(), words.end());
     GtpProcess black(argv, dir + "/black.err", dir);
     GtpProcess white(argv, dir + "/white.err", dir);
-    GtpProcess judge(referee());
+    GtpProcess judge(gnugoCommand(0));
     ASSERT_TRUE(black.started() && white.started() && judge.started());
     const GameRecord game = playRefereedGame(black, white, judge, 9, 7.5, 40);
     EXPECT_EQ(game.illegal, "");
@@ -90,12 +82,12 @@ TEST(TreePolicy, EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves)
   const std::string& dir = scratch.path;
   for (const Case& c : cases) {
     std::vector<std::string> argv = classicDescent(c.N);
-    argv.insert(argv.end(), {"--nbThreads", "1", "--nbTotalSimulations", "300"});
-    argv.insert(argv.end(), c.extra.begin(), c.extra.end());
+    for (const std::vector<std::string>& words : {fixedSearch(300), c.extra})
+      argv.insert(argv.end(), words.begin(), words.end());
     SCOPED_TRACE(joinedWords(argv));
     GtpProcess engine(argv, dir + "/zelk.err", dir);
-    GtpProcess opponent(gnugo(0));
-    GtpProcess judge(referee());
+    GtpProcess opponent(gnugoCommand(0));
+    GtpProcess judge(gnugoCommand(0));
     ASSERT_TRUE(engine.started() && opponent.started() && judge.started());
     const GameRecord game = playRefereedGame(engine, opponent, judge, 9, 7.5, 16);
     EXPECT_EQ(game.illegal, "");
@@ -124,12 +116,12 @@ TEST(TreePolicy, ClassicDescentPlaysWholeGamesAgainstGnuGo)
   const std::string& dir = scratch.path;
   for (const Case& c : cases) {
     std::vector<std::string> argv = classicDescent(c.N);
-    argv.insert(argv.end(), c.workers.begin(), c.workers.end());
-    argv.insert(argv.end(), {"--nbTotalSimulations", "400"});
+    for (const std::vector<std::string>& words : {fixedSearch(400), c.workers})
+      argv.insert(argv.end(), words.begin(), words.end());
     SCOPED_TRACE(joinedWords(argv));
     GtpProcess engine(argv, dir + "/zelk.err", dir);
-    GtpProcess opponent(gnugo(1));
-    GtpProcess judge(referee());
+    GtpProcess opponent(gnugoCommand(1));
+    GtpProcess judge(gnugoCommand(0));
     ASSERT_TRUE(engine.started() && opponent.started() && judge.started());
     const GameRecord game = playRefereedGame(engine, opponent, judge, 9, 7.5, 300);
     EXPECT_EQ(game.illegal, "");
@@ -148,7 +140,9 @@ TEST(TreePolicy, FormulaNineShowsItsPairTableWithoutReadingTheGtpChannel)
   const TestDirectory scratch("formula_nine");
   std::vector<std::string> args = classicDescent(13);
   args.erase(args.begin()); // the program
-  args.insert(args.end(), {"--updateFormula", "3", "--nbThreads", "1", "--nbTotalSimulations", "1500"});
+  args.insert(args.end(), {"--updateFormula", "3"});
+  for (const std::string& word : fixedSearch(1500))
+    args.push_back(word);
   const ZelkRun run =
       runZelk(args, "1 genmove b\n2 protocol_version\n3 genmove w\n4 protocol_version\n5 quit\n", scratch.path, 120);
   EXPECT_EQ(run.status, 0) << run.err;
