@@ -3,7 +3,6 @@
 // a display formula answers a command queued behind genmove in order, and one formula plays a
 // whole refereed game against GNU Go.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -14,17 +13,13 @@
 
 namespace {
 
-std::vector<std::string> gnugo(int level)
-{
-  const std::string program = access("/usr/games/gnugo", X_OK) == 0 ? "/usr/games/gnugo" : "gnugo";
-  return {program, "--mode", "gtp", "--quiet", "--chinese-rules", "--level", std::to_string(level)};
-}
-
-// The 9x9 preset on scheme 0 with formula F and what it needs beside.
-std::vector<std::string> withFormula(int formula, const std::vector<std::string>& extra)
+// The 9x9 preset on scheme 0 with formula F and what it needs beside, a fixed search of the
+// given simulations (one worker unless extra says otherwise).
+std::vector<std::string> withFormula(int formula, int simulations, const std::vector<std::string>& extra)
 {
   std::vector<std::string> args = {"--9", "--useNewTrainOneGame", "0", "--updateFormula", std::to_string(formula)};
-  args.insert(args.end(), extra.begin(), extra.end());
+  for (const std::vector<std::string>& words : {fixedSearch(simulations), extra})
+    args.insert(args.end(), words.begin(), words.end());
   return args;
 }
 
@@ -59,21 +54,16 @@ TEST(ClassicFormulas, EachFormulaAnswersGenmoveWithLegalMoves)
   };
   const TestDirectory scratch("classic_formulas");
   for (const Case& c : cases) {
-    const std::vector<std::string> args = withFormula(c.formula, c.extra);
+    const std::vector<std::string> args = withFormula(c.formula, 300, c.extra);
     SCOPED_TRACE(joinedWords(args));
-    std::vector<std::string> run = args;
-    run.insert(run.end(), {"--nbThreads", "1", "--nbTotalSimulations", "300"});
-    const ZelkRun session = runZelk(run, "play b E5\ngenmove w\ngenmove b\nquit\n", scratch.path, 120);
+    const ZelkRun session = runZelk(args, "play b E5\ngenmove w\ngenmove b\nquit\n", scratch.path, 120);
     EXPECT_EQ(session.status, 0) << session.err.substr(0, 2000);
     EXPECT_EQ(session.out.find("?"), std::string::npos) << session.out;
     const std::vector<std::string> moves = movesOf(session.out);
     ASSERT_EQ(moves.size(), 4u) << session.out; // play, two moves, quit
     EXPECT_EQ(moves[0], "");
-    for (int i : {1, 2}) {
-      EXPECT_NE(moves[i], "") << session.out;
-      EXPECT_NE(moves[i], "E5");
-    }
-    EXPECT_NE(moves[1], moves[2]);
+    // GNU Go replays the game: each move legal where it was played.
+    EXPECT_EQ(firstRefusedMove(9, {"B E5", "W " + moves[1], "B " + moves[2]}), "") << session.out;
   }
 }
 
@@ -82,7 +72,7 @@ TEST(ClassicFormulas, EachFormulaAnswersGenmoveWithLegalMoves)
 TEST(ClassicFormulas, ADisplayingFormulaAnswersQueuedCommandsInOrder)
 {
   const TestDirectory scratch("classic_formula_display");
-  std::vector<std::string> args = withFormula(9, {"--nbThreads", "1", "--nbTotalSimulations", "250"});
+  std::vector<std::string> args = withFormula(9, 250, {});
   // The preset's first move is fixed: the search starts with the second.
   const ZelkRun session = runZelk(args, "play b E5\ngenmove w\nname\nprotocol_version\nquit\n", scratch.path, 120);
   EXPECT_EQ(session.status, 0);
@@ -101,13 +91,12 @@ TEST(ClassicFormulas, TheLocalFormulaPlaysARefereedGame)
   const TestDirectory scratch("classic_formula_game");
   const std::string& dir = scratch.path;
   std::vector<std::string> argv = {ZELK_BINARY};
-  const std::vector<std::string> args =
-      withFormula(12, {"--betaForTerritoryScore", "5", "--coefForTerritoryScore", "200", "--nbThreads", "2",
-                       "--unlockChooseMove", "1", "--nbTotalSimulations", "400"});
+  const std::vector<std::string> args = withFormula(
+      12, 400, {"--betaForTerritoryScore", "5", "--coefForTerritoryScore", "200", "--nbThreads", "2", "--unlockChooseMove", "1"});
   argv.insert(argv.end(), args.begin(), args.end());
   GtpProcess engine(argv, dir + "/zelk.err", dir);
-  GtpProcess opponent(gnugo(1));
-  GtpProcess referee(gnugo(0));
+  GtpProcess opponent(gnugoCommand(1));
+  GtpProcess referee(gnugoCommand(0));
   ASSERT_TRUE(engine.started() && opponent.started() && referee.started());
   const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 300);
   EXPECT_EQ(game.illegal, "");

@@ -2,7 +2,6 @@
 // research defaults (scheme 0) and of the job scheme with four workers, short sessions of schemes 1
 // and 2, and the start-up refusals of their settings.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,18 +12,12 @@
 
 namespace {
 
-std::vector<std::string> gnugo(int level)
+// words, then the words of each further list in order (a later pair overrides an earlier one).
+std::vector<std::string> joined(std::vector<std::string> words, const std::vector<std::vector<std::string>>& more)
 {
-  const std::string program = access("/usr/games/gnugo", X_OK) == 0 ? "/usr/games/gnugo" : "gnugo";
-  return {program, "--mode", "gtp", "--quiet", "--chinese-rules", "--level", std::to_string(level)};
-}
-
-std::string describe(const GameRecord& game)
-{
-  std::string text = std::to_string(game.moves.size()) + " moves:";
-  for (const std::string& m : game.moves)
-    text += " " + m;
-  return text + "\nillegal: " + game.illegal + "\nfailure: " + game.failure;
+  for (const std::vector<std::string>& m : more)
+    words.insert(words.end(), m.begin(), m.end());
+  return words;
 }
 
 } // namespace
@@ -39,21 +32,22 @@ TEST(ClassicSchemes, RefereedGamesOfTheResearchDefaultsAndTheJobScheme)
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {"research_defaults", {ZELK_BINARY, "--mode", "gtp", "--time", "0.1"}},
-      {"job_scheme", {ZELK_BINARY, "--9", "--useNewTrainOneGame", "3", "--nbThreads", "4", "--time", "0.05"}},
+      {"research_defaults", joined({ZELK_BINARY, "--mode", "gtp"}, {fixedSearch(1000)})},
+      // Four workers: the moves differ from run to run, only legality and the end are asserted.
+      {"job_scheme", joined({ZELK_BINARY, "--9", "--useNewTrainOneGame", "3"}, {fixedSearch(3000, 4)})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TestDirectory scratch(std::string("classic_") + c.name);
     const std::string& dir = scratch.path;
     GtpProcess engine(c.args, dir + "/zelk.err", dir);
-    GtpProcess opponent(gnugo(1));
-    GtpProcess referee(gnugo(0));
+    GtpProcess opponent(gnugoCommand(1));
+    GtpProcess referee(gnugoCommand(0));
     ASSERT_TRUE(engine.started() && opponent.started() && referee.started());
     const GameRecord game = playRefereedGame(engine, opponent, referee, 9, 7.5, 300);
-    EXPECT_EQ(game.illegal, "") << describe(game);
-    EXPECT_EQ(game.failure, "") << describe(game);
-    EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty()) << describe(game);
+    EXPECT_EQ(game.illegal, "") << describeGame(game);
+    EXPECT_EQ(game.failure, "") << describeGame(game);
+    EXPECT_TRUE(game.passesInARow == 2 || !game.winnerByResign.empty()) << describeGame(game);
     EXPECT_TRUE(gtpSuccess(engine.send("quit")));
     EXPECT_EQ(engine.finish(), 0);
   }
@@ -63,16 +57,20 @@ TEST(ClassicSchemes, FastDescentSchemesAnswerGenmove)
 {
   const TestDirectory scratch("classic_fast_descent");
   const std::string& dir = scratch.path;
-  // Scheme 1 also with Goban playouts; scheme 2 with the fast board it needs.
-  for (const std::vector<std::string>& extra :
+  // Scheme 1 also with Goban playouts; scheme 2 with the fast board it needs, on two workers.
+  for (const std::vector<std::string>& scheme :
        {std::vector<std::string>{"--useNewTrainOneGame", "1", "--useFastBoard", "0"},
         std::vector<std::string>{"--useNewTrainOneGame", "2", "--nbThreads", "2"}}) {
-    std::vector<std::string> args = {"--9", "--time", "0.1", "--nbTotalSimulations", "300"};
-    args.insert(args.end(), extra.begin(), extra.end());
+    const std::vector<std::string> args = joined({"--9"}, {fixedSearch(300), scheme});
+    SCOPED_TRACE(joinedWords(args));
     const ZelkRun run = runZelk(args, "play b E5\ngenmove w\ngenmove b\nquit\n", dir, 60);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("?"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.rfind("= \n\n= ", 0), 0u) << run.out; // play accepted, then a move
+    std::vector<std::string> replies;
+    for (size_t start = 0, end; (end = run.out.find("\n\n", start)) != std::string::npos; start = end + 2)
+      replies.push_back(run.out.substr(start, end - start));
+    ASSERT_EQ(replies.size(), 4u) << run.out; // play, two moves, quit
+    EXPECT_EQ(firstRefusedMove(9, {"B E5", "W " + gtpValue(replies[1]), "B " + gtpValue(replies[2])}), "") << run.out;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "refereedgame.h"
 #include "runzelk.h"
 
 namespace {
@@ -21,8 +22,9 @@ std::vector<std::string> research(const std::vector<std::string>& extra)
   return args;
 }
 
-// The two moves of a "play b E5, genmove w, genmove b" session, checked legal and distinct.
-void expectTwoMoves(const ZelkRun& run)
+// The two moves of a "play b E5, genmove w, genmove b" session, each legal where it was played
+// (GNU Go replays the game).
+void expectTwoLegalMoves(const ZelkRun& run)
 {
   EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
   EXPECT_EQ(run.out.find("?"), std::string::npos) << run.out;
@@ -31,11 +33,7 @@ void expectTwoMoves(const ZelkRun& run)
   for (size_t at = run.out.find("= "); at != std::string::npos; at = run.out.find("= ", at + 2))
     moves.push_back(run.out.substr(at + 2, run.out.find('\n', at) - at - 2));
   ASSERT_EQ(moves.size(), 4u) << run.out; // play, two moves, quit
-  for (int i : {1, 2}) {
-    EXPECT_NE(moves[i], "E5") << run.out;
-    EXPECT_NE(moves[i], "") << run.out;
-  }
-  EXPECT_NE(moves[1], moves[2]) << run.out;
+  EXPECT_EQ(firstRefusedMove(9, {"B E5", "W " + moves[1], "B " + moves[2]}), "") << run.out;
 }
 
 } // namespace
@@ -67,10 +65,10 @@ TEST(StatisticsBackUps, EachStatisticsSettingAnswersGenmoveWithLegalMoves)
   };
   const TestDirectory scratch("statistics_genmove");
   for (const std::vector<std::string>& extra : cases) {
-    std::vector<std::string> args = research(extra);
-    args.insert(args.end(), {"--nbTotalSimulations", "300"});
+    std::vector<std::string> args = research(fixedSearch(300));
+    args.insert(args.end(), extra.begin(), extra.end());
     SCOPED_TRACE(joinedWords(args));
-    expectTwoMoves(runZelk(args, "play b E5\ngenmove w\ngenmove b\nquit\n", scratch.path, 120));
+    expectTwoLegalMoves(runZelk(args, "play b E5\ngenmove w\ngenmove b\nquit\n", scratch.path, 120));
   }
 }
 
