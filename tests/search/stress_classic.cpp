@@ -2,6 +2,8 @@
 // 9x9 middle game with a simulation budget (under ThreadSanitizer in CI).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -59,7 +61,9 @@ TEST(StressClassic, EverySchemeAndWorkerCountBacksUpEverySimulation)
 }
 
 // Slaves of scheme 3 waiting for jobs hold their worker mutexes; a thread that wants every worker
-// mutex (the master's statistics display, a pruning) gets them: the waiting slaves give way.
+// mutex (the master's statistics display, a pruning) gets them: the waiting slaves give way. Slaves
+// that did not would block that thread for as long as the search runs, so it runs beside the test,
+// which waits for its rounds with a deadline of its own and then stops the search.
 TEST(StressClassic, WaitingJobSlavesGiveWayWhenEveryWorkerMutexIsWanted)
 {
   startUp(9);
@@ -73,11 +77,23 @@ TEST(StressClassic, WaitingJobSlavesGiveWayWhenEveryWorkerMutexIsWanted)
   std::vector<std::thread> slaves;
   for (int t = 1; t <= 2; t++)
     slaves.emplace_back([&player, &goban, t] { player->selfTrainNewSlave(goban, 0, 0.0, t); });
-  for (int round = 0; round < 20; round++) {
-    player->lockAllThreads();
-    player->unlockAllThreads();
-  }
+  constexpr int rounds = 20;
+  std::atomic<int> roundsDone{0};
+  std::thread wanting([&player, &roundsDone] {
+    for (int round = 0; round < rounds; round++) {
+      player->lockAllThreads();
+      player->unlockAllThreads();
+      roundsDone.fetch_add(1);
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (roundsDone.load() < rounds && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(roundsDone.load(), rounds) << "the waiting slaves kept their worker mutexes for 60 s: every worker mutex "
+                                          "was wanted and not given";
+  // A stopped search ends the slaves, which lets a blocked lockAllThreads finish too.
   player->stopThinking.store(true);
+  wanting.join();
   for (std::thread& slave : slaves)
     slave.join();
   player->stopThinking.store(false);
