@@ -57,6 +57,8 @@ public:
   bool started() const { return pid > 0; }
   // The child's process id, -1 once finished or when it could not start.
   pid_t processId() const { return pid; }
+  // Whether the child's standard output has reached end of file.
+  bool outputEnded() const { return outputClosed; }
   // The program's name without its directory ("gnugo", "zelk"), for messages.
   const std::string& name() const { return programName; }
 
@@ -65,8 +67,10 @@ public:
   std::string send(const std::string& line, double seconds = 60.0)
   {
     std::string text = line + "\n";
-    if (write(in, text.data(), text.size()) != ssize_t(text.size()))
+    if (write(in, text.data(), text.size()) != ssize_t(text.size())) {
+      inputClosed = true;
       return "";
+    }
     return readReply(seconds);
   }
 
@@ -99,12 +103,12 @@ public:
     }
   }
 
-  // How the child ended, "exit status 3" or "signal 11"; "" while it runs. A child whose output
-  // has closed is waited for up to seconds (it may still be dumping core or freeing memory).
+  // How the child ended, "exit status 3" or "signal 11"; "" while it runs. A child whose pipes
+  // have closed is waited for up to seconds (it may still be dumping core or freeing memory).
   std::string ending(double seconds = 30.0)
   {
     if (!reaped && pid > 0) {
-      const double wait = outputClosed ? seconds : 0.0;
+      const double wait = outputClosed || inputClosed ? seconds : 0.0;
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
       for (;;) {
         if (waitpid(pid, &rawStatus, WNOHANG) == pid) {
@@ -153,6 +157,7 @@ private:
   int rawStatus = 0;          // waitpid's status once reaped
   bool reaped = false;        // the child has been waited for
   bool outputClosed = false;  // its standard output reached end of file
+  bool inputClosed = false;   // a write to its standard input failed
   std::string programName;
   std::string buffer;
 };

@@ -73,6 +73,8 @@ inline std::string failureOf(GtpProcess& player, const std::string& command, con
   const std::string ending = player.ending();
   if (!ending.empty())
     return player.name() + " stopped: " + ending + after;
+  if (player.outputEnded())
+    return player.name() + " closed its output" + after;
   char limit[32];
   snprintf(limit, sizeof limit, "%g", seconds);
   return player.name() + " gave no answer to '" + command + "' within " + limit + " s" + after;
