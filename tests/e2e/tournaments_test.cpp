@@ -46,14 +46,14 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
   return found;
 }
 
-// A "gnugo" first on PATH that notes its process id in pids, then becomes the real GNU Go.
-// Restores PATH when destroyed.
+// A "gnugo" first on PATH that notes its process id in pids, then becomes the real GNU Go with a
+// fixed seed (its moves are then the same on every run). Restores PATH when destroyed.
 struct WatchedGnugo
 {
   explicit WatchedGnugo(const std::string& dir) : pids(dir + "/gnugo.pids")
   {
     const std::string script = dir + "/gnugo";
-    std::ofstream(script) << "#!/bin/sh\necho $$ >> '" << pids << "'\nexec /usr/games/gnugo \"$@\"\n";
+    std::ofstream(script) << "#!/bin/sh\necho $$ >> '" << pids << "'\nexec /usr/games/gnugo \"$@\" --seed 1\n";
     chmod(script.c_str(), 0755);
     oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
@@ -196,8 +196,10 @@ TEST(Tournaments, AMatchAgainstGnuGoSavesRecordsGnuGoReadsAndLeavesNoGnuGoRunnin
     GTEST_SKIP() << "GNU Go is not installed in /usr/games";
   const TestDirectory scratch("match_gnugo");
   const WatchedGnugo gnugo(scratch.path);
-  const ZelkRun run = runZelk(experiment({"--9", "--test", "playAgainstGnugo", "--nbRuns", "1", "--time", "0.2"}), "",
-                              scratch.path, 600);
+  // A fixed budget and seed: the games are the same on every run.
+  const ZelkRun run = runZelk(experiment({"--9", "--test", "playAgainstGnugo", "--nbRuns", "1", "--nbThreads", "1",
+                                          "--nbTotalSimulations", "1000", "--srandByTime", "off"}),
+                              "", scratch.path, 600);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("players (+gnugo):\nInnerMCGoPlayer"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Gnugo connected!"), std::string::npos);
