@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -117,6 +118,7 @@ bool GTPChannel::start(const std::string& program, const std::vector<std::string
     return false;
   }
 
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     cause = std::string("cannot create the child process: ") + std::strerror(errno);
@@ -130,6 +132,11 @@ bool GTPChannel::start(const std::string& program, const std::vector<std::string
     std::memset(&defaultAction, 0, sizeof defaultAction);
     defaultAction.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &defaultAction, nullptr);
+    // The child goes with this process, even when it is killed outright; a parent already gone
+    // before prctl shows as another parent id.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+      _exit(127);
     // dup2 clears close-on-exec on the copies; every other descriptor of the pipes closes at exec.
     if (dup2(input[0], 0) < 0 || dup2(output[1], 1) < 0)
       childFails(status[1], failureLine);

@@ -1,7 +1,9 @@
 // GTPChannel: one child process spoken to line by line over two pipes. The child is started from
 // an argument vector (never through a shell), every read and write has a deadline and a size
-// bound, and the child is killed and reaped when the channel gives up on it or is destroyed.
-// Owned by one GTPGoPlayer; used by one thread at a time, no locks.
+// bound, and the child is killed and reaped when the channel gives up on it or is destroyed, or
+// by the system when this process ends (the parent-death signal).
+// Owned by one GTPGoPlayer; used by one thread at a time, no locks. The death signal also comes
+// when the thread that started the child ends: start children on a thread that outlives them.
 #pragma once
 
 #include <sys/types.h>
@@ -25,8 +27,9 @@ public:
 
   // Starts program (looked up on PATH unless it holds a '/') with the argument vector argv (argv[0]
   // is the name the child sees): its standard input and output become the two pipes, its standard
-  // error stays the caller's. false, with cause set, when a pipe or the process cannot be made or
-  // the program cannot be executed (the failed child is reaped). Ignores SIGPIPE in this process.
+  // error stays the caller's; it is killed (SIGKILL) when this process or the calling thread ends.
+  // false, with cause set, when a pipe or the process cannot be made or the program cannot be
+  // executed (the failed child is reaped). Ignores SIGPIPE in this process.
   bool start(const std::string& program, const std::vector<std::string>& argv, std::string& cause);
   // A child was started and has not been stopped.
   bool isRunning() const { return pid > 0; }

@@ -1,6 +1,7 @@
 // The experiment dispatcher's table and the start-up check of an experiment run.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,18 @@ TEST(ExperimentTable, HoldsTheSixtyTwoWordsInTheirOrderOfComparison)
   const std::vector<ExperimentMode> modes = ExperimentModes::allModes();
   ASSERT_EQ(int(modes.size()), ExperimentModes::nbModes);
   ASSERT_EQ(words.size(), modes.size());
+  // Every mode is in this build, each row with a function of its own (a row wired to another
+  // row's function would run the wrong mode under its word); only the two empty words share one.
+  std::map<ExperimentMode::Run, std::string> owners;
   for (size_t i = 0; i < modes.size(); i++) {
     EXPECT_EQ(modes[i].number, int(i) + 1) << modes[i].word;
     EXPECT_EQ(modes[i].word, words[i]) << "row " << i + 1;
-    // A row either runs its mode or says what this build lacks.
-    EXPECT_TRUE(modes[i].run != nullptr || (modes[i].missing && *modes[i].missing)) << modes[i].word;
+    ASSERT_NE(modes[i].run, nullptr) << modes[i].word;
+    const auto [owner, fresh] = owners.emplace(modes[i].run, modes[i].word);
+    if (std::string(modes[i].word) != "testLibEgo2")
+      EXPECT_TRUE(fresh) << modes[i].word << " runs the function of " << owner->second;
+    else
+      EXPECT_EQ(owner->second, "testLibEgo");
   }
 }
 

@@ -139,30 +139,50 @@ TEST_F(OptimisationModes, RlTestConvertsOrScoresTheStoredPositions)
 TEST_F(OptimisationModes, ValueEstimatesPlayTheirWindowAndCountOnlyWhenLearning)
 {
   GeneticProgramming::resetPatternTables(9, 9);
-  const Goban empty(9, 9);
+  // One black string with nine one-point eyes, white to play: every playout ends at once (white
+  // has no legal move, black fills no eye) and black wins it.
+  //   X X X X X X X X X
+  //   X . X X . X X . X
+  //   X X X X X X X X X   (three times)
+  Goban won(9, 9);
+  for (int row = 0; row < 9; row++)
+    for (int column = 0; column < 9; column++)
+      if (row % 3 != 1 || column % 3 != 1) {
+        won.playMoveOnGoban(row, column);
+        won.playMoveOnGoban(0);
+      }
+  won.playMoveOnGoban(0);
+  ASSERT_FALSE(won.isBlacksTurn());
   std::string printed;
   {
     GoTools::TextCapture capture(printed);
-    // Not learning: as many playouts as the window, one line per period, nothing counted.
-    const double error = GeneticProgramming::estimatePatternValues(empty, 0.5, false, 0, 1000, 4, 2);
-    EXPECT_GE(error, 0.0);
-    EXPECT_LE(error, 0.25);
+    // Not learning: the error of the known result against the window's mean, here 1.
+    EXPECT_EQ(GeneticProgramming::estimatePatternValues(won, 1.0, false, 0, 1000, 4, 2), 0.0);
+    EXPECT_EQ(GeneticProgramming::estimatePatternValues(won, 0.5, false, 0, 1000, 4, 2), 0.25);
+    EXPECT_EQ(GeneticProgramming::estimatePatternValues(won, 0.0, false, 0, 1000, 4, 2), 1.0);
+    // Learning two playouts with a window of four: the unplayed slots count as 0 (mean 1/2).
+    EXPECT_EQ(GeneticProgramming::estimatePatternValues(won, 1.0, true, 0, 2, 4, 1000), 0.25);
   }
-  EXPECT_EQ(linesOf(printed).size(), 2u) << printed;
-  long long seen = 0;
-  for (const std::vector<int>& table : Goban::nbSeenPattern)
-    for (int count : table)
-      seen += count;
-  EXPECT_EQ(seen, 0);
-  // Learning two playouts with a window of four: the unplayed slots count as 0, so a known value
-  // of 1 leaves an error of at least (1 - 2/4)^2.
-  printed.clear();
+  // As many playouts as the window when not learning, one line per period: 2 lines a call.
+  EXPECT_EQ(linesOf(printed).size(), 7u) << printed;
+
+  // On an empty board the playouts have moves: counted only when learning.
+  const Goban empty(9, 9);
+  auto seenCount = [] {
+    long long seen = 0;
+    for (const std::vector<int>& table : Goban::nbSeenPattern)
+      for (int count : table)
+        seen += count;
+    return seen;
+  };
   {
     GoTools::TextCapture capture(printed);
-    EXPECT_GE(GeneticProgramming::estimatePatternValues(empty, 1.0, true, 0, 2, 4, 1000), 0.25);
+    GeneticProgramming::estimatePatternValues(empty, 0.5, false, 0, 1000, 4, 2);
   }
-  for (const std::vector<int>& table : Goban::nbSeenPattern)
-    for (int count : table)
-      seen += count;
-  EXPECT_GT(seen, 0);
+  EXPECT_EQ(seenCount(), 0);
+  {
+    GoTools::TextCapture capture(printed);
+    GeneticProgramming::estimatePatternValues(empty, 1.0, true, 0, 2, 4, 1000);
+  }
+  EXPECT_GT(seenCount(), 0);
 }

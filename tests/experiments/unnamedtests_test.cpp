@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "experiments/unittests_zk.h"
 #include "scratchdirectory.h"
 #include "foundations/gotools_zk.h"
+#include "tree/gobannode_zk.h"
 #include "tree/gogametree_zk.h"
 
 using namespace Zelk;
@@ -80,11 +82,22 @@ TEST_F(UnnamedTest, RandomPlayerGamesOn5x5ShowTwoScoresEach)
   EXPECT_EQ(games, 1000);
 }
 
-TEST_F(UnnamedTest, SelectorsAndPlayersAreBuiltAndDestroyed)
+// The player's tree takes its root from the node recycling stack and gives it back when the
+// player goes: built and destroyed again and again, the stack neither shrinks (a lost node) nor
+// grows (a node freed twice). Building the selectors alone is covered where they search
+// (moveselector1search_test, uctselector1_test).
+TEST_F(UnnamedTest, APlayerBuiltAndDestroyedGivesItsTreeNodeBack)
 {
-  EXPECT_TRUE(SpeedTests::testSelectorConstruction());
-  EXPECT_TRUE(SpeedTests::testPlayerConstruction());
+  const int before = QuickGobanNodeMemoryManagement::nbFreeNodes();
+  bool built = SpeedTests::testPlayerConstruction();
+  const int after = QuickGobanNodeMemoryManagement::nbFreeNodes();
+  for (int i = 0; i < 10; i++)
+    built = SpeedTests::testPlayerConstruction() && built;
+  const int afterTen = QuickGobanNodeMemoryManagement::nbFreeNodes();
   (void)testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(built);
+  EXPECT_EQ(after, std::max(before, 1));
+  EXPECT_EQ(afterTen, after);
 }
 
 // One short game of the weighted-mean set-up (black) against the reference (white, correlated).

@@ -2,6 +2,7 @@
 // literals do, their text and their drawing over the 3x3 square.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,19 +53,38 @@ TEST(TermFilters, MutationSwitchesOnFirstThenRedrawsOrSwitchesOff)
 {
   ThreadsManagement::reset();
   GoTools::srand(33);
+  // An inactive literal is switched on as it stands.
   auto term = termOf({{true, 6, 5, false}});
   term.mutate(0.0, 24, 8);
   EXPECT_TRUE(term.activeLiterals[0]);
+  EXPECT_TRUE(term.notOperators[0]);
   EXPECT_EQ(term.numVariables[0], 6);
   EXPECT_EQ(term.valueVariables[0], 5);
-  bool redrawn = false, switchedOff = false;
-  for (int i = 0; i < 200 && !(redrawn && switchedOff); i++) {
+  // An active one is switched off 20 times in 100, otherwise redrawn: negation, variable below
+  // 24 and value below 8 drawn anew, so over 2000 mutations every variable and value comes up.
+  const int mutations = 2000;
+  int switchedOff = 0, unchanged = 0;
+  std::set<int> variables, values, negations;
+  for (int i = 0; i < mutations; i++) {
     auto copy = term;
     copy.mutate(0.0, 24, 8);
-    switchedOff |= !copy.activeLiterals[0];
-    redrawn |= copy.activeLiterals[0];
-    EXPECT_LT(copy.numVariables[0], 24);
-    EXPECT_LT(copy.valueVariables[0], 8);
+    ASSERT_EQ(copy.activeLiterals.size(), 1u);
+    if (!copy.activeLiterals[0]) {
+      switchedOff++;
+      EXPECT_EQ(copy.numVariables[0], 6);
+      EXPECT_EQ(copy.valueVariables[0], 5);
+      continue;
+    }
+    ASSERT_TRUE(copy.numVariables[0] >= 0 && copy.numVariables[0] < 24) << copy.numVariables[0];
+    ASSERT_TRUE(copy.valueVariables[0] >= 0 && copy.valueVariables[0] < 8) << copy.valueVariables[0];
+    variables.insert(copy.numVariables[0]);
+    values.insert(copy.valueVariables[0]);
+    negations.insert(copy.notOperators[0]);
+    unchanged += copy.notOperators[0] && copy.numVariables[0] == 6 && copy.valueVariables[0] == 5;
   }
-  EXPECT_TRUE(redrawn && switchedOff);
+  EXPECT_NEAR(switchedOff, mutations * 0.2, 100);
+  EXPECT_EQ(variables.size(), 24u);
+  EXPECT_EQ(values.size(), 8u);
+  EXPECT_EQ(negations.size(), 2u);
+  EXPECT_LT(unchanged, 20); // a redraw repeats the literal 1 time in 384
 }

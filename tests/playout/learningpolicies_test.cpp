@@ -263,23 +263,54 @@ TEST(LearningPolicies, LearnedSuccessAddsANeighbourOfTheLastMove)
     GoTools::srand(seed);
     EXPECT_EQ(move(g, 123456789), p) << seed;
   }
-  // Fallback moves whose patterns always succeed are redrawn up to the retry count: with the
-  // threshold at 1.0 no neighbour is a candidate, and every redraw is refused (3 > u).
+}
+
+TEST(LearningPolicies, FallbackMovesOfSucceedingPatternsAreRedrawn)
+{
+  // Threshold 1.0: no neighbour of the last move is a candidate, every move is a fallback draw.
+  // Interior patterns always succeed (rate 1, so 3 > u: redrawn); first-line patterns were never
+  // seen (rate -1: kept). About 32 of the 80 empty points lie on the first line, so r draws end
+  // on the first line with probability 1 - 0.6^r; the draw before them only tells pass from play.
+  LearningSettingsScope scope;
+  const Goban g = quietLastMove(emptyRows);
   PlayoutSettings::successThresholdForInterestingMoves = 1.0;
-  PlayoutSettings::retryForNonInterestingMoves = 3;
   PlayoutSettings::useGlobalPatterns = 1;
   Goban::nbSeenPattern.assign(1, std::vector<int>(131072, 20));
   Goban::nbSuccessPattern.assign(1, std::vector<int>(131072, 20));
-  GoTools::srand(5);
-  const Location retried = move(g, 123456789);
-  GoTools::srand(5);
-  LocationList* list = nullptr;
-  Location expected = g.randomOutOneNotUselessAvoidingSelfAtari(list, 4);
-  for (int i = 0; i < 3; i++) {
-    expected = g.randomOutOneNotUselessAvoidingSelfAtari(list, 4);
-    GoTools::zelkRandUniform();
+  auto onFirstLine = [&](Location m) {
+    return g.row(m) == 0 || g.row(m) == 8 || g.column(m) == 0 || g.column(m) == 8;
+  };
+  for (int r = 0; r < 9; r++)
+    for (int c = 0; c < 9; c++)
+      if (onFirstLine(at(g, r, c))) {
+        const int code = g.patternRepresentation(at(g, r, c));
+        Goban::nbSeenPattern[0][code] = Goban::nbSuccessPattern[0][code] = 0;
+      }
+  ASSERT_EQ(g.successForLocation(at(g, 4, 4)), 1.0);
+  ASSERT_EQ(g.successForLocation(at(g, 0, 4)), -1.0);
+
+  struct Case
+  {
+    int retries;
+    double firstLine; // expected share of first-line answers
+  };
+  const Case cases[] = {{0, 0.4}, {1, 0.4}, {3, 1 - 0.6 * 0.6 * 0.6}, {30, 1.0}};
+  const int draws = 400;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.retries);
+    PlayoutSettings::retryForNonInterestingMoves = c.retries;
+    GoTools::srand(5);
+    int firstLine = 0;
+    for (int i = 0; i < draws; i++) {
+      const Location m = move(g, 123456789);
+      ASSERT_TRUE(m != 0 && g.isLegal(m)) << m;
+      firstLine += onFirstLine(m);
+    }
+    if (c.firstLine == 1.0)
+      EXPECT_EQ(firstLine, draws);
+    else
+      EXPECT_NEAR(double(firstLine) / draws, c.firstLine, 0.08);
   }
-  EXPECT_EQ(retried, expected);
 }
 
 TEST(LearningPolicies, JoiningPointOfTwoStringsOfFourStones)
@@ -366,8 +397,9 @@ TEST(OpeningPolicies, RandomOpeningMoves)
     LocationList* list = nullptr;
     EXPECT_EQ(m, empty.randomOutOneNotUselessAvoidingSelfAtari(list, 4));
   }
-  // Strings on the board and no shape next to the last move: the first of the 1000 draws that
-  // lies farthest from every string.
+  // Strings on the board and no shape next to the last move: of 1000 draws, one farthest from
+  // every string (and from the edges). 1000 draws over 79 points reach every point, so the answer
+  // is a point of greatest distance, and over many calls each of the tied points comes up.
   Goban g = quietLastMove({". . . . . . . . .",
                            ". X . . . . . . .",
                            ". . . . . . . . .",
@@ -377,20 +409,30 @@ TEST(OpeningPolicies, RandomOpeningMoves)
                            ". . . . . . . . .",
                            ". . . . . . . . .",
                            ". . . . . . . . ."});
-  GoTools::srand(8);
-  const Location chosen = move(g, 10000);
-  GoTools::srand(8);
-  LocationList* list = nullptr;
-  Location first = 0;
   double farthest = -10;
-  for (int i = 0; i < 1000; i++) {
-    const Location m = g.randomOutOneNotUselessAvoidingSelfAtari(list, 4);
-    if (g.distanceToNearestString(m) > farthest) {
-      farthest = g.distanceToNearestString(m);
-      first = m;
+  std::set<Location> farthestPoints;
+  for (int r = 0; r < 9; r++)
+    for (int c = 0; c < 9; c++) {
+      const Location p = at(g, r, c);
+      if (!g.isLegal(p))
+        continue;
+      const double d = g.distanceToNearestString(p);
+      if (d > farthest)
+        farthestPoints.clear();
+      if (d >= farthest) {
+        farthest = d;
+        farthestPoints.insert(p);
+      }
     }
+  ASSERT_GT(farthestPoints.size(), 1u);
+  std::set<Location> chosen;
+  for (int seed = 0; seed < 60; seed++) {
+    GoTools::srand(seed);
+    const Location m = move(g, 10000);
+    EXPECT_EQ(g.distanceToNearestString(m), farthest) << "seed " << seed << " chose " << m;
+    chosen.insert(m);
   }
-  EXPECT_EQ(chosen, first);
+  EXPECT_EQ(chosen, farthestPoints);
 }
 
 TEST(OpeningPolicies, BestMeanLibertiesPerString)

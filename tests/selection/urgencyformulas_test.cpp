@@ -407,31 +407,50 @@ TEST_F(UrgencyFormulasTest, BonusMapsFromStatisticsRows)
 
 TEST_F(UrgencyFormulasTest, WideningFollowsTheVisits)
 {
-  // coefParam 1, coefPow 1: a node visited n times holds about n points.
+  // Last move E5 in the centre of 9x9: a new node opens its 21-point neighbourhood (the 5x5
+  // square without corners); then each call, the first included, widens one orthogonal step
+  // while the node's visits (coefParam 1, coefPow 1) ask for more points than it holds:
+  //   21 -> 37 -> 57 -> 69 -> 77 -> 81 (the whole board).
   auto s = SelectorSettings{}.make();
+  s->coefParam = 1;
   s->coefPow = 1;
   Goban goban(9, 9);
   goban.lastPlayedMove = at(4, 4, W);
-  for (const int n : {0, 10, 30, 45, 60, 100}) {
-    SCOPED_TRACE(n);
-    GobanNode* node = node9(n);
-    s->extendBitmap(goban, node);
-    ASSERT_EQ(int(node->bitmap().size()), 9);
-    EXPECT_TRUE(node->nodeBitmapCreated.load());
-    int before = node->bitmapNeighborhoodSize();
-    if (n <= 21) {
-      EXPECT_EQ(before, 21) << "the last move's neighbourhood";
-    }
-    for (int i = 0; i < 10; i++) {
+  struct Case
+  {
+    int visits;
+    std::vector<int> sizes; // after each of seven calls
+  };
+  const Case cases[] = {
+      {0, {21, 21, 21, 21, 21, 21, 21}},   {21, {21, 21, 21, 21, 21, 21, 21}},
+      {22, {37, 37, 37, 37, 37, 37, 37}},  {37, {37, 37, 37, 37, 37, 37, 37}},
+      {38, {37, 57, 57, 57, 57, 57, 57}},  {60, {37, 57, 69, 69, 69, 69, 69}},
+      {100, {37, 57, 69, 77, 81, 81, 81}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.visits);
+    GobanNode* node = node9(c.visits);
+    std::vector<int> sizes;
+    for (int call = 0; call < 7; call++) {
       s->extendBitmap(goban, node);
-      const int size = node->bitmapNeighborhoodSize();
-      if (size != before) {
-        EXPECT_LT(before, n) << "widened beyond the target";
-      }
-      before = size;
+      sizes.push_back(node->bitmapNeighborhoodSize());
     }
-    EXPECT_GE(before, std::min(n, 81));
+    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_TRUE(node->nodeBitmapCreated.load());
   }
+  // The neighbourhood (the corners of the 5x5 square left out), then one orthogonal step more.
+  GobanNode* node = node9(0);
+  s->extendBitmap(goban, node);
+  EXPECT_TRUE(GobanBitmap::getBitValue(node->bitmap(), 4, 2));
+  EXPECT_TRUE(GobanBitmap::getBitValue(node->bitmap(), 3, 2));
+  EXPECT_FALSE(GobanBitmap::getBitValue(node->bitmap(), 2, 2));
+  EXPECT_FALSE(GobanBitmap::getBitValue(node->bitmap(), 4, 1));
+  node = node9(22);
+  s->extendBitmap(goban, node);
+  EXPECT_TRUE(GobanBitmap::getBitValue(node->bitmap(), 4, 1));
+  EXPECT_TRUE(GobanBitmap::getBitValue(node->bitmap(), 3, 1));
+  EXPECT_FALSE(GobanBitmap::getBitValue(node->bitmap(), 1, 1));
+  EXPECT_FALSE(GobanBitmap::getBitValue(node->bitmap(), 4, 0));
 }
 
 TEST_F(UrgencyFormulasTest, WholeBoardWithoutALocalCentre)
