@@ -56,12 +56,14 @@ bool treeFillsMoveValues(int argc, char** argv)
 // final choice over a back-up without square sums.
 std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode, int openingMode, int blockMode)
 {
-  // Prior evaluator of new nodes (the reinforcement-learning stub's refusal is the policy's).
+  // Prior evaluator of new nodes (the reinforcement-learning stub's refusal is the policy's). Only
+  // scheme 4 initialises nodes on the fast board; the others value every heuristic mode on the Goban.
   const int initializor = intOption(argc, argv, "useRLInitializor", 0);
   if (initializor >= 2) {
     const int equivalent = intOption(argc, argv, "equivalentSimulationsForInitialization", 0);
     const int byBlock = intOption(argc, argv, "useDistancesByBlock", 0);
-    if (const char* why = SimpleHeuristicScoreEvaluator::configurationError(initializor, equivalent, byBlock))
+    if (const char* why =
+            SimpleHeuristicScoreEvaluator::configurationError(initializor, equivalent, byBlock, scheme == 4))
       return why;
   }
 
@@ -99,6 +101,38 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
     return why;
   if (const char* why = MoveSelectorGlobal::configurationError(policy))
     return why;
+
+  // Weights of the all-moves-as-first credits: a credit of weight w adds w times a result of 0 to 1
+  // to a win sum and w to its count, which keeps the sum within the count for w from 0 to 1 only.
+  const int formula = intOption(argc, argv, "updateFormula", 0);
+  const auto isWeight = [](double w) { return w >= 0 && w <= 1; };
+  if (!isWeight(doubleOption(argc, argv, "lambdaForAMAF2", 1.0)))
+    return refusal("lambdaForAMAF2", "the weight of the playout credits one node further up must be from 0 to 1");
+  if (formula == 5 && !isWeight(doubleOption(argc, argv, "lambdaForAMAF", 1.0)))
+    return refusal("lambdaForAMAF", "the weight of the tree moves' credits (updateFormula 5) must be from 0 to 1");
+  if (formula == 2 && !isWeight(doubleOption(argc, argv, "coefTwice", 0.0)))
+    return refusal("coefTwice", "the weight of the brothers' credits (updateFormula 2) must be from 0 to 1");
+  if (formula == 8 && !isWeight(doubleOption(argc, argv, "coefTwice", 0.0)))
+    return refusal("coefTwice", "the share of the capture value in a credit (updateFormula 8) must be from 0 to 1");
+  // Numbers of simulations, compared as ints.
+  for (const char* threshold : {"coefForTerritoryScore", "betaForTerritoryScore"})
+    if (std::fabs(doubleOption(argc, argv, threshold, 0.0)) > 2147483647.0)
+      return refusal(threshold, "a number of simulations: must lie within the int range");
+
+  // Schemes 0 to 3 give a new node its virtual counts apart from its prior wins: without a
+  // grandfather, initializeByGrandFather gives it none, and without the memory economy the
+  // back-up checks that a new node holds no prior wins.
+  const int equivalent = intOption(argc, argv, "equivalentSimulationsForInitialization", 0);
+  const int byGrandFather = intOption(argc, argv, "initializeByGrandFather", 0);
+  if (scheme <= 3 && equivalent > 0) {
+    if (initializor >= 1 && byGrandFather != 0)
+      return refusal("initializeByGrandFather", "gives the children of the root no virtual games, under which the "
+                                                "node priors of useRLInitializor would exceed their counts");
+    if ((initializor >= 1 || byGrandFather != 0) && intOption(argc, argv, "globalPlayerUseMemoryEconomy", 0) == 0)
+      return refusal("globalPlayerUseMemoryEconomy",
+                     "0 checks that a new node holds no prior wins, which the node priors of useRLInitializor or "
+                     "initializeByGrandFather (with equivalentSimulationsForInitialization above 0) write");
+  }
   // The territory and eye back-ups read what the leaf playout's final scoring writes.
   for (const char* statistics : {"useEndTerritories", "useEyes"})
     if (intOption(argc, argv, statistics, 0) != 0)
@@ -153,6 +187,11 @@ std::string selector1TripleError(int argc, char** argv, const PlayerTripleInfo& 
   if (triple.triple == PlayerTriple::mixSmooth)
     if (const char* why = MixUpdatorSmooth::configurationError(intOption(argc, argv, "mixThreshold", -1)))
       return refusal("mixThreshold", why);
+  if (triple.triple == PlayerTriple::testBeta) {
+    const double beta = doubleOption(argc, argv, "beta", 1.0);
+    if (!(beta >= 0 && beta <= 1))
+      return refusal("beta", "the discount of the past results must be from 0 to 1");
+  }
   const int selectorMode = triple.triple == PlayerTriple::newSelector ? 1
                            : triple.optionBuiltSelector             ? intOption(argc, argv, "selectorMode", 0)
                                                                     : 0;
@@ -204,8 +243,15 @@ std::string environmentError(int argc, char** argv)
       return refusal(real, "must be a finite number");
   if (doubleOption(argc, argv, "timeDivider", 14.0) <= 0)
     return refusal("timeDivider", "must be positive (the remaining time is divided by it)");
-  if (intOption(argc, argv, "historySizeForPrecomputed", 10) < 0)
-    return refusal("historySizeForPrecomputed", "must not be negative");
+  const int history = intOption(argc, argv, "historySizeForPrecomputed", 10);
+  if (history < 0 || history > 1000)
+    return refusal("historySizeForPrecomputed", "must be from 0 to 1000 (value arrays kept per worker)");
+  if (intOption(argc, argv, "stackSizePerThread", 50) > 10000)
+    return refusal("stackSizePerThread", "must be at most 10000 jobs per worker");
+  for (const char* real : {"openingTestThreshold", "earlyCutRatioFirstMove", "earlyCutRatioVSSecondMove",
+                           "limitMemoryUsed", "resignThreshold"})
+    if (!std::isfinite(doubleOption(argc, argv, real, 0.0)))
+      return refusal(real, "must be a finite number");
 
   // Node initialisation settings of every tree policy.
   const int openingMode = intOption(argc, argv, "openingMode", 0);
@@ -217,6 +263,12 @@ std::string environmentError(int argc, char** argv)
   const int metaBlockMode = intOption(argc, argv, "metaBlockMode", 0);
   if (metaBlockMode < 0 || metaBlockMode > 6)
     return refusal("metaBlockMode", "must be from 0 to 6");
+  if (blockMode != 0 && intOption(argc, argv, "freeLocationSize", 50) < 1)
+    return refusal("freeLocationSize", "a block needs room for at least one free point");
+  // A zone grows by one point per step: beyond the span of the largest board a step adds nothing.
+  for (const char* distance : {"distance1", "distance2"})
+    if (intOption(argc, argv, distance, 1) > 2 * 19)
+      return refusal(distance, "must be at most 38, the span of the largest board");
   return "";
 }
 
@@ -270,8 +322,25 @@ std::string playerConfigurationError(int argc, char** argv)
   if (intOption(argc, argv, "nbSimulationsForEachNode", 1) != 1)
     return refusal("nbSimulationsForEachNode",
                    "several playouts per leaf give a win fraction, which no back-up of this build reads (1 only)");
-  if (!std::isfinite(doubleOption(argc, argv, "noiseLevel", 0.0)))
-    return refusal("noiseLevel", "must be a finite number");
+  for (const char* real :
+       {"p1", "p2", "komi2", "firstPlayUrgency", "alphaSqrt", "passMoveFirstPlayUrgency", "logShift", "invShift",
+        "explorationParam", "explorationParam2", "coefParam", "coefPow", "territoriesLimit", "coefForTerritoryScore",
+        "betaForTerritoryScore", "coefTwice", "lambdaForAMAF", "lambdaForAMAF2", "discountBeta", "powUpdate",
+        "alphaUpdate", "coefInterestingMoves", "minInterestingMoves", "powInterestingMoves", "powForLogReplacement",
+        "coefAmplitude", "limitInterestingMoveCoef", "bias", "nbEqEstimator2", "bias2", "movingConstantSpeed",
+        "powTerritoriesBonus", "biasInAMAFCoef", "coefBonusAMAF", "valueForSaveMove",
+        "equivalentSimulationsForInitializationForSaveMove", "decDistanceSH", "coefDistanceSH", "powDistanceSH",
+        "deltaPow", "delta", "powStarCountDown", "alpha", "beta", "alpha2", "noiseLevel", "addKomiMax", "addKomiMin",
+        "addKomiAlpha", "winLimitIncreaseKomi", "winLimitDecreaseKomi", "alphaSame", "alphaOther"})
+    if (!std::isfinite(doubleOption(argc, argv, real, 0.0)))
+      return refusal(real, "must be a finite number");
+  // One bin per point of margin between the two bounds, and one beyond each.
+  if (intOption(argc, argv, "autoKomiMode", 0) == 1) {
+    const long long span =
+        (long long)intOption(argc, argv, "autoKomiMax", 10) - intOption(argc, argv, "autoKomiMin", 0);
+    if (span < 0 || span > 10000)
+      return refusal("autoKomiMax", "autoKomiMin to autoKomiMax must span 0 to 10000 points of margin");
+  }
   // Correlated playouts reseed the worker's own draws; rand() alone is shared by every worker.
   if (stringOption(argc, argv, "correlatedMode", "off") == "on" && intOption(argc, argv, "fastRand", 0) == 0 &&
       nbThreads > 1)

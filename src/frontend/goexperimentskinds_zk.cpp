@@ -316,8 +316,8 @@ std::string otherPlayersConfigurationError(int argc, char** argv)
   if (kind == "RandomGoPlayerNear" || kind == "MinimaxPlayerNearRandom" ||
       (kind == "InnerMCGoPlayer3" && o.i("randPatternSize", 0) == 0)) {
     const int patternSize = o.i("patternSize", 5);
-    if (patternSize <= 0 || patternSize % 2 == 0)
-      return refusal("patternSize", "the window side must be odd and positive (3, 5, 7 ...)");
+    if (patternSize <= 0 || patternSize % 2 == 0 || patternSize > 19)
+      return refusal("patternSize", "the window side must be odd, from 1 to 19 (the largest board)");
   }
   if (kind == "Zone") {
     const int chooseZoneMode = o.i("chooseZoneMode", 0);

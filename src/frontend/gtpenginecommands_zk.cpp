@@ -452,8 +452,10 @@ void GTPEngine::setRandomMode(const GTPCommand& command)
     reply("syntax error", false);
     return;
   }
-  if (!parseWholeInt(command.words[1], mode))
-    mode = 0;
+  if (!parseWholeInt(command.words[1], mode)) {
+    reply("syntax error", false);
+    return;
+  }
   if (const char* why = Goban::playoutModeRefusal(mode)) {
     reply(std::string("playout policy not available: ") + why, false);
     return;

@@ -60,10 +60,13 @@ public:
   static constexpr int nodeInitialisationMode = 10;
   // For the player builder at start-up: why the evaluator of option useRLInitializor (mode), with
   // the tree policy's virtual games per point and its useDistancesByBlock, cannot be used, or null.
-  // Refused: a mode outside 2..10, node priors (virtual games above 0) in a mode other than 10, and
-  // a useDistancesByBlock other than 0, 1 and 2. The 5x5 variant (2) also needs patternElos, which
-  // start-up loads from "patterns5x5" (and refuses to start without).
-  static const char* configurationError(int mode, int equivalentSimulations, int useDistancesByBlock);
+  // Refused: a mode outside 2..10, a useDistancesByBlock other than 0, 1 and 2, and, when the
+  // priors are written by the fast-board initialisers (fastBoardPriors, scheme 4), node priors
+  // (virtual games above 0) in a mode other than 10; the Goban road values every mode 2..10. The
+  // 5x5 variant (2) also needs patternElos, which start-up loads from "patterns5x5" (and refuses
+  // to start without).
+  static const char* configurationError(int mode, int equivalentSimulations, int useDistancesByBlock,
+                                        bool fastBoardPriors);
 
   // ---- ScoreEvaluator ----
   // Never called: this evaluator values moves, not positions (ends the process).

@@ -212,7 +212,8 @@ void GobanNode::nBestAddValue(double value, int location, int childIndex)
   const float entry = (float)(childIndex >= 0 ? childIndex : ~location);
   const int k = (int)nodeUrgency_.load(nBestCapacityCell);
   if (n != k) {
-    if ((double)cell(nBestMinimumCell) > value) {
+    // The first entry is the minimum whatever its value (the start mark 1e10 is no bound on them).
+    if (n == 0 || (double)cell(nBestMinimumCell) > value) {
       setCell(nBestMinimumCell, (float)value);
       setCell(nBestMinimumSlotCell, (float)n);
     }

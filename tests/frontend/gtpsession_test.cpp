@@ -428,6 +428,7 @@ TEST(GTPSession, BadInputIsAnsweredOnceAndSurvived)
       {"known_command", "? syntax error\n\n"},
       {"time_left", "? syntax error\n\n"},
       {"set_random_mode", "? syntax error\n\n"},
+      {"set_random_mode abc", "? syntax error\n\n"},
       {"set_random_mode 987654322",
        "? playout policy not available: only the comparison of two move filters fills its filter\n\n"},
       {"show_sequence", "? syntax error\n\n"},

@@ -320,18 +320,22 @@ TEST_F(EvaluatorTest, EvaluateAllStretchesAndTakesBlacksView)
 
 TEST(HeuristicConfiguration, TheBuilderRefusesWhatTheEvaluatorCannotDo)
 {
+  // Node priors in a mode other than 10 are refused on the fast board only (scheme 4): the Goban
+  // road values every mode from 2 to 10.
   struct Case {
     int mode, equivalentSimulations, useDistancesByBlock;
-    bool refused;
+    bool fastBoard, refused;
   };
   const std::vector<Case> cases = {
-      {10, 15, 0, false}, {10, 15, 1, false}, {10, 15, 2, false}, {10, 0, 2, false},
-      {9, 15, 0, true},   {9, 0, 0, false},   {2, 0, 1, false},  {1, 0, 0, true},
-      {11, 0, 0, true},   {10, 15, 3, true},  {10, 15, -1, true},
+      {10, 15, 0, true, false}, {10, 15, 1, true, false}, {10, 15, 2, true, false}, {10, 0, 2, true, false},
+      {9, 15, 0, true, true},   {9, 0, 0, true, false},   {2, 0, 1, true, false},   {1, 0, 0, true, true},
+      {11, 0, 0, true, true},   {10, 15, 3, true, true},  {10, 15, -1, true, true},  {6, 15, 0, false, false},
+      {9, 15, 0, false, false}, {11, 15, 0, false, true}, {6, 15, 3, false, true},
   };
   for (const Case& test : cases)
     EXPECT_EQ(SimpleHeuristicScoreEvaluator::configurationError(test.mode, test.equivalentSimulations,
-                                                                test.useDistancesByBlock) != nullptr,
+                                                                test.useDistancesByBlock, test.fastBoard) != nullptr,
               test.refused)
-        << "mode " << test.mode << " games " << test.equivalentSimulations << " block " << test.useDistancesByBlock;
+        << "mode " << test.mode << " games " << test.equivalentSimulations << " block " << test.useDistancesByBlock
+        << " fast board " << test.fastBoard;
 }

@@ -1,0 +1,497 @@
+// The start-up sweep: every numeric option of the player builder and of the search settings, set
+// at its edges (0, negative, huge, NaN), either refuses the start-up (exit status 1, one line on
+// standard error naming the option) or gives an engine that answers two genmoves which GNU Go
+// accepts and then quits with status 0. The engines run a few at a time, each with a fixed seed,
+// one worker and a budget of 50 simulations.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtpprocess.h"
+#include "refereedgame.h"
+#include "runzelk.h"
+
+namespace {
+
+// The roads an option is read on, each a command line the option words are appended to.
+enum class Road
+{
+  preset,    // "--9": the global triple, scheme 4 on the fast board
+  classic,   // the global triple on scheme 0 (the Goban descent and the formula dispatcher)
+  selector1, // "--mode gtp": the option-built MoveSelector1 with the win-rate back-up
+  global,    // "--mode gtp" with the global triple and none of the presets' settings
+};
+
+std::vector<std::string> roadWords(Road road)
+{
+  switch (road) {
+  case Road::preset:
+    return {"--9"};
+  case Road::classic:
+    return {"--9", "--useNewTrainOneGame", "0"};
+  case Road::selector1:
+    return {"--mode", "gtp"};
+  case Road::global:
+    return {"--mode", "gtp", "--playerName", "global", "--numUpdateFormulaeMoveSelector", "16"};
+  }
+  return {};
+}
+
+enum class Kind
+{
+  integer,
+  real
+};
+
+const std::vector<std::string> integerEdges = {"0", "-1", "2147483647", "-2147483648"};
+const std::vector<std::string> realEdges = {"0", "-1", "1e300", "nan"};
+
+// One option swept at its edges on some roads, after the extra words (a formula that reads it).
+struct Row
+{
+  std::string option;
+  Kind kind;
+  std::vector<Road> roads;
+  std::vector<std::string> extra = {};
+  std::vector<std::string> values = {}; // instead of the edges of its kind
+};
+
+constexpr Kind I = Kind::integer, R = Kind::real;
+const std::vector<Road> P = {Road::preset}, C = {Road::classic}, PC = {Road::preset, Road::classic},
+                        S = {Road::selector1}, G = {Road::global};
+
+const std::vector<Row>& sweepTable()
+{
+  static const std::vector<Row> rows = {
+      // The global tree policy and its node priors.
+      {"useDistancesByBlock", I, P},
+      {"powStarCountDown", R, P},
+      {"nBestSize", I, P},
+      {"startCountDown", I, P},
+      {"maxRandomOptimizeSelectMove", I, P, {"--optimizeSelectMove", "1"}},
+      {"useBitmapNeighborhood", I, PC},
+      {"avoidDeltaForRoot", I, P},
+      {"deltaPow", R, P},
+      {"delta", R, P},
+      {"nbEqEstimator2", R, P},
+      {"bias2", R, P},
+      {"coefBonusAMAF", R, P},
+      {"biasInAMAFCoef", R, P},
+      {"powTerritoriesBonus", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1", "--interestingMoveMode", "1000"}},
+      {"movingConstantSpeed", R, P},
+      {"movingConstantMode", I, P},
+      {"keepBonusNbSimulations", I, P},
+      {"historySizeForPrecomputed", I, P},
+      {"optimizeSelectMove", I, PC},
+      {"bias", R, PC},
+      {"limitInterestingMoveCoef", R, P},
+      {"passOnlyIfNoChoice", I, P},
+      {"powForLogReplacement", R, P},
+      {"interestingMoveMode", I, PC},
+      {"minInterestingMoves", R, P, {"--coefInterestingMoves", "1"}},
+      {"powInterestingMoves", R, P, {"--coefInterestingMoves", "1"}},
+      {"coefInterestingMoves", R, P},
+      {"hardLocalFirst", I, P},
+      {"randomModeInTree", I, PC},
+      {"nbSimulationsRandomInTree", I, PC, {"--randomModeInTree", "1"}},
+      {"equivalentSimulationsForInitialization", I, PC},
+      {"initiateGobanNodeUrgencyWhenAsked", I, PC},
+      {"localFirst", I, PC},
+      {"maxDepth", I, P},
+      {"territoriesLimit", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1", "--interestingMoveMode", "1000"}},
+      {"initializeByGrandFather", I, PC},
+      {"stopUsingGlobal", I, C},
+      {"explorationParam", R, P},
+      {"explorationParam2", R, P},
+      {"coefParam", R, P},
+      {"coefPow", R, P},
+      {"numUpdateFormulaeMoveSelector", I, PC},
+      {"numUpdateFormulaeMoveSelector", I, PC, {}, {"10", "11", "12", "13", "14", "15", "16", "18", "19", "20", "21",
+                                                    "22", "23", "24", "25", "26"}},
+      {"urgencySelectorMode", I, P},
+      {"p2", R, P},
+      {"useRLInitializor", I, PC},
+      {"coefAmplitude", R, C, {"--useRLInitializor", "4"}},
+      {"valueForSaveMove", R, P},
+      {"equivalentSimulationsForInitializationForSaveMove", R, P},
+      {"decDistanceSH", R, P, {"--useDistancesByBlock", "1"}},
+      {"coefDistanceSH", R, P, {"--useDistancesByBlock", "1"}},
+      {"powDistanceSH", R, P, {"--useDistancesByBlock", "1"}},
+      // The global back-up.
+      {"updateFormula", I, PC},
+      {"updateFormula", I, C, {}, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}},
+      {"initializeByGrandFather", I, G, {}, {"1"}},
+      {"initializeByGrandFather", I, G, {"--equivalentSimulationsForInitialization", "15"}, {"1"}},
+      {"treeDepthAllAtFirstLimit", I, PC},
+      {"simulationDepthAllAtFirstLimit", I, PC},
+      {"keepDataForCorrelations", I, PC},
+      {"globalPlayerUseMemoryEconomy", I, PC},
+      {"useEndTerritories", I, C, {"--useFastBoard", "0"}},
+      {"useEyes", I, C, {"--useFastBoard", "0"}},
+      {"keepNodesOrdered", I, PC},
+      {"updatorMode", I, PC},
+      {"discountBeta", R, PC},
+      {"keepSequences", I, C},
+      {"avoidAMAFPreventInTree", I, PC},
+      {"powUpdate", R, C},
+      {"alphaUpdate", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1"}},
+      {"coefTwice", R, C, {"--updateFormula", "2"}},
+      {"coefTwice", R, C, {"--updateFormula", "8"}},
+      {"coefTwice", R, C, {"--updateFormula", "11"}},
+      {"coefForTerritoryScore", R, C, {"--updateFormula", "4"}},
+      {"coefForTerritoryScore", R, C, {"--updateFormula", "8", "--coefTwice", "0.5"}},
+      {"coefForTerritoryScore", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1"}},
+      {"betaForTerritoryScore", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1", "--coefForTerritoryScore", "1000"}},
+      {"lambdaForAMAF", R, C, {"--updateFormula", "5"}},
+      {"lambdaForAMAF", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1"}},
+      {"lambdaForAMAF2", R, C, {"--updateFormula", "3"}},
+      {"lambdaForAMAF2", R, C, {"--updateFormula", "4"}},
+      {"lambdaForAMAF2", R, C, {"--updateFormula", "10"}},
+      {"lambdaForAMAF2", R, P, {"--numUpdateFormulaeMoveSelector", "16"}},
+      {"useNewTrainOneGame", I, P},
+      // Blocks, distances and the opening.
+      {"blockMode", I, C, {"--cfgMode", "2"}},
+      {"metaBlockMode", I, C, {"--cfgMode", "2", "--blockMode", "3"}},
+      {"freeLocationSize", I, C, {"--cfgMode", "2", "--blockMode", "3"}},
+      {"distance1", I, C, {"--cfgMode", "2", "--blockMode", "3"}},
+      {"distance2", I, C, {"--cfgMode", "2", "--blockMode", "3"}},
+      {"grDistance1", I, C, {"--cfgMode", "2", "--blockMode", "3"}},
+      {"grDistance2", I, C, {"--cfgMode", "2", "--blockMode", "3"}},
+      {"openingMode", I, C},
+      {"openingMoveNumber", I, C, {"--openingMode", "2"}},
+      {"selectorMode", I, PC},
+      {"tenukiMode", I, P, {"--useDistancesByBlock", "1"}},
+      {"localDatabaseModeTree", I, P},
+      // The option-built MoveSelector1.
+      {"p1", R, S},
+      {"p2", R, S},
+      {"firstPlayUrgency", R, S, {"--numUpdateFormulaeMoveSelector", "5"}},
+      {"numUpdateFormulaeMoveSelector", I, S},
+      {"numUpdateFormulaeMoveSelector", I, S, {}, {"1", "2", "3", "5", "6", "8", "10", "11", "12", "13", "14", "15",
+                                                   "16", "17", "18", "19", "20"}},
+      {"urgencySelectorMode", I, S},
+      {"nearMode", I, S, {"--sizeNear", "1"}},
+      {"sizeNear", I, S, {"--nearMode", "1"}},
+      {"nearMode2", I, S},
+      {"alphaSqrt", R, S, {"--numUpdateFormulaeMoveSelector", "5"}},
+      {"firstPlayUrgencyByGrandFather", I, S},
+      {"passMoveFirstPlayUrgency", R, S},
+      {"logShift", R, S},
+      {"invShift", R, S},
+      {"randomThreshold", I, S},
+      {"selectorMode", I, S},
+      {"uctUpdateMode", I, S},
+      {"komi2", R, S, {"--playerName", "komi"}},
+      // The fixed triples.
+      {"alpha", R, S, {"--playerName", "testAlpha"}},
+      {"beta", R, S, {"--playerName", "testBeta"}},
+      {"mixThreshold", I, S, {"--playerName", "mixSmooth"}},
+      {"alpha2", R, S, {"--playerName", "power"}},
+      {"relativeDepthMax", I, S, {"--playerName", "depthZelk"}},
+      // The tree-search player and its factory.
+      {"nbSimulationsForEachNode", I, PC},
+      {"useOpeningDatabase", I, P},
+      {"pondering", I, P},
+      {"keepTreeIfPossible", I, P},
+      {"earlyCut", I, P},
+      {"earlyCutRatioFirstMove", R, P},
+      {"earlyCutRatioVSSecondMove", R, P},
+      {"exitTreeNbSimulations", I, PC},
+      {"imitateMode", I, P},
+      {"imitateMoveNumber", I, P, {"--imitateMode", "1"}},
+      {"imitateOnlyAsWhite", I, P},
+      {"noiseLevel", R, P},
+      {"localDatabaseModePlayer", I, P},
+      {"useRLEvaluator", I, C},
+      {"useMCForRL", I, C},
+      {"zoneMode", I, C},
+      {"addKomiMax", R, P},
+      {"addKomiMin", R, P},
+      {"addKomiAlpha", R, P},
+      {"autoKomiMode", I, P},
+      {"winLimitIncreaseKomi", R, P, {"--autoKomiMode", "1"}},
+      {"winLimitDecreaseKomi", R, P, {"--autoKomiMode", "1"}},
+      {"autoKomiMin", I, P, {"--autoKomiMode", "1"}},
+      {"autoKomiMax", I, P, {"--autoKomiMode", "1"}},
+      {"iterationsBeforeModifyKomi", I, P, {"--autoKomiMode", "1"}},
+      {"startSimulationMode", I, C},
+      {"startSimulationNbSimulations", I, C, {"--startSimulationMode", "1"}},
+      {"startSimulationNbNodes", I, C, {"--startSimulationMode", "1"}},
+      {"initiateStaticAnalysisOfBoardMode", I, P},
+      {"randomMode", I, PC},
+      {"randomMode2", I, C},
+      {"mixRandomModeRatio", I, P},
+      {"mixRandomMode1", I, P, {"--mixRandomModeRatio", "2"}},
+      {"mixRandomMode2", I, P, {"--mixRandomModeRatio", "2"}},
+      {"thresholdRandomSwitch", I, C},
+      {"thresholdSelfAtari", I, PC},
+      {"thresholdEatingMove", I, C},
+      {"minimumDatabaseUse", I, P},
+      // Other player kinds.
+      {"patternSize", I, S, {"--player", "RandomGoPlayerNear"}, {"0", "-1", "4", "19", "21", "46341", "2147483647"}},
+      {"thresholdRandom", I, S, {"--player", "RandomGoPlayerNear"}},
+      {"patternSize", I, S, {"--player", "InnerMCGoPlayer3"}, {"21", "46341"}},
+      {"patternSize", I, S, {"--player", "MinimaxPlayerNearRandom"}, {"21", "46341"}},
+      // The search settings.
+      {"nbThreads", I, P},
+      {"useFastBoard", I, PC},
+      {"innerMCGoPlayerStaticV1", I, PC},
+      {"innerMCGoPlayerStaticV2", I, C},
+      {"moveSelectionByUpdate", I, PC},
+      {"useSequencesInTree", I, C},
+      {"stackSizePerThread", I, P, {"--useNewTrainOneGame", "3"}},
+      {"commonStack", I, P, {"--useNewTrainOneGame", "3"}},
+      {"firstMoveFixed", I, P},
+      {"nbMovesRandomAtOpening", I, P},
+      {"minNumberOfSimulationsOfResign", I, P},
+      {"reAllowMovesOutsideBitmapAtRoot", I, P},
+      {"openingTestMode", I, P},
+      {"openingTestThreshold", R, P, {"--openingTestMode", "1"}},
+      {"accelerateMode", I, C},
+      {"earlyStop", I, P},
+      {"stopDifference", I, P, {"--earlyStop", "1"}},
+      {"allowDoublePassInTree", I, PC},
+      {"allAllMovesAtFirst", I, C},
+      {"stopAMAFOnBigCaptures", I, PC},
+      {"unlockChooseMove", I, P},
+      {"usesSuperKoInTree", I, PC},
+      {"useLockSafer", I, P},
+      {"limitTreeSize", I, P},
+      {"collectorLimitTreeSize", I, P},
+      {"limitMemoryUsed", R, P},
+      {"resignThreshold", R, P},
+      {"securityThreads", I, P},
+  };
+  return rows;
+}
+
+struct Case
+{
+  std::vector<std::string> args; // the words after the program name
+  std::string option;            // the option swept
+};
+
+std::vector<Case> sweepCases()
+{
+  std::vector<Case> cases;
+  for (const Row& row : sweepTable())
+    for (Road road : row.roads)
+      for (const std::string& value :
+           !row.values.empty() ? row.values : row.kind == Kind::integer ? integerEdges : realEdges) {
+        std::vector<std::string> args = roadWords(road);
+        args.insert(args.end(), row.extra.begin(), row.extra.end());
+        for (const char* word : {"--nbTotalSimulations", "50", "--srandByTime", "off", "--nbThreads", "1",
+                                 "--dontDisplay", "1"})
+          args.push_back(word);
+        args.push_back("--" + row.option);
+        args.push_back(value);
+        cases.push_back({args, row.option});
+      }
+  return cases;
+}
+
+// A 9x9 position with an atari and a capture to answer; the engine then plays both colours.
+const std::vector<std::string> fixtureMoves = {"b E5", "w D5", "b D4", "w E4", "b F4", "w C4", "b E3"};
+
+std::string sessionInput()
+{
+  std::string input = "boardsize 9\nclear_board\nkomi 7.5\n";
+  for (const std::string& move : fixtureMoves)
+    input += "play " + move + "\n";
+  return input + "genmove b\ngenmove w\nquit\n";
+}
+
+// One engine of the sweep, started in the background with its input and output in files.
+struct Running
+{
+  pid_t pid = -1;
+  std::chrono::steady_clock::time_point start;
+  size_t index = 0; // of its case
+  std::string dir;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+pid_t startEngine(const std::vector<std::string>& args, const std::string& dir)
+{
+  // Everything the child needs is prepared before the fork.
+  std::vector<std::string> words = {ZELK_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const std::string in = dir + "/stdin.txt", out = dir + "/stdout.txt", err = dir + "/stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int i = open(in.c_str(), O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (i < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0)
+      _exit(126);
+    dup2(i, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Runs every case, at most `parallel` at once; each is killed (status -1) after `seconds`.
+std::vector<ZelkRun> runAll(const std::vector<Case>& cases, const std::string& input, const std::string& root,
+                            int parallel, double seconds, std::vector<double>& durations)
+{
+  std::vector<ZelkRun> results(cases.size());
+  durations.assign(cases.size(), 0.0);
+  std::vector<std::string> slots;
+  for (int s = 0; s < parallel; s++) {
+    slots.push_back(root + "/slot" + std::to_string(s));
+    mkdir(slots.back().c_str(), 0755);
+    std::ofstream(slots.back() + "/stdin.txt") << input;
+  }
+  std::vector<Running> running(parallel);
+  size_t next = 0, done = 0;
+  while (done < cases.size()) {
+    for (int s = 0; s < parallel; s++) {
+      Running& r = running[s];
+      if (r.pid < 0 && next < cases.size()) {
+        r = {startEngine(cases[next].args, slots[s]), std::chrono::steady_clock::now(), next, slots[s],
+             std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                    std::chrono::duration<double>(seconds))};
+        next++;
+        if (r.pid < 0) {
+          done++;
+          continue;
+        }
+      }
+      if (r.pid < 0)
+        continue;
+      int status = 0;
+      pid_t ended = waitpid(r.pid, &status, WNOHANG);
+      if (ended == 0 && std::chrono::steady_clock::now() > r.deadline) {
+        kill(r.pid, SIGKILL);
+        waitpid(r.pid, &status, 0);
+        status = -1;
+        ended = r.pid;
+      }
+      if (ended == r.pid) {
+        ZelkRun& result = results[r.index];
+        result.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (status != -1 && WIFSIGNALED(status))
+          result.status = 128 + WTERMSIG(status);
+        result.out = readWholeFile(r.dir + "/stdout.txt");
+        result.err = readWholeFile(r.dir + "/stderr.txt");
+        durations[r.index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.start).count();
+        r.pid = -1;
+        done++;
+      }
+    }
+    usleep(2000);
+  }
+  return results;
+}
+
+std::vector<std::string> repliesOf(const std::string& out)
+{
+  std::vector<std::string> replies;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find("\n\n", start);
+    if (end == std::string::npos)
+      end = out.size();
+    replies.push_back(out.substr(start, end - start));
+    start = end + 2;
+  }
+  return replies;
+}
+
+std::vector<std::string> gnugo()
+{
+  const std::string program = access("/usr/games/gnugo", X_OK) == 0 ? "/usr/games/gnugo" : "gnugo";
+  return {program, "--mode", "gtp", "--quiet", "--chinese-rules"};
+}
+
+// Why the run is neither a refusal naming the option nor a session of two accepted genmoves ("" when
+// it is one of them).
+std::string verdict(const Case& c, const ZelkRun& run, GtpProcess& referee)
+{
+  std::vector<std::string> errLines;
+  for (const std::string& line : linesOf(run.err))
+    if (!line.empty())
+      errLines.push_back(line);
+  if (run.status == 1) {
+    if (run.out != "")
+      return "refused after writing on the GTP channel: " + run.out;
+    if (errLines.size() != 1 || errLines[0].find(c.option) == std::string::npos)
+      return "refused without one line naming the option: " + run.err;
+    return "";
+  }
+  if (run.status != 0)
+    return "status " + std::to_string(run.status) + ": " + (errLines.empty() ? "" : errLines.back());
+  const std::vector<std::string> replies = repliesOf(run.out);
+  const size_t setUp = 3 + fixtureMoves.size();
+  if (replies.size() != setUp + 3)
+    return "transcript: " + run.out;
+  for (size_t i = 0; i < setUp; i++)
+    if (!gtpSuccess(replies[i]))
+      return "set-up answered '" + replies[i] + "'";
+  for (const char* command : {"boardsize 9", "clear_board"})
+    if (!gtpSuccess(referee.send(command)))
+      return "the referee does not answer";
+  for (const std::string& move : fixtureMoves)
+    if (!gtpSuccess(referee.send("play " + move)))
+      return "the referee refuses the fixture";
+  const char* colours[] = {"b", "w"};
+  for (int k = 0; k < 2; k++) {
+    const std::string& reply = replies[setUp + k];
+    if (reply.rfind("= ", 0) != 0)
+      return std::string("genmove ") + colours[k] + " answered '" + reply + "'";
+    const std::string move = reply.substr(2);
+    if (move == "resign")
+      return "";
+    const std::string check = referee.send(std::string("play ") + colours[k] + " " + move);
+    if (!gtpSuccess(check))
+      return std::string("genmove ") + colours[k] + " " + move + " refused by GNU Go: " + check;
+  }
+  return "";
+}
+
+} // namespace
+
+TEST(StartupSweep, EveryOptionEdgeIsRefusedByNameOrPlaysLegalMoves)
+{
+  const std::vector<Case> cases = sweepCases();
+  const TestDirectory scratch("startup_sweep");
+  std::vector<double> durations;
+  const std::vector<ZelkRun> runs = runAll(cases, sessionInput(), scratch.path, 4, 300.0, durations);
+  for (size_t i = 0; i < cases.size(); i++)
+    if (durations[i] > 2.0)
+      std::printf("slow %.1f s: %s\n", durations[i], joinedWords(cases[i].args).c_str());
+  GtpProcess referee(gnugo());
+  ASSERT_TRUE(referee.started());
+  int refused = 0, played = 0;
+  std::ostringstream faults;
+  for (size_t i = 0; i < cases.size(); i++) {
+    const std::string why = verdict(cases[i], runs[i], referee);
+    if (!why.empty())
+      faults << joinedWords(cases[i].args) << "-> " << why << "\n";
+    else if (runs[i].status == 1)
+      refused++;
+    else
+      played++;
+  }
+  std::printf("%zu start-ups: %d refused, %d played\n", cases.size(), refused, played);
+  EXPECT_EQ(faults.str(), "");
+}
