@@ -218,6 +218,9 @@ double MCScoreEvaluator::calculateNbSimulationsAndSetOnPlayer(const Goban& posit
   case 0:
     share = remaining / budgetDivisor;
     break;
+  case 1: // more for a last move among many stones, above all the mover's own
+    share = (0.99 * position.distanceWeightFromLastMove() + 0.01) * remaining / budgetDivisor;
+    break;
   case 2: {
     GoTools::print("totalNbSimulations %f, nbSimulations %f\n", remaining, 0.0);
     const double points = position.heightOfGoban * position.widthOfGoban;
