@@ -172,9 +172,14 @@ TEST_F(RefereeTest, AGameWithAFailedChildIsLeftOut)
   MCScoreEvaluator referee(gnugo, &white, 0, 0, true, false);
   const Goban empty(9, 9);
   std::vector<GoGame*> games;
-  EXPECT_EQ(referee.evaluateByGames(empty, 5, 0, true, &games), 0.0);
+  // No game counted: no value, in either kind of count, rather than a score of 0.
+  EXPECT_TRUE(std::isnan(referee.evaluateByGames(empty, 5, 0, true, &games)));
   EXPECT_TRUE(games.empty());
   EXPECT_TRUE(std::isnan(referee.playOneGame(empty, 0, nullptr)));
+  for (const bool winRate : {true, false}) {
+    referee.setGameParameters(3, winRate);
+    EXPECT_TRUE(std::isnan(referee.evaluate(empty, nullptr, 0.0))) << "win-rate mode " << winRate;
+  }
   EXPECT_TRUE(white.scores.empty());
   EXPECT_TRUE(fake.livingProcesses().empty());
 }
