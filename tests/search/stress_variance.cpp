@@ -4,33 +4,44 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "classic_helpers.h"
+#include "foundations/threadsmanagement_zk.h"
 #include "selection/moveselector1formulas_zk.h"
 
 namespace ZelkTest {
 
 // One worker backs up results of 1 into a child as the win-rate back-up does (count, then values)
-// while another reads the child as UCB1-Tuned does. A sum read ahead of its square would give
-// var = k/(k+1) - 1 < 0.
+// while two others read it: one as UCB1-Tuned reads a child's variance, one through formula 4
+// itself. A sum read ahead of its square gives var = k/(k+1) - 1 < 0; with the father at one
+// simulation (ln N = 0) formula 4 then ends the process with "value+confidence>=0.".
 TEST(StressVariance, AReaderNeverSeesASumAheadOfItsSquare)
 {
   startUp(9);
   const unsigned w0 = 9u | (9u << 5);
   GobanNode* node = GobanNode::create({w0, 91001u, 0x7a1u, 0, 0, 0});
   node->allocateChildArrays();
+  node->setNumberOfSimulation(1);
   GobanNode* child = GobanNode::create({w0, 91002u, 0x7a2u, 0, 0, 0});
   child->growValueArray(3);
   const Location move = 12;
   node->addChild(move, child);
+  MoveSelector1 formula4(4, 0, 1.0, 0, 1.0, 1.0, 10000.0, 0.4, 0.25);
 
   constexpr int backUps = 200000;
   std::atomic<bool> done{false};
   std::atomic<int> negative{0};
   double worst = 0;
+  // Registered: formula 4's report shows the node, which reads the calling thread's slot.
+  auto registered = [] {
+    std::lock_guard<std::mutex> lock(ThreadsManagement::threadsMutex);
+    ThreadsManagement::addThread();
+  };
   std::thread reader([&] {
+    registered();
     while (!done.load(std::memory_order_acquire)) {
       const ChildStatistics c(node, 0);
       if (c.n <= 0)
@@ -42,12 +53,19 @@ TEST(StressVariance, AReaderNeverSeesASumAheadOfItsSquare)
       }
     }
   });
+  std::thread chooser([&] {
+    registered();
+    while (!done.load(std::memory_order_acquire))
+      formula4.updateUrgencyFormula4(node);
+  });
   for (int i = 0; i < backUps; i++) {
     child->addNumberOfSimulation(1);
     UCTUpdator::addResult(child, 1, 2, 1.0);
   }
   done.store(true, std::memory_order_release);
   reader.join();
+  chooser.join();
+  ThreadsManagement::reset();
   EXPECT_EQ(negative.load(), 0) << "most negative variance read: " << worst;
 }
 
