@@ -117,6 +117,7 @@ TEST(ResearchSelector, TheMetaBanditPlaysAnOpeningAgainstGnuGo)
   const GameRecord game = playRefereedGame(black, white, judge, 9, 7.5, 60);
   EXPECT_EQ(game.illegal, "");
   EXPECT_EQ(game.failure, "");
+  EXPECT_GE(game.moves.size(), 20u) << game.winnerByResign << " " << game.finalScore;
   EXPECT_TRUE(gtpSuccess(black.send("quit")));
   EXPECT_EQ(black.finish(), 0);
 }
