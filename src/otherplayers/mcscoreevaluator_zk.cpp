@@ -191,7 +191,8 @@ double MCScoreEvaluator::evaluateByGames(const Goban& position, int count, int d
     if (count < 0 ? stopwatch.getTime() >= timeLimit : played >= count)
       break;
   }
-  return counted > 0 ? sum / counted : 0.0;
+  // Games played and none counted: no value, which callers must not mistake for a score.
+  return counted > 0 ? sum / counted : std::numeric_limits<double>::quiet_NaN();
 }
 
 double MCScoreEvaluator::evaluate(const Goban& position, double* extra, double time)
@@ -202,6 +203,8 @@ double MCScoreEvaluator::evaluate(const Goban& position, double* extra, double t
   timeLimit = time;
   double value = evaluateByGames(position, nbGames, 0, winRateMode, nullptr);
   timeLimit = savedLimit;
+  if (std::isnan(value))
+    return value;
   if (winRateMode)
     value = (value - 0.5) * 2;
   return position.isBlacksTurn() ? value : -value;
@@ -217,6 +220,9 @@ double MCScoreEvaluator::calculateNbSimulationsAndSetOnPlayer(const Goban& posit
   switch (budgetMode) {
   case 0:
     share = remaining / budgetDivisor;
+    break;
+  case 1: // more for a last move among many stones, above all the mover's own
+    share = (0.99 * position.distanceWeightFromLastMove() + 0.01) * remaining / budgetDivisor;
     break;
   case 2: {
     GoTools::print("totalNbSimulations %f, nbSimulations %f\n", remaining, 0.0);

@@ -43,10 +43,12 @@ public:
 
   // ---- evaluation ----
   // The position's value for the side to play: the mean of evaluateByGames over nbGames games
-  // (time bounds a negative count), in win-rate mode stretched to [-1, 1]. extra gets 0.0.
+  // (time bounds a negative count), in win-rate mode stretched to [-1, 1]; NaN (no value) when
+  // no game counted. extra gets 0.0.
   double evaluate(const Goban& position, double* extra, double time) override;
   // The mean over the counted games of black's score before komi, or of black's wins (a score
-  // above komi) with winRate; 0 for no games. With games, one record per counted game is
+  // above komi) with winRate; 0 when nbGames is 0, NaN (no value) when games were played and a
+  // failed child engine left every one out. With games, one record per counted game is
   // appended (the caller owns them). nbGames < 0 plays until timeLimit CPU seconds, at least once.
   double evaluateByGames(const Goban& position, int nbGames, int display, bool winRate, std::vector<GoGame*>* games);
   // One game from position: black's score before komi (+-10000 + komi for a resignation); NaN

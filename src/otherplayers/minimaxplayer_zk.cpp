@@ -2,6 +2,9 @@
 #include "otherplayers/minimaxplayer_zk.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
@@ -73,10 +76,27 @@ Location MinimaxPlayer::generateOneMove(const Goban& goban, double time)
     return -1;
   timeBudget = time;
   Location best = PASSMOVE;
-  negamax(goban, depth, -1e50, 1e50, best);
+  const std::vector<Location> candidates = candidateMoves(goban);
+  const double value = searchCandidates(goban, candidates, depth, -1e50, 1e50, best);
   if (useGnugo && gnugo->hasFailed())
     return -1;
+  if (std::isnan(value))
+    return fallbackMove(goban, candidates);
   return best == PASSMOVE || goban.isLegal(best) ? best : PASSMOVE;
+}
+
+Location MinimaxPlayer::fallbackMove(const Goban& goban, const std::vector<Location>& candidates)
+{
+  if (gnugo)
+    for (const Location candidate : candidates)
+      if (candidate != PASSMOVE && goban.isLegal(candidate)) {
+        const std::string vertex = GTPGoPlayer::locationToVertex(candidate, goban.heightOfGoban, goban.widthOfGoban);
+        std::fprintf(stderr, "MinimaxPlayer: no candidate has a value (every game that values them failed); "
+                             "playing GNU Go's first candidate %s\n", vertex.c_str());
+        return candidate;
+      }
+  std::fprintf(stderr, "MinimaxPlayer: no candidate has a value (every game that values them failed); passing\n");
+  return PASSMOVE;
 }
 
 Location MinimaxPlayer::generateOneMove(Location, const Goban& goban, double time)
@@ -109,8 +129,13 @@ std::vector<Location> MinimaxPlayer::candidateMoves(const Goban& goban)
 
 double MinimaxPlayer::negamax(const Goban& position, int d, double alpha, double beta, Location& bestMove)
 {
+  return searchCandidates(position, candidateMoves(position), d, alpha, beta, bestMove);
+}
+
+double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<Location>& candidates, int d,
+                                       double alpha, double beta, Location& bestMove)
+{
   bestMove = PASSMOVE;
-  const std::vector<Location> candidates = candidateMoves(position);
   // The last ply (also for a depth below 1, which would otherwise never end).
   if (d <= 1) {
     if (candidates.empty())
@@ -121,17 +146,22 @@ double MinimaxPlayer::negamax(const Goban& position, int d, double alpha, double
     }
     // The budget is shared by the last-ply positions of the paths above (leafCount of them).
     const std::vector<double> values = evaluator->evaluateMoves(position, candidates, timeBudget / leafCount);
-    int best = 0;
-    const double value = GoTools::maxValue(values, &best);
-    if (best >= 0)
-      bestMove = candidates[best];
-    return value;
+    // The first of the largest values; a candidate without a value (its games failed) is dropped.
+    int best = -1;
+    for (int i = 0; i < (int)values.size(); i++)
+      if (!std::isnan(values[i]) && (best < 0 || values[i] > values[best]))
+        best = i;
+    if (best < 0)
+      return std::numeric_limits<double>::quiet_NaN();
+    bestMove = candidates[best];
+    return values[best];
   }
 
   const double n = (double)candidates.size();
   if (n > 0)
     leafCount *= n;
   const bool black = position.isBlacksTurn();
+  bool tried = false, valued = false; // a legal candidate was searched; one of them had a value
   for (const Location candidate : candidates) {
     Goban child(position);
     if (!child.isLegal(candidate))
@@ -143,6 +173,10 @@ double MinimaxPlayer::negamax(const Goban& position, int d, double alpha, double
     const double value = -negamax(child, d - 1, -beta, -alpha, childBest);
     if (gnugo)
       gnugo->undo();
+    tried = true;
+    if (std::isnan(value))
+      continue;
+    valued = true;
     if (value > alpha) {
       bestMove = candidate;
       alpha = value;
@@ -156,7 +190,7 @@ double MinimaxPlayer::negamax(const Goban& position, int d, double alpha, double
   }
   if (n > 0)
     leafCount /= n;
-  return alpha;
+  return tried && !valued ? std::numeric_limits<double>::quiet_NaN() : alpha;
 }
 
 // ===== GNU Go answer file ============================================================================

@@ -33,7 +33,7 @@ public:
   // The searched move for the side to play, not played (pass when none). The mirror is first
   // brought to the position (usually by the opponent's last move alone), so this form serves a
   // player with a mirror too, as the GTP front end asks. -1 (no move) when the mirror's child
-  // engine has failed.
+  // engine has failed. When no candidate got a value, fallbackMove says why and answers.
   Location generateOneMove(const Goban& goban, double time) override;
   // The same; lastMove is read from the board.
   Location generateOneMove(Location lastMove, const Goban& goban, double time) override;
@@ -55,8 +55,9 @@ public:
   // of the position's not-useless moves.
   std::vector<Location> candidateMoves(const Goban& goban);
   // Value of position for the side to play, searched d plies with the window (alpha, beta);
-  // bestMove gets the best candidate (pass when none). Every tried move is sent to the mirror and
-  // taken back; leafCount is the same on return.
+  // bestMove gets the best candidate (pass when none). A candidate without a value (the games
+  // valuing it failed) is dropped; NaN (no value) when every legal candidate was dropped. Every
+  // tried move is sent to the mirror and taken back; leafCount is the same on return.
   double negamax(const Goban& position, int d, double alpha, double beta, Location& bestMove);
   // The mirror, null until the first setGoban with useGnugo.
   GTPGoPlayer* getGnugo() const { return gnugo; }
@@ -91,6 +92,12 @@ private:
   // With useGnugo: the mirror (created when missing) brought to goban's position; false when its
   // child engine has failed.
   bool mirrorFollows(const Goban& goban);
+  // negamax over the given candidates of position (the root's are kept for fallbackMove).
+  double searchCandidates(const Goban& position, const std::vector<Location>& candidates, int d, double alpha,
+                          double beta, Location& bestMove);
+  // The answer of a search in which no candidate got a value: with a mirror its first legal
+  // candidate (GNU Go's own choice), else pass; the reason goes to standard error.
+  Location fallbackMove(const Goban& goban, const std::vector<Location>& candidates);
 };
 
 } // namespace Zelk

@@ -111,7 +111,8 @@ public:
   // --- selection methods (moveselector1methods_zk.cpp) --------------------------------------
 
   // Each scans the board points in row order, skipping forbidden moves; PASSMOVE when passing wins.
-  // 0: first maximum, unexplored moves tested lazily, the meta-bandit's choice under formula 17.
+  // 0: first maximum, unexplored moves tested lazily, under formula 17 the meta-bandit's choice
+  // (tested the same way).
   Location urgencySelectorMethod0(GobanNode* node, const Goban& goban);
   // Does not exist: ends the process.
   Location urgencySelectorMethod1(GobanNode* node, const Goban& goban);

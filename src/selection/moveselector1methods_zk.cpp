@@ -45,16 +45,31 @@ Location MoveSelector1::urgencySelectorMethod0(GobanNode* node, const Goban& gob
 {
   GobanUrgency& urgency = node->nodeUrgency();
   if (forbiddenMoves().empty() && updateFormula == 17) {
-    const int chosen = chosenMoveByMetaBandit(node);
-    if (chosen >= 0)
-      return urgency.load(chosen) != 0 ? chosen : PASSMOVE;
+    // The meta-bandit ranks every empty point, and the near scheme opens ko, suicide and own-eye
+    // points: its choice is tested like an unexplored point, closed when unplayable, and the
+    // meta-bandit chooses again (each round closes one more point).
+    const int rounds = goban.heightOfGoban * goban.widthOfGoban;
+    for (int round = 0; round <= rounds; round++) {
+      const int chosen = chosenMoveByMetaBandit(node);
+      if (chosen < 0)
+        break;
+      if (urgency.load(chosen) == 0)
+        return PASSMOVE;
+      if (goban.isNotUseless(chosen))
+        return chosen;
+      urgency.resetUrgencyToZero(chosen);
+      if (round < rounds)
+        updateUrgencyFormula17(node, goban);
+    }
   }
+  // Urgencies are floats: an unexplored point holds firstPlayUrgency rounded to a float.
+  const float unexploredUrgency = float(firstPlayUrgency);
   Location best = PASSMOVE, unexplored = -1;
   scanAllowedPoints(*this, goban, [&](Location p, int, int) {
     const float up = urgency.load(p), ub = urgency.load(best);
     if (!(up > ub || (up == ub && best == PASSMOVE)))
       return false;
-    if (double(up) != firstPlayUrgency)
+    if (up != unexploredUrgency)
       best = p;
     else if (goban.isNotUseless(p)) // unexplored: tested only now
       unexplored = p;

@@ -178,8 +178,9 @@ void GobanNode::growValueArray(int newSize)
   }
   float* newData = QuickMemoryManagementAllSizes<float>::quickMalloc(newSize);
   const int kept = std::min(oldSize, newSize);
+  // Read in the order of choices outside the lock (a sum before its square, see addResultAndSquare).
   for (int i = 0; i < kept; i++)
-    newData[i] = valueAt(i);
+    newData[i] = valueAtAcquire(i);
   for (int i = kept; i < newSize; i++)
     newData[i] = 0;
   constexpr int backedUpCells = 3; // the cells that back-ups write before the initiation
@@ -196,10 +197,11 @@ void GobanNode::growValueArray(int newSize)
   for (int tries = 0; valueAdders.load(std::memory_order_seq_cst) != 0; tries++)
     if (tries > 64)
       std::this_thread::yield();
-  for (int i = 0; i < std::min(kept, backedUpCells); i++) {
+  // Carried over last cell first: a square sum before its sum, as a back-up adds them.
+  for (int i = std::min(kept, backedUpCells) - 1; i >= 0; i--) {
     const float late = std::atomic_ref<float>(oldData[i]).load(std::memory_order_relaxed);
     if (late != copied[i])
-      AtomicFloat::add(newData[i], late - copied[i], std::memory_order_relaxed);
+      AtomicFloat::add(newData[i], late - copied[i], std::memory_order_release);
   }
   NodeRetireList::releaseFloatArray(oldData, oldAllocated);
 }

@@ -193,6 +193,21 @@ public:
     }
     AtomicFloat::add(valueData()[i], delta, std::memory_order_release);
   }
+  // A result and its square join a sum and a square sum that choices outside the tree lock turn
+  // into a variance. The square goes first and the sum's release publishes both, so a reader
+  // that loads the sum (acquire) and then the square never meets a sum ahead of its square (a
+  // negative variance). Taking a result out goes the other way: sum first, then square.
+  inline void addResultAndSquare(int sumIndex, int squareIndex, float result, float square)
+  {
+    addToValue(squareIndex, square);
+    addToValue(sumIndex, result);
+  }
+  // The same order for a sum and a square sum that are set rather than added to.
+  inline void setResultAndSquare(int sumIndex, int squareIndex, float sum, float square)
+  {
+    setValueAt(squareIndex, square);
+    std::atomic_ref<float>(valueData()[sumIndex]).store(sum, std::memory_order_release);
+  }
   // --- [search] value buffer published atomically ---
   // A worker may read a child's cells while another worker's initiation of that child replaces
   // the buffer (growValueArray stores the new one with release); the old one stays valid on the

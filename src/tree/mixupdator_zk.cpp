@@ -65,8 +65,7 @@ void MixUpdator::meanAndVarianceUpdate(const NodeSequence& currentSequence, doub
       continue;
     }
     const double best = scoreMax - smallestChildMean(node, meanIndex, scoreMax);
-    node->setValueAt(meanIndex, float(best * n));
-    node->setValueAt(varianceIndex, float(best * best * n));
+    node->setResultAndSquare(meanIndex, varianceIndex, float(best * n), float(best * best * n));
   }
 }
 

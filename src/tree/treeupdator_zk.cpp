@@ -57,8 +57,8 @@ void MeanAndVarianceUpdator::update(GoGameTree&, const NodeSequence& currentSequ
     GobanNode* node = currentSequence[i];
     checkCell(node, meanIndex);
     checkCell(node, varianceIndex);
-    node->addToValue(meanIndex, float(node->isBlackToPlay ? score : -score));
-    node->addToValue(varianceIndex, float(score * score));
+    node->addResultAndSquare(meanIndex, varianceIndex, float(node->isBlackToPlay ? score : -score),
+                             float(score * score));
   }
 }
 

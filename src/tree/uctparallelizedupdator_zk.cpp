@@ -77,8 +77,8 @@ bool UCTParallelizedUpdator::updateFromBatch(const NodeSequence& currentSequence
   updateNbSimulations(currentSequence);
   for (int i = 0; i < size; i++) {
     GobanNode* node = currentSequence[i];
-    node->addToValue(meanIndex, float(node->isBlackToPlay ? resultSumBlack : resultSumWhite));
-    node->addToValue(varianceIndex, float(node->isBlackToPlay ? squareSumBlack : squareSumWhite));
+    node->addResultAndSquare(meanIndex, varianceIndex, float(node->isBlackToPlay ? resultSumBlack : resultSumWhite),
+                             float(node->isBlackToPlay ? squareSumBlack : squareSumWhite));
   }
   return true;
 }

@@ -62,8 +62,7 @@ void UCTUpdator::addResult(GobanNode* node, int meanIndex, int varianceIndex, do
   ZK_ASSERT_MSG(meanIndex >= 0 && meanIndex < node->nodeValue().size() && varianceIndex >= 0 &&
                     varianceIndex < node->nodeValue().size(),
                 "value cell outside the node's array");
-  node->addToValue(meanIndex, float(c));
-  node->addToValue(varianceIndex, float(c * c));
+  node->addResultAndSquare(meanIndex, varianceIndex, float(c), float(c * c));
 }
 
 void UCTUpdator::update(GoGameTree& tree, const NodeSequence& currentSequence, const Goban& goban, double score,
@@ -95,8 +94,7 @@ void UCTUpdator::meanAndVarianceUpdate(const NodeSequence& currentSequence, doub
                   "value cell outside the node's array");
     const double c = sideToPlayValue(node, score, scoreMax);
     if (discountBeta == 1.) {
-      node->addToValue(meanIndex, float(c));
-      node->addToValue(varianceIndex, float(c * c));
+      node->addResultAndSquare(meanIndex, varianceIndex, float(c), float(c * c));
       continue;
     }
     // Discounted mean, stored times the count: the result k back-ups ago weighs discountBeta^k.

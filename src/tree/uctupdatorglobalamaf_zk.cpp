@@ -183,6 +183,7 @@ void UCTUpdatorGlobal::updateAMAF3(MoveSelectorGlobal* moveSelector, GoGameTree&
       continue;
     GobanNode* successor = currentSequence[j];
     const double x = sideView(successor, result);
+    // Taken out: sum before square (see addResultAndSquare).
     successor->addToValue(meanIndex, float(-x));
     successor->addToValue(varianceIndex, float(-x * x));
   }

@@ -1,6 +1,7 @@
 // MCScoreEvaluator (the match referee) and MCGoEvaluator: games, scores, counts, ownership, and
 // games with a failing child engine.
 #include <cmath>
+#include <cstdlib>
 
 #include "otherplayers/mcgoevaluator_zk.h"
 #include "otherplayers/mcscoreevaluator_zk.h"
@@ -171,9 +172,14 @@ TEST_F(RefereeTest, AGameWithAFailedChildIsLeftOut)
   MCScoreEvaluator referee(gnugo, &white, 0, 0, true, false);
   const Goban empty(9, 9);
   std::vector<GoGame*> games;
-  EXPECT_EQ(referee.evaluateByGames(empty, 5, 0, true, &games), 0.0);
+  // No game counted: no value, in either kind of count, rather than a score of 0.
+  EXPECT_TRUE(std::isnan(referee.evaluateByGames(empty, 5, 0, true, &games)));
   EXPECT_TRUE(games.empty());
   EXPECT_TRUE(std::isnan(referee.playOneGame(empty, 0, nullptr)));
+  for (const bool winRate : {true, false}) {
+    referee.setGameParameters(3, winRate);
+    EXPECT_TRUE(std::isnan(referee.evaluate(empty, nullptr, 0.0))) << "win-rate mode " << winRate;
+  }
   EXPECT_TRUE(white.scores.empty());
   EXPECT_TRUE(fake.livingProcesses().empty());
 }
@@ -195,9 +201,10 @@ TEST_F(RefereeTest, SimulationBudgetOfATreeSearchPlayer)
     int budgetMoves;
     double budget;
   };
+  // Mode 1 on the empty board: no last move, weight 0, a = 0.01 x remaining / 14.
   // Mode 2 on the empty board: q = (81 - 40.5 + 1) / 81, a = remaining x min(0.04, 1 / (q^2 x 14)).
   const double q = 41.5 / 81;
-  for (const Case& c : {Case{0, 1400, 1e9, 0, 0, 100}, Case{0, 1400, 60, 0, 0, 60},
+  for (const Case& c : {Case{0, 1400, 1e9, 0, 0, 100}, Case{0, 1400, 60, 0, 0, 60}, Case{1, 14000, 1e9, 0, 0, 10},
                         Case{2, 10000, 1e9, 0, 0, 10000 * std::min(0.04, 1 / (q * q * 14))},
                         Case{3, 14000, 500, 100, 10, 100}, Case{3, 14000, 5000, 100, 0, 1000}}) {
     referee.budgetMode = c.mode;
@@ -208,6 +215,24 @@ TEST_F(RefereeTest, SimulationBudgetOfATreeSearchPlayer)
         << "mode " << c.mode;
     EXPECT_EQ(searcher->nbTotalSimulations, (int)c.budget);
   }
+
+  // Mode 1 after black's E5, the only stone: the weight is that stone's 25/32 (an opponent stone
+  // at distance 0) over the sum of 25/(d+4)^2, d the Manhattan distance from E5.
+  Goban oneStone(9, 9);
+  oneStone.playMoveOnGoban(oneStone.indexOnArray(4, 4));
+  double denominator = 0;
+  for (int row = 0; row < 9; row++)
+    for (int column = 0; column < 9; column++) {
+      const double d = std::abs(row - 4) + std::abs(column - 4);
+      denominator += 25 / ((d + 4) * (d + 4));
+    }
+  const double w = (25.0 / 32) / (denominator + 0.00001);
+  referee.budgetMode = 1;
+  referee.maxNbSimulations = 1e9;
+  EXPECT_NEAR(referee.calculateNbSimulationsAndSetOnPlayer(oneStone, searcher.get(), 14000),
+              (0.99 * w + 0.01) * 1000, 1e-9);
+  referee.maxNbSimulations = 5;
+  EXPECT_EQ(referee.calculateNbSimulationsAndSetOnPlayer(oneStone, searcher.get(), 14000), 5);
 }
 
 TEST_F(RefereeTest, MCGoEvaluatorGamesOfOnePlayerAndTheirBound)

@@ -276,13 +276,34 @@ TEST_F(MoveSelector1Test, Method0TestsUnexploredMovesLazily)
   const Goban eye = boardOfDiagram({".X.......", "X........", ".........", ".........", ".........", ".........",
                                     ".........", ".........", "........."});
   ASSERT_FALSE(eye.isNotUseless(at(0, 0, W)));
-  MoveSelector1 s = selectorWith(99);
+  // 1.1 is not a float: the unexplored points hold it rounded and must still be recognised.
+  for (const double firstPlay : {fpu, 1.1}) {
+    SCOPED_TRACE(firstPlay);
+    MoveSelector1 s(99, 0, 1.0, 0, 1.0, 1.0, firstPlay, 0.4, 0.25); // no formula: urgencies stay as set
+    GobanNode* node = newNode();
+    node->nodeUrgency()[at(0, 0, W)] = float(firstPlay);
+    node->nodeUrgency()[at(0, 2, W)] = float(firstPlay);
+    EXPECT_EQ(s.urgencySelectorMethod0(node, eye), at(0, 2, W));
+    EXPECT_FLOAT_EQ(urgency(node, at(0, 0, W)), 0.0f); // zeroed, never considered again
+    EXPECT_FLOAT_EQ(urgency(node, at(0, 2, W)), float(firstPlay));
+  }
+}
+
+TEST_F(MoveSelector1Test, Method0TestsTheMetaBanditsChoiceLikeAnUnexploredMove)
+{
+  // Black to play; A9 (0,0) is black's own eye, and the meta-bandit's first choice among equal
+  // first-play urgencies (the lowest location). It is closed and the meta-bandit chooses C9.
+  const Goban eye = boardOfDiagram({".X.......", "X........", ".........", ".........", ".........", ".........",
+                                    ".........", ".........", "........."});
+  MoveSelector1 s = selectorWith(17);
   GobanNode* node = newNode();
   node->nodeUrgency()[at(0, 0, W)] = float(fpu);
   node->nodeUrgency()[at(0, 2, W)] = float(fpu);
+  s.updateUrgency(node, eye, 0);
+  ASSERT_EQ(s.chosenMoveByMetaBandit(node), at(0, 0, W));
   EXPECT_EQ(s.urgencySelectorMethod0(node, eye), at(0, 2, W));
-  EXPECT_FLOAT_EQ(urgency(node, at(0, 0, W)), 0.0f); // zeroed, never considered again
-  EXPECT_FLOAT_EQ(urgency(node, at(0, 2, W)), float(fpu));
+  EXPECT_FLOAT_EQ(urgency(node, at(0, 0, W)), 0.0f);
+  EXPECT_EQ(s.chosenMoveByMetaBandit(node), at(0, 2, W));
 }
 
 TEST_F(MoveSelector1Test, Method0ReturnsTheMetaBanditsChoiceUnlessMovesAreForbidden)
