@@ -91,8 +91,10 @@ bool generateAllPositionValues(int argc, char** argv);
 // "client": builds a tree-search player from the options (komi, and the player's own) and serves
 // the jobs of the master at serverHostName (default localhost) and serverPort (default 2304) as a
 // ZelkClient (playout policy randomMode, default 7; stopAfterNbSimulations, default 10000, moves a
-// type-1 job treats at least). Repeats its connection request until the master answers, then never
-// returns; false (message) for refused options or when the host cannot be resolved.
+// type-1 job treats at least; masterSilence, default 10, seconds of the master's silence after
+// which a running job checks that the master is still there). Repeats its connection request every
+// 3 seconds until the master answers, then never returns; false (message) for refused options or
+// when the host cannot be resolved.
 bool client(int argc, char** argv);
 
 // ================= Opening books =================
@@ -113,9 +115,11 @@ bool decodeOpening(std::vector<Goban>& gobans, std::vector<int>& moves, double& 
 // the sign of result, flipped once per entry, is positive and one loss when it is negative.
 void addGameToDatabases(bool alsoSecond, const std::vector<Goban>& gobans, const std::vector<int>& moves,
                         double result, Database3& first, Database3& second);
-// The exchange after a game. Server (asserts server): every waiting valid game message is relayed
-// to the registered clients but its sender and added to both books, then the own game goes to every
-// client. Client (asserts client): the own game goes to the server, then the server's waiting games
+// Messages one exchange of the server takes at most with machines registered clients.
+inline int maxMessagesPerExchange(int machines) { return 8 * machines + 8; }
+// The exchange after a game. Server (asserts server): the waiting valid game messages, at most
+// maxMessagesPerExchange, are relayed to the registered clients but their sender and added to both
+// books, then the own game goes to every client. Client (asserts client): the own game goes to the server, then the server's waiting games
 // are added to first. Without sendOwnGame (a drawn game) only the waiting games are taken.
 void handleServerAndClientForDatabaseGeneration(bool isServer, const std::vector<Goban>& gobans,
                                                 const std::vector<int>& moves, double result, ZelkServer* server,

@@ -30,6 +30,10 @@ bool GoExperiments::client(int argc, char** argv)
   findIntOption(argc, argv, "stopAfterNbSimulations", nbMovesByJob);
   if (port < 1 || port > 65535)
     return ExperimentModes::refuse(word, "option serverPort: must be from 1 to 65535");
+  double masterSilence = ZelkClient::masterSilenceDefault;
+  findDoubleOption(argc, argv, "masterSilence", masterSilence);
+  if (!(masterSilence >= 1 && masterSilence <= 3600))
+    return ExperimentModes::refuse(word, "option masterSilence: must be from 1 to 3600 seconds");
   int useServer = 0;
   if (findIntOption(argc, argv, "useServer", useServer) && useServer != 0)
     return ExperimentModes::refuse(word, "option useServer: a worker joins a master and serves no workers itself");
@@ -54,6 +58,7 @@ bool GoExperiments::client(int argc, char** argv)
     return ExperimentModes::refuse(word, "the worker needs a tree-search player (player!=0)");
   player->setKomi(komi);
   ZelkClient worker(host, port, komi, randomMode, nbMovesByJob, player);
+  worker.setMasterSilence(masterSilence);
   return worker.start(); // returns only when the handshake fails
 }
 

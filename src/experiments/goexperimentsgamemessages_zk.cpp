@@ -31,7 +31,9 @@ bool dropGame(const char* why, std::vector<Goban>& gobans, std::vector<int>& mov
 }
 
 // The server's share of the exchange: waiting games relayed to the other clients and added to both
-// books, then the own message (when given) sent to every client.
+// books, at most maxMessagesPerExchange messages (the rest wait for the next exchange, so that a
+// peer streaming games cannot keep the server from its own), then the own message (when given)
+// sent to every client.
 void serverExchange(ZelkServer& server, const char* own, int ownSize, Database3& first, Database3& second,
                     int boardSize)
 {
@@ -39,7 +41,8 @@ void serverExchange(ZelkServer& server, const char* own, int ownSize, Database3&
   std::vector<Goban> gobans;
   std::vector<int> moves;
   double result = 0;
-  while (server.listenAndGetMessage()) {
+  const int limit = GoExperiments::maxMessagesPerExchange(static_cast<int>(machines.size()));
+  for (int taken = 0; taken < limit && server.listenAndGetMessage(); taken++) {
     if (server.getLastMessageType() != 3)
       continue;
     const char* message = server.getLastMessage();

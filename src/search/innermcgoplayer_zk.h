@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -18,6 +19,7 @@
 #include "foundations/cputimer_zk.h"
 #include "foundations/fastsmallvector_zk.h"
 #include "players/goplayer_zk.h"
+#include "search/parallelizedzelklistener_zk.h"
 #include "tree/amafbatch_zk.h"
 #include "tree/gogametree_zk.h"
 #include "tree/nodesequence_zk.h"
@@ -120,6 +122,11 @@ public:
 
   // ===== Move generation ======================================================================
 
+  // Per-move settings before any move source: flags, rootGoban, komi modifier, root analysis.
+  void beginMove(const Goban& goban);
+  // Searches rootGoban within time CPU seconds (3000 simulations on this thread when neither time
+  // nor a simulation budget is positive).
+  void searchRootGoban(double time);
   // The mirror move when the mirror mode applies.
   bool imitateMove(const Goban& goban, Location& move);
   // Root preparation before the simulations: stamps, re-rooting, root initiation.
@@ -350,6 +357,13 @@ public:
   // then adds the workers' visit counts to the root children (their means kept) and prints
   // "added simulations:" with one total per worker. Refused results are passed over.
   void finalizeNetwork(const Goban& goban);
+  // Type 3, end of every move (generateOneMove's exits): stops the receiving thread, and sends
+  // every worker a stop when the move's jobs are still out (a move chosen without search, a pass
+  // or a resignation). Nothing for other types.
+  void endNetworkMove();
+  // A worker's search of goban's position for its master, whatever the opening book or the first
+  // move rules would answer; time as generateOneMove's. The tree keeps the position as its root.
+  void searchForMaster(const Goban& goban, double time);
   // Forgets the distributed computations of the tree (jobs of types 1 and 2, computed positions,
   // root moves handed out); called when the tree is rebuilt or re-rooted, and by the destructor.
   void clearComputedGobans();
@@ -524,6 +538,11 @@ public:
   std::vector<int> firstSimulatedMoves; // type 2: root moves handed to workers in this search
   std::vector<int> clusterRootMoves; // type 2: root moves currently forbidden to the tree selector
   int serverType;                    // the server's typeOfComputation; -1 without server
+  bool rootJobsOut = false;          // type 3: this move's jobs were sent and not yet stopped
+  std::unique_ptr<ZelkRootCollection> rootCollection; // type 3: the move's results so far
+  // Type 3: takes the server's messages into rootCollection while this move's jobs are out (the
+  // server and the collection are its own until endNetworkMove or finalizeNetwork joins it).
+  std::unique_ptr<ZelkServerListener> networkListener;
 
   // Mirror moves.
   int imitateMode;                   // 0 off, 1 mirror point, 2 mirror point shaken by one

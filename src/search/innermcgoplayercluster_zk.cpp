@@ -1,12 +1,14 @@
 // InnerMCGoPlayer: the master's side of the distributed search: attaching the server, the
-// root-parallel jobs of a move (type 3) and their collection, forgetting the jobs of a tree, and
-// the root counts a worker reports.
+// root-parallel jobs of a move (type 3), their collection while and after the search and their
+// stop, forgetting the jobs of a tree; on a worker, the search of a job and the root counts it
+// reports.
 #include <algorithm>
 #include <cstdint>
 
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
 #include "search/innermcgoplayer_zk.h"
+#include "search/parallelizedzelklistener_zk.h"
 #include "search/parallelizedzelkserver_zk.h"
 #include "tree/gobannode_zk.h"
 #include "tree/uctparallelizedupdator_zk.h"
@@ -15,17 +17,8 @@ namespace Zelk {
 
 namespace {
 
-constexpr int maxAddedVisits = 1 << 30; // a child's visit count never grows past this by remote counts
-
-// The type-3 job of worker i: the position's key and one word holding i.
-std::vector<std::uint32_t> rootJobKey(const std::vector<std::uint32_t>& key, int machine)
-{
-  std::vector<std::uint32_t> jobKey = key;
-  jobKey.push_back(static_cast<std::uint32_t>(machine));
-  return jobKey;
-}
-
-// Result messages one collection reads at most: a few per worker, however many keep arriving.
+// Result messages the collection after the search reads at most: a few per worker, however many
+// keep arriving.
 int collectionLimit(int machines) { return 16 * machines + 64; }
 
 } // namespace
@@ -59,6 +52,7 @@ void InnerMCGoPlayer::initiateNetwork(const Goban& goban, double time, int nbSim
   if (serverType != 3)
     return;
   ZK_ASSERT(server);
+  endNetworkMove(); // a move that did not end (an exception) leaves nothing running
   dropOneServerMessage();
   server->clearJobs();
   if (nbSimulations >= 0)
@@ -66,23 +60,43 @@ void InnerMCGoPlayer::initiateNetwork(const Goban& goban, double time, int nbSim
   MachinesPool* pool = server->getMachinesPool();
   const int machines = pool->getNbMachinesAlive();
   GoTools::print("We have %i machines\n", machines);
-  if (machines == 0)
-    return;
 
   const std::vector<std::uint32_t>& key = goban.getGobanKey();
-  std::vector<unsigned char> job(2 + encodedGobanKeySize(static_cast<int>(key.size())) + 4);
-  writeShortToMessage(1, job.data());
-  const int keyBytes = encodeGobanKey(key, job.data() + 2);
-  const double seconds = std::clamp(time, 0.0, double(maxJobSeconds));
-  writeIntToMessage(static_cast<std::uint32_t>(seconds), job.data() + 2 + keyBytes);
-  for (int i = 0; i < machines; i++) {
-    int machine = -1;
-    const sockaddr_in address = pool->addJob(rootJobKey(key, i), 0, &machine);
-    if (machine < 0)
-      break;
-    server->sendMsg(reinterpret_cast<const char*>(job.data()), static_cast<int>(job.size()), address, true);
+  const int cells = (goban.heightOfGoban + 2) * (goban.widthOfGoban + 2);
+  rootCollection = std::make_unique<ZelkRootCollection>(key, cells);
+  if (machines > 0) {
+    std::vector<unsigned char> job(2 + encodedGobanKeySize(static_cast<int>(key.size())) + 4);
+    writeShortToMessage(1, job.data());
+    const int keyBytes = encodeGobanKey(key, job.data() + 2);
+    const double seconds = std::clamp(time, 0.0, double(maxJobSeconds));
+    writeIntToMessage(static_cast<std::uint32_t>(seconds), job.data() + 2 + keyBytes);
+    for (int i = 0; i < machines; i++) {
+      int machine = -1;
+      const sockaddr_in address = pool->addJob(rootJobKey(key, i), 0, &machine);
+      if (machine < 0)
+        break;
+      server->sendMsg(reinterpret_cast<const char*>(job.data()), static_cast<int>(job.size()), address, true);
+    }
+    rootJobsOut = true;
+    GoTools::print("all goban sent \n\n");
   }
-  GoTools::print("all goban sent \n\n");
+  // While the move lasts the socket is read as datagrams come: results are kept, junk is refused
+  // before it fills the receive buffer, and workers can register.
+  ZelkRootCollection* collection = rootCollection.get();
+  networkListener = std::make_unique<ZelkServerListener>(*server, [collection](ZelkServer& s) { collection->take(s); });
+}
+
+void InnerMCGoPlayer::endNetworkMove()
+{
+  if (serverType != 3)
+    return;
+  networkListener.reset();
+  if (!rootJobsOut)
+    return;
+  rootJobsOut = false;
+  const unsigned char stop[2] = {0, 0};
+  for (const sockaddr_in& address : server->getMachinesPool()->getMachines())
+    server->sendMsg(reinterpret_cast<const char*>(stop), 2, address, true);
 }
 
 void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
@@ -91,13 +105,14 @@ void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
     return;
   ZK_ASSERT(server);
   GoTools::print("we finalizeNetwork\n");
+  networkListener.reset();
   MachinesPool* pool = server->getMachinesPool();
   const int machines = static_cast<int>(pool->getMachines().size());
   const int cells = (goban.heightOfGoban + 2) * (goban.widthOfGoban + 2);
-  const int expectedSize = 4 + 4 * cells;
-  std::vector<std::vector<int>> counts(machines, std::vector<int>(cells, 0));
-
   const std::vector<std::uint32_t>& key = goban.getGobanKey();
+  if (!rootCollection)
+    rootCollection = std::make_unique<ZelkRootCollection>(key, cells);
+
   GobanNode* root = playerTree.findNodeByKey(key);
   if (!root)
     GoTools::print("A node being computed is no more here !! \n");
@@ -105,40 +120,23 @@ void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
     GoTools::print("We receive a goban which is not the root!! \n");
   const bool usable = root && root == playerTree.rootNode();
 
-  // A refused result is passed over: the other workers' results still count.
-  int refused = 0;
+  // What came after the receiving thread stopped; a refused result is passed over.
   const int limit = collectionLimit(machines);
-  for (int taken = 0; taken < limit && server->listenAndGetMessage(); taken++) {
-    if (server->getLastMessageType() != 3 || server->getLastGobanKey() != key)
-      continue;
-    const unsigned char* payload = reinterpret_cast<const unsigned char*>(server->getLastMessage());
-    const int size = server->getLastMessageSize();
-    if (size != expectedSize) {
-      if (refused++ == 0)
-        GoTools::print("The size of the message is %i, expected %i\n", size, expectedSize);
-      continue;
-    }
-    const int sender = server->getLastSenderIndex();
-    const std::uint32_t identifier = readIntFromMessage(payload);
-    if (sender < 0 || identifier != static_cast<std::uint32_t>(sender) ||
-        !server->lastSenderHoldsJob(rootJobKey(key, sender))) {
-      if (refused++ == 0)
-        GoTools::print("wrong identifier %i\n", static_cast<int>(identifier));
-      continue;
-    }
-    for (int k = 0; k < cells; k++)
-      counts[sender][k] =
-          static_cast<int>(std::min<std::uint32_t>(readIntFromMessage(payload + 4 + 4 * k), maxAddedVisits));
-  }
-  if (refused > 1)
-    GoTools::print("Warning: %i type-3 results refused in this collection\n", refused);
+  for (int taken = 0; taken < limit && server->listenAndGetMessage(); taken++)
+    rootCollection->take(*server);
+  if (rootCollection->getNbRefused() > 1)
+    GoTools::print("Warning: %i type-3 results refused in this collection\n", rootCollection->getNbRefused());
+  std::vector<std::vector<int>> counts(machines);
+  for (int w = 0; w < machines; w++)
+    counts[w] = rootCollection->countsOf(w);
+  rootCollection.reset();
 
-  const unsigned char stop[2] = {0, 0};
-  for (const sockaddr_in& address : pool->getMachines())
-    server->sendMsg(reinterpret_cast<const char*>(stop), 2, address, true);
+  rootJobsOut = true; // the stop goes out even when no job did
+  endNetworkMove();
   if (!usable)
     return;
 
+  constexpr int maxAddedVisits = ZelkRootCollection::maxAddedVisits;
   std::vector<int> totals(machines, 0);
   for (int c = 0; c < root->childNode().size(); c++) {
     GobanNode* child = root->childNode()[c];
@@ -170,6 +168,12 @@ void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
   for (int total : totals)
     GoTools::print("%i ", total);
   GoTools::print("\n");
+}
+
+void InnerMCGoPlayer::searchForMaster(const Goban& goban, double time)
+{
+  beginMove(goban);
+  searchRootGoban(time);
 }
 
 void InnerMCGoPlayer::clearComputedGobans()

@@ -18,22 +18,47 @@ namespace {
 constexpr int maxRepetitionRefusals = 441; // refusals of repeating moves before the choice gives up
 }
 
-Location InnerMCGoPlayer::generateOneMove(const Goban& goban, double time)
+void InnerMCGoPlayer::beginMove(const Goban& goban)
 {
   resigned = false;
   SearchSettings::openingTestGameDecided.store(false);
   rootGoban = goban;
-
   initiateKomiModifier(goban);
   initiateStaticAnalysisOfBoard(goban);
-  initiateNetwork(goban, time, nbTotalSimulations);
+}
 
+void InnerMCGoPlayer::searchRootGoban(double time)
+{
   for (std::vector<int>& row : currentStateStack)
     std::fill(row.begin(), row.end(), 0);
   {
     std::lock_guard<std::mutex> lock(unstableNodesMutex);
     unstableNodes.clear();
   }
+  // The search works on rootGoban, which carries the ladder lists of the check.
+  if (shishoCheckMode)
+    rootGoban.shishoCheck(shishoCheckMode, true);
+  if (SearchSettings::useFastBoard)
+    FastBoard::initiateReferenceBoard(rootGoban);
+  if (time > 0 || nbTotalSimulations > 0) {
+    if (!selfTrainMultithreads(rootGoban, 1000000000, time))
+      GoTools::print("Warning: the search could not start its workers; the move is chosen without search.\n");
+  } else {
+    nbWorkersOfSearch = 1;
+    selfTrain(rootGoban, 3000, 1.0, 0);
+  }
+}
+
+Location InnerMCGoPlayer::generateOneMove(const Goban& goban, double time)
+{
+  beginMove(goban);
+  initiateNetwork(goban, time, nbTotalSimulations);
+  // Every move ends the workers' jobs, searched or not.
+  struct NetworkMoveEnd
+  {
+    InnerMCGoPlayer& player;
+    ~NetworkMoveEnd() { player.endNetworkMove(); }
+  } networkMoveEnd{*this};
 
   const int asWhite = SearchSettings::imitateOnlyAsWhite;
   if (asWhite == 0 || (asWhite == -1 && goban.isBlacksTurn()) || (asWhite == 1 && !goban.isBlacksTurn())) {
@@ -61,18 +86,7 @@ Location InnerMCGoPlayer::generateOneMove(const Goban& goban, double time)
       return handedOver;
   }
 
-  // The search works on rootGoban, which carries the ladder lists of the check.
-  if (shishoCheckMode)
-    rootGoban.shishoCheck(shishoCheckMode, true);
-  if (SearchSettings::useFastBoard)
-    FastBoard::initiateReferenceBoard(rootGoban);
-  if (time > 0 || nbTotalSimulations > 0) {
-    if (!selfTrainMultithreads(rootGoban, 1000000000, time))
-      GoTools::print("Warning: the search could not start its workers; the move is chosen without search.\n");
-  } else {
-    nbWorkersOfSearch = 1;
-    selfTrain(rootGoban, 3000, 1.0, 0);
-  }
+  searchRootGoban(time);
 
   showGobanUrgency(goban, mainSequence);
 

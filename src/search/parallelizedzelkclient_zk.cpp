@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "board/goban_zk.h"
 #include "board/gobanlocation_zk.h"
@@ -15,6 +17,7 @@
 #include "foundations/cputimer_zk.h"
 #include "foundations/gotools_zk.h"
 #include "search/innermcgoplayer_zk.h"
+#include "search/searchsettings_zk.h"
 
 namespace Zelk {
 
@@ -22,7 +25,8 @@ ZelkClient::ZelkClient(const std::string& hostIn, int portIn, double thresholdIn
                        int nbMovesByJobIn, InnerMCGoPlayer* playerIn)
     : lastMessageSize(0), threshold(thresholdIn), randomMode(randomModeIn), host(hostIn), port(portIn), socketId(-1),
       receiveBuffer(maxDatagramSize + 1, 0), identifier(-1), nbSimulationsByNodeServer(1), player(playerIn),
-      typeOfComputation(-1), nbMovesByJob(nbMovesByJobIn), nbSentMessages(0)
+      typeOfComputation(-1), nbMovesByJob(nbMovesByJobIn), nbSentMessages(0), masterSilence(masterSilenceDefault),
+      lastHeard(std::chrono::steady_clock::now()), masterLost(false)
 {
   std::memset(&serverAddress, 0, sizeof serverAddress);
   if (player)
@@ -93,18 +97,20 @@ bool ZelkClient::connectToServer()
   in.clear();
   out.clear();
 
-  const char request[2] = {static_cast<char>(0xEF), static_cast<char>(0x4F)};
+  bool toldNoAnswer = false;
   for (;;) {
     GoTools::print("client send connection message\n");
-    sendMsg(request, 2, true);
+    sendConnectionRequest();
+    // The whole interval is waited whatever the socket reports: a refused request (nothing
+    // listening) is an error at once, not an answer.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(handshakeWaitMs);
     for (;;) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0 || !listenAndGetMessage(static_cast<int>(left)))
+      if (left <= 0)
         break;
-      if (lastMessageSize != machineDescriptionSize)
-        break;
+      if (!readMessage(static_cast<int>(left), false) || lastMessageSize != machineDescriptionSize)
+        continue;
       if (takeDescription(receiveBuffer.data())) {
         GoTools::print("client connected to server (identifier: %i) (typeOfComputation %i) "
                        "(bufferSizeForEachMachine %i)\n",
@@ -112,35 +118,91 @@ bool ZelkClient::connectToServer()
         return true;
       }
     }
+    if (!toldNoAnswer) {
+      std::fprintf(stderr, "Warning: no server answers at %s; asking again every %i seconds\n",
+                   addressText(serverAddress).c_str(), handshakeWaitMs / 1000);
+      std::fflush(stderr);
+      toldNoAnswer = true;
+    }
   }
+}
+
+void ZelkClient::sendConnectionRequest()
+{
+  const char request[2] = {static_cast<char>(0xEF), static_cast<char>(0x4F)};
+  sendMsg(request, 2, true);
+}
+
+bool ZelkClient::isSameRegistration(const unsigned char* payload)
+{
+  const int before = identifier;
+  if (!takeDescription(payload) || identifier == before)
+    return true;
+  GoTools::print("client connected to server (identifier: %i) (typeOfComputation %i) "
+                 "(bufferSizeForEachMachine %i)\n",
+                 identifier, typeOfComputation, bufferSizeForEachMachine);
+  return false;
+}
+
+bool ZelkClient::masterIsSilent() const
+{
+  return std::chrono::steady_clock::now() - lastHeard > std::chrono::duration<double>(masterSilence);
 }
 
 // ===== Messages ===============================================================================
 
-bool ZelkClient::listenAndGetMessage(int ms)
+bool ZelkClient::listenAndGetMessage(int ms) { return readMessage(ms, true); }
+
+bool ZelkClient::readMessage(int ms, bool report)
 {
+  constexpr int maxRefusalsPerRead = 1000; // datagrams one read passes over
+  constexpr int maxErrorsPerRead = 100;    // failed reads before the rest of the wait is slept
   lastMessageSize = 0;
   if (socketId < 0)
     return false;
-  if (!in.hasPendingMessage()) {
-    const int size = receiveDatagram(socketId, ms, receiveBuffer.data(), nullptr);
-    if (size == 0)
-      return false;
-    if (size == -1) {
-      refusals.refuse("didn't get response from server?", &serverAddress);
-      return false;
+  if (in.hasPendingMessage()) {
+    lastMessageSize = in.takeMessage(receiveBuffer.data());
+    return true;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+  auto msLeft = [&]() {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
+  };
+  int refused = 0, errors = 0;
+  while (refused < maxRefusalsPerRead) {
+    const int wait = msLeft();
+    const int size = receiveDatagram(socketId, wait, receiveBuffer.data(), nullptr);
+    if (size == 0) {
+      if (msLeft() <= 0)
+        return false;
+      continue;
     }
+    if (size == -1) {
+      // A refused send to a master that is gone comes back here; the datagrams behind it are
+      // still read.
+      if (report)
+        refusals.refuse("didn't get response from server?", &serverAddress);
+      if (++errors >= maxErrorsPerRead) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(msLeft()));
+        return false;
+      }
+      continue;
+    }
+    refused++;
     if (size == -2) {
       refusals.refuse("empty or oversized datagram", &serverAddress);
-      return false;
+      continue;
     }
     if (const char* why = in.acceptDatagram(receiveBuffer.data(), size)) {
       refusals.refuse(why, &serverAddress);
-      return false;
+      continue;
     }
+    lastHeard = std::chrono::steady_clock::now();
+    lastMessageSize = in.takeMessage(receiveBuffer.data());
+    return true;
   }
-  lastMessageSize = in.takeMessage(receiveBuffer.data());
-  return true;
+  return false;
 }
 
 bool ZelkClient::sendMsg(const char* payload, int size, bool force)
@@ -176,19 +238,46 @@ bool ZelkClient::start()
   working.pause();
   double waitingTotal = 0, workingTotal = 0;
   int nbWaits = 0, nbMessages = 0;
+  auto nextRequest = std::chrono::steady_clock::now();
   for (;;) {
-    while (!listenAndGetMessage(idleWaitMs)) {
+    bool taken = false;
+    if (masterLost) {
+      // Idle in poll; a connection request every 3 seconds until a master answers.
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= nextRequest) {
+        sendConnectionRequest();
+        nextRequest = now + std::chrono::milliseconds(handshakeWaitMs);
+      }
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextRequest - now).count();
+      taken = readMessage(static_cast<int>(std::max<long long>(wait, 0)), false);
+    } else {
+      taken = listenAndGetMessage(idleWaitMs);
+    }
+    if (!taken) {
       nbWaits++;
       if (waiting.getTime() > 1) {
         waitingTotal += waiting.getTime();
         waiting = CPUTimer();
         GoTools::print("client waits %f/%f %i/%i\n", waitingTotal, workingTotal, nbWaits, nbMessages);
       }
+      continue;
     }
+    if (lastMessageSize == machineDescriptionSize) {
+      // An answer to a connection request: the master is there (a new one gave a new identifier).
+      const bool wasLost = masterLost;
+      if (isSameRegistration(receiveBuffer.data()) && wasLost)
+        GoTools::print("client connected to server (identifier: %i) (typeOfComputation %i) "
+                       "(bufferSizeForEachMachine %i)\n",
+                       identifier, typeOfComputation, bufferSizeForEachMachine);
+      masterLost = false;
+      continue;
+    }
+    masterLost = false;
     waiting.pause();
     working.resume();
     nbMessages++;
-    treatMessage(getLastMessage(), lastMessageSize);
+    if (!treatMessage(getLastMessage(), lastMessageSize))
+      refusals.refuse("job refused: not a job of this worker's kind, or out of bounds", &serverAddress);
     if (working.getTime() > 1) {
       workingTotal += working.getTime();
       working = CPUTimer();
@@ -264,15 +353,44 @@ bool ZelkClient::treatMessageType1(const char* payloadIn, int size)
 template <class Report>
 void ZelkClient::searchUntilMessage(const Goban& goban, double seconds, Report report)
 {
+  using Clock = std::chrono::steady_clock;
   const std::vector<std::uint32_t>& key = goban.getGobanKey();
-  while (!listenAndGetMessage(0)) {
-    player->generateOneMove(goban, seconds);
+  const double chunk = std::min(seconds, maxChunkSeconds);
+  const auto pace = std::chrono::duration<double>(chunk / std::max(1, SearchSettings::nbThreads));
+  bool probing = false;
+  Clock::time_point probeSent;
+  for (;;) {
+    const Clock::time_point started = Clock::now();
+    // The job's position is searched whatever the book or the first-move rule would answer.
+    player->searchForMaster(goban, chunk);
     GobanNode* root = player->getTree().rootNode();
-    // A move found without a search (an opening-book move) leaves the tree elsewhere: nothing to
-    // report, and the next try waits instead of spinning.
-    if (!root || root->gobanKey() != key || !report()) {
-      if (listenAndGetMessage(static_cast<int>(seconds * 1000)))
+    if (root && root->gobanKey() == key)
+      report();
+    // A search that ended early waits out its pace for a message: reports stay paced and a stop
+    // is seen at once. Every waiting datagram is read; a description only says the master is there.
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + pace - Clock::now()).count();
+      if (!listenAndGetMessage(static_cast<int>(std::max<long long>(left, 0))))
+        break;
+      if (lastMessageSize != machineDescriptionSize || !isSameRegistration(receiveBuffer.data()))
         return;
+    }
+    if (!masterIsSilent()) {
+      probing = false;
+      continue;
+    }
+    if (!probing) {
+      sendConnectionRequest();
+      probing = true;
+      probeSent = Clock::now();
+    } else if (Clock::now() - probeSent > std::chrono::milliseconds(handshakeWaitMs)) {
+      masterLost = true;
+      std::fprintf(stderr,
+                   "Warning: master %s silent for %g seconds: job ended; asking to register again every %i "
+                   "seconds\n",
+                   addressText(serverAddress).c_str(), masterSilence, handshakeWaitMs / 1000);
+      std::fflush(stderr);
+      return;
     }
   }
 }
@@ -296,7 +414,7 @@ bool ZelkClient::treatMessageType2(const char* payloadIn, int size)
   std::vector<std::uint32_t> key;
   int keyBytes = 0;
   const int kind = readSearchJob(reinterpret_cast<const unsigned char*>(payloadIn), size, key, keyBytes);
-  if (kind <= 0)
+  if (kind <= 0 || (kind == 1 && size != 2 + keyBytes))
     return kind == 0;
   const Goban goban(key);
   goban.textModeShowGoban();
@@ -328,10 +446,13 @@ bool ZelkClient::treatMessageType3(const char* payloadIn, int size)
   std::vector<std::uint32_t> key;
   int keyBytes = 0;
   const int kind = readSearchJob(payload, size, key, keyBytes);
-  if (kind <= 0 || size < 2 + keyBytes + 4)
+  if (kind <= 0 || size != 2 + keyBytes + 4)
     return kind == 0;
-  const int seconds =
-      static_cast<int>(std::min<std::uint32_t>(readIntFromMessage(payload + 2 + keyBytes), maxJobSeconds));
+  // No master sends more than maxJobSeconds: a larger time is not a job.
+  const std::uint32_t time = readIntFromMessage(payload + 2 + keyBytes);
+  if (time > static_cast<std::uint32_t>(maxJobSeconds))
+    return false;
+  const int seconds = static_cast<int>(time);
   GoTools::print("gobanKey received:\n");
   GoTools::printVector(key);
   GoTools::print("time : %i\n", seconds);

@@ -7,6 +7,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,18 +38,26 @@ public:
   // ===== Connection and job loop ============================================================
 
   // The handshake: resolves the host, opens a socket connected to the master, sends the
-  // connection request until a valid machine description comes (again every 3 seconds without
-  // one). false with "problem interpreting host: %s" or "cannot create socket".
+  // connection request ("client send connection message") until a valid machine description
+  // comes, waiting 3 seconds between requests whatever the socket reports; after the first
+  // unanswered wait says once on standard error that no server answers. false with "problem
+  // interpreting host: %s" or "cannot create socket".
   bool connectToServer();
-  // Handshake, then the endless job loop (idle waits block in poll); false only when the handshake
-  // fails.
+  // Handshake, then the endless job loop (idle waits block in poll). A job ends when the master
+  // has been silent for the silence bound and a connection request sent then is not answered
+  // within 3 seconds; the worker says so once on standard error and asks to register again every
+  // 3 seconds until a master answers. false only when the handshake fails.
   bool start();
+  // Seconds of silence of the master after which a running job asks whether the master is alive
+  // (default masterSilenceDefault).
+  void setMasterSilence(double seconds) { masterSilence = seconds; }
 
   // ===== Messages ===========================================================================
 
-  // Takes the next message of the master, waiting at most ms milliseconds for a datagram when none
-  // is pending. Malformed datagrams are refused (bounded report); a failed read prints "didn't get
-  // response from server?" (bounded) and the socket stays open. true when a message is ready.
+  // Takes the next message of the master, waiting at most ms milliseconds in all when none is
+  // pending; every waiting datagram is read until one is accepted. Malformed datagrams are refused
+  // (bounded report); a failed read prints "didn't get response from server?" (bounded) and the
+  // socket stays open. true when a message is ready.
   bool listenAndGetMessage(int ms);
   // The last message's payload; its size is lastMessageSize.
   char* getLastMessage() { return reinterpret_cast<char*>(receiveBuffer.data()); }
@@ -64,8 +73,9 @@ public:
   // Type 2: s16 0 (stop: nothing) or 1, key. Searches the position until a message comes, sending
   // the node's visits and mean value after each search.
   bool treatMessageType2(const char* payload, int size);
-  // Type 3: s16 0 (stop) or 1, key, u32 seconds t (capped at maxJobSeconds). Searches the position
-  // t x 0.1 + 0.2 seconds at a time until a message comes, sending the root children's visits.
+  // Type 3: s16 0 (stop) or 1, key, u32 seconds t (at most maxJobSeconds, else refused). Searches
+  // the position t x 0.1 + 0.2 seconds (at most maxChunkSeconds) at a time until a message comes,
+  // sending the root children's visits.
   bool treatMessageType3(const char* payload, int size);
   // The routine of the worker's typeOfComputation; false for any other.
   bool treatMessage(const char* payload, int size);
@@ -76,11 +86,15 @@ public:
   int getIdentifier() const { return identifier; }
   int getTypeOfComputation() const { return typeOfComputation; }
   int getNbSimulationsByNodeServer() const { return nbSimulationsByNodeServer; }
+  // Results sent since construction.
+  int getNbSentMessages() const { return nbSentMessages; }
 
   int lastMessageSize; // payload bytes of the last taken message
 
   static constexpr int handshakeWaitMs = 3000; // wait for a description before asking again
   static constexpr int idleWaitMs = 1000;      // longest single wait of the idle job loop
+  static constexpr double masterSilenceDefault = 10; // seconds
+  static constexpr double maxChunkSeconds = 2; // longest search between two checks of the socket
 
 private:
   // Sends the outgoing datagram now; emptied whatever the outcome.
@@ -92,10 +106,20 @@ private:
   int readSearchJob(const unsigned char* payload, int size, std::vector<std::uint32_t>& key, int& keyBytes) const;
   // One type-1 playout after move from goban: 1 when black wins by more than threshold.
   int playoutBit(const Goban& goban, int move);
-  // Repeats search(), then send(), until a message comes; a search that left the tree without the
-  // job's position sends nothing and waits seconds for a message instead.
+  // Repeats a search of goban's position for seconds, then report(), until a message other than a
+  // machine description comes or the master is found gone; a search whose tree lacks the
+  // position reports nothing. Reports are at least seconds / nbThreads wall seconds apart.
   template <class Report>
   void searchUntilMessage(const Goban& goban, double seconds, Report report);
+  // Sends the connection request, forced.
+  void sendConnectionRequest();
+  // A machine description taken while serving: true when it names this worker as before (the
+  // master is alive); a new identifier is taken (a new master registered this worker).
+  bool isSameRegistration(const unsigned char* payload);
+  // Reads at most ms milliseconds; errors are reported only when report is set.
+  bool readMessage(int ms, bool report);
+  // Whether the master has been silent longer than the silence bound.
+  bool masterIsSilent() const;
 
   double threshold;                 // score above which a type-1 playout is a black win
   int randomMode;                   // playout policy of type-1 playouts
@@ -113,6 +137,9 @@ private:
   int nbMovesByJob;                 // base number of moves a type-1 job treats
   ZelkRefusalReport refusals;       // refused input and socket failures
   int nbSentMessages;               // results sent
+  double masterSilence;             // seconds of master silence before a running job checks on it
+  std::chrono::steady_clock::time_point lastHeard; // last datagram accepted from the master
+  bool masterLost;                  // a job ended for the master's silence; register again
 };
 
 } // namespace Zelk

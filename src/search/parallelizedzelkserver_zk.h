@@ -167,6 +167,8 @@ public:
   // ===== Queries ============================================================================
 
   bool isSocketOpen() const { return socketId >= 0; }
+  // The datagram socket (-1 when not open), for a caller that waits on it.
+  int getSocket() const { return socketId; }
   // The port the socket is bound to (the constructor's, or the kernel's pick for 0); 0 when closed.
   int getPort() const { return boundPort; }
   MachinesPool* getMachinesPool() const { return pool; }
