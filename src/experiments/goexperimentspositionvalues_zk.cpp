@@ -156,6 +156,9 @@ bool GoExperiments::generatePositionValues(int argc, char** argv)
   findIntOption(argc, argv, "continueOpening", continueOpening);
   GoTools::setDontDisplay(true);
   ExperimentModes::useBoardSize(9);
+  std::unique_ptr<Database3> book = openBook(mode, 9, fileName, continueOpening != 0);
+  if (!book)
+    return false;
 
   auto reference = std::make_unique<GTPGoPlayer>("gnugo", "");
   reference->setVerbose(false);
@@ -180,9 +183,6 @@ bool GoExperiments::generatePositionValues(int argc, char** argv)
   searcher.release();
   bySearch.setKomi(komi, true);
 
-  std::unique_ptr<Database3> book = openBook(mode, 9, fileName, continueOpening != 0);
-  if (!book)
-    return false;
   const double decided = 0.00001;
   for (int r = 0; r < nbRuns; r++) {
     Goban board(9, 9);
