@@ -19,6 +19,7 @@
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
 #include "players/openingdatabase_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 #include "search/innermcgoplayer_zk.h"
 #include "search/parallelizedzelk_zk.h"
 #include "search/parallelizedzelkclient_zk.h"
@@ -161,10 +162,11 @@ bool continueOwnBook(const char* mode, Database3& book, const GenerationOptions&
   if (!file)
     return true;
   std::fclose(file);
-  if (!book.loadFromFile(options.fileName, options.discardNonBeginningGobans != 0, true))
-    return ExperimentModes::refuse(mode, "the book " + options.fileName +
-                                             " exists but does not load whole; move it away or give "
-                                             "--continueOpening 0 to start a new one");
+  OpeningFileReport report;
+  if (!book.loadFromFile(options.fileName, options.discardNonBeginningGobans != 0, true, &report))
+    return ExperimentModes::refuse(mode, "the book " + options.fileName + " exists but does not load whole (" +
+                                             report.describe(options.fileName) +
+                                             "); move it away or give --continueOpening 0 to start a new one");
   loaded = true;
   return true;
 }
@@ -253,8 +255,12 @@ bool GoExperiments::generateOpening3(int argc, char** argv)
   const bool discard = options.discardNonBeginningGobans != 0;
 
   Database3 output(size, useOldFormat != 0), playing(size, useOldFormat != 0);
-  if (!bootstrapDatabaseName.empty())
-    playing.loadFromFile(bootstrapDatabaseName, discard);
+  if (!bootstrapDatabaseName.empty()) {
+    OpeningFileReport report;
+    if (!playing.loadFromFile(bootstrapDatabaseName, discard, false, &report) && report.opened)
+      return ExperimentModes::refuse(mode, "option bootstrapDatabaseName: the book does not load whole (" +
+                                               report.describe(bootstrapDatabaseName) + ")");
+  }
   GoTools::setDontDisplay(true);
   if (options.continueOpening != 0) {
     bool loaded = false;

@@ -17,6 +17,7 @@
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/randomgoplayer_zk.h"
 #include "players/openingdatabase_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 #include "search/innermcgoplayer_zk.h"
 
 namespace Zelk {
@@ -30,13 +31,6 @@ bool fileExists(const std::string& name)
     return false;
   std::fclose(file);
   return true;
-}
-
-void writeKeyAndMove(std::FILE* file, const std::vector<unsigned>& key, Location move)
-{
-  for (unsigned word : key)
-    std::fprintf(file, "%i ", int(word));
-  std::fprintf(file, "%d\n", int(move));
 }
 
 // One position list of genOpen: the moves up to "##" or "@@" played on board. False when the list
@@ -73,6 +67,7 @@ Goban GoExperiments::rotatedGoban(const Goban& goban) { return Goban(goban.getRo
 
 bool GoExperiments::mergeDatabases(int argc, char** argv)
 {
+  const char* const mode = "mergeDatabases";
   std::string prefix = "openingValues_";
   int discardNonBeginningGobans = 0, eraseAllFiles = 0, useOldFormat = 0, gobanSize = 9;
   findStringOption(argc, argv, "fileNamePrefix", prefix);
@@ -80,7 +75,7 @@ bool GoExperiments::mergeDatabases(int argc, char** argv)
   findIntOption(argc, argv, "eraseAllFiles", eraseAllFiles);
   findIntOption(argc, argv, "useOldFormat", useOldFormat);
   findIntOption(argc, argv, "gobanSize", gobanSize);
-  if (!ExperimentModes::useBoardSizeOption("mergeDatabases", gobanSize, 1))
+  if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 1))
     return false;
 
   Database3 book(gobanSize, useOldFormat != 0);
@@ -88,24 +83,36 @@ bool GoExperiments::mergeDatabases(int argc, char** argv)
   for (int i = 1; i <= 49; i++)
     names.push_back(prefix + std::to_string(i));
   names.push_back(prefix + "merged");
-  for (const std::string& name : names)
-    if (fileExists(name))
-      book.addFromFile(name, discardNonBeginningGobans != 0);
+  // Every book is read whole before anything is written: a merge of half a book would replace
+  // the whole one.
+  for (const std::string& name : names) {
+    OpeningFileReport report;
+    if (fileExists(name) && !book.addFromFile(name, discardNonBeginningGobans != 0, false, &report))
+      return ExperimentModes::refuse(mode, report.describe(name) + "; nothing written");
+  }
   const std::string merged = prefix + "merged";
-  book.saveToFile(merged.c_str(), true);
+  if (book.nbGobans == 0) {
+    book.saveToFile(merged.c_str(), true); // says that there is nothing to write
+    return true;
+  }
+  if (!book.saveToFile(merged.c_str(), true))
+    return ExperimentModes::refuse(mode, "cannot write " + merged);
   if (eraseAllFiles != 0)
     for (int i = 0; i < 49; i++)
-      if (fileExists(names[i]))
-        book.saveToFile(names[i].c_str(), true);
+      if (fileExists(names[i]) && !book.saveToFile(names[i].c_str(), true))
+        return ExperimentModes::refuse(mode, "cannot write " + names[i]);
   return true;
 }
 
 bool GoExperiments::rotateDatabase(int argc, char** argv)
 {
+  const char* const mode = "rotateDatabase";
   std::string fileName = "opening3";
   findStringOption(argc, argv, "fileName", fileName);
   GobanKeyTable input, output;
-  GoPlayer::reloadOpeningDatabase(fileName, input);
+  OpeningFileReport report;
+  if (fileExists(fileName) && !GoPlayer::reloadOpeningDatabase(fileName, input, &report))
+    return ExperimentModes::refuse(mode, report.describe(fileName) + "; nothing written");
   int collisions = 0, total = 0, size = 9;
   for (const auto& [key, move] : input) {
     Goban turned(key);
@@ -121,13 +128,14 @@ bool GoExperiments::rotateDatabase(int argc, char** argv)
     total += 4;
   }
   const std::string outputName = fileName + ".rot";
-  std::FILE* file = std::fopen(outputName.c_str(), "w");
+  std::FILE* file = OpeningDatabaseRecords::createBeside(outputName);
   if (!file)
-    return false;
-  std::fprintf(file, "%i\n", size);
+    return ExperimentModes::refuse(mode, "cannot write " + outputName);
+  bool written = OpeningDatabaseRecords::writeSizeLine(file, size);
   for (const auto& [key, move] : output)
-    writeKeyAndMove(file, key, move);
-  std::fclose(file);
+    written = written && OpeningDatabaseRecords::writeKeyAndMove(file, key, move);
+  if (!OpeningDatabaseRecords::replaceWith(file, outputName, written))
+    return ExperimentModes::refuse(mode, "cannot write " + outputName);
   GoTools::print("rotation collisions: %i/%i\n", collisions, total);
   return true;
 }
@@ -186,14 +194,12 @@ bool GoExperiments::genOpen(int argc, char** argv)
     const bool blackToMove = board.isBlacksTurn();
     book.addValues(board, move, blackToMove ? 100 : 0, blackToMove ? 0 : 100, false, true);
   }
-  std::FILE* output = std::fopen("outputOpening", "w");
-  if (!output) {
-    GoTools::print("Warning genOpen: outputOpening cannot be written\n");
-    return false;
-  }
+  std::FILE* output = OpeningDatabaseRecords::createBeside("outputOpening");
+  bool written = output != nullptr;
   for (const auto& [key, move] : proposed)
-    writeKeyAndMove(output, key, move);
-  const bool written = std::fclose(output) == 0;
+    written = written && OpeningDatabaseRecords::writeKeyAndMove(output, key, move);
+  if (output)
+    written = OpeningDatabaseRecords::replaceWith(output, "outputOpening", written);
   if (!written)
     GoTools::print("Warning genOpen: outputOpening cannot be written\n");
   book.saveToFile("openingY", true);

@@ -12,6 +12,7 @@
 #include "otherplayers/gtpgoplayer_zk.h"
 #include "otherplayers/minimaxplayer_zk.h"
 #include "players/goplayer_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 
 namespace Zelk {
 
@@ -60,10 +61,11 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
   if (continueOpening != 0) {
     if (std::FILE* existing = std::fopen(fileName.c_str(), "r")) {
       std::fclose(existing);
-      if (!GoPlayer::reloadOpeningDatabase(fileName, table))
-        return ExperimentModes::refuse(mode, "the file " + fileName +
-                                                 " exists but does not load whole; move it away or give "
-                                                 "--continueOpening 0 to start a new one");
+      OpeningFileReport report;
+      if (!GoPlayer::reloadOpeningDatabase(fileName, table, &report))
+        return ExperimentModes::refuse(mode, "the file " + fileName + " exists but does not load whole (" +
+                                                 report.describe(fileName) +
+                                                 "); move it away or give --continueOpening 0 to start a new one");
       file = std::fopen(fileName.c_str(), "a");
     } else
       continueOpening = 0;
@@ -71,8 +73,7 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
   if (continueOpening == 0) {
     file = std::fopen(fileName.c_str(), "w");
     if (file) {
-      std::fprintf(file, "%i\n", gobanSize);
-      std::fflush(file);
+      OpeningDatabaseRecords::writeSizeLine(file, gobanSize);
     }
   }
   if (!file)

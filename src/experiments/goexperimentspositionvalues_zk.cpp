@@ -19,6 +19,7 @@
 #include "otherplayers/mcscoreevaluator_zk.h"
 #include "otherplayers/randomgoplayer_zk.h"
 #include "players/openingdatabase_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 #include "search/innermcgoplayer_zk.h"
 
 namespace Zelk {
@@ -33,13 +34,33 @@ bool repeats(SeenKeys& seen, const Goban& board)
   return !seen.insert(board.getGobanKey()).second;
 }
 
-// A new book of size x size, with fileName's records when load is set (empty when it cannot be read).
-std::unique_ptr<Database3> openBook(int size, const std::string& fileName, bool load)
+// A new book of size x size, with fileName's records when load is set and the file exists; null,
+// after a refusal of mode, when the file exists but is not read whole (the run would write the
+// part read over it).
+std::unique_ptr<Database3> openBook(const char* mode, int size, const std::string& fileName, bool load)
 {
   auto book = std::make_unique<Database3>(size, false);
-  if (load && !book->loadFromFile(fileName, false))
-    book->clear();
+  if (!load)
+    return book;
+  if (std::FILE* file = std::fopen(fileName.c_str(), "r"))
+    std::fclose(file);
+  else
+    return book;
+  OpeningFileReport report;
+  if (!book->loadFromFile(fileName, false, false, &report)) {
+    ExperimentModes::refuse(mode, report.describe(fileName) + "; move it away or give --continueOpening 0");
+    return nullptr;
+  }
   return book;
+}
+
+// Writes book over fileName after a game; false, after a refusal of mode, when a book holding
+// positions cannot be written (an empty one is only reported).
+bool saveBook(const char* mode, const Database3& book, const std::string& fileName)
+{
+  if (book.saveToFile(fileName.c_str(), true) || book.nbGobans == 0)
+    return true;
+  return ExperimentModes::refuse(mode, "cannot write " + fileName);
 }
 
 // The tree-search player of the builder's "InnerMCGoPlayer" kind with komi; null after a refusal.
@@ -135,6 +156,9 @@ bool GoExperiments::generatePositionValues(int argc, char** argv)
   findIntOption(argc, argv, "continueOpening", continueOpening);
   GoTools::setDontDisplay(true);
   ExperimentModes::useBoardSize(9);
+  std::unique_ptr<Database3> book = openBook(mode, 9, fileName, continueOpening != 0);
+  if (!book)
+    return false;
 
   auto reference = std::make_unique<GTPGoPlayer>("gnugo", "");
   reference->setVerbose(false);
@@ -159,7 +183,6 @@ bool GoExperiments::generatePositionValues(int argc, char** argv)
   searcher.release();
   bySearch.setKomi(komi, true);
 
-  std::unique_ptr<Database3> book = openBook(9, fileName, continueOpening != 0);
   const double decided = 0.00001;
   for (int r = 0; r < nbRuns; r++) {
     Goban board(9, 9);
@@ -189,7 +212,8 @@ bool GoExperiments::generatePositionValues(int argc, char** argv)
       if (repeats(seen, board))
         passes = 2;
     }
-    book->saveToFile(fileName.c_str(), true);
+    if (!saveBook(mode, *book, fileName))
+      return false;
     if (engine.hasFailed())
       return ExperimentModes::refuse(mode, "GNU Go stopped answering; the games so far are in " + fileName);
   }
@@ -215,7 +239,11 @@ bool GoExperiments::generateAllPositionValues(int argc, char** argv)
   findStringOption(argc, argv, "exportFile", exportFile);
   findIntOption(argc, argv, "continueOpening", continueOpening);
 
-  std::unique_ptr<Database3> book = openBook(gobanSize, fileName, continueOpening != 0 || exportOnly != 0);
+  if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 1))
+    return false;
+  std::unique_ptr<Database3> book = openBook(mode, gobanSize, fileName, continueOpening != 0 || exportOnly != 0);
+  if (!book)
+    return false;
   if (exportOnly != 0) {
     book->saveToSGF(exportFile.c_str(), lambda);
     return true;
@@ -246,7 +274,8 @@ bool GoExperiments::generateAllPositionValues(int argc, char** argv)
       if (repeats(seen, board))
         break;
     }
-    book->saveToFile(fileName.c_str(), true);
+    if (!saveBook(mode, *book, fileName))
+      return false;
   }
   return true;
 }

@@ -144,11 +144,13 @@ bool GoExperiments::playTournament(int argc, char** argv, bool saveGames, std::s
   tournament.maxNbSimulationsPerMove = maxNbSimulationsPerMove;
   tournament.maxBeginning = maxBeginning;
   tournament.numMoveBeginning = numMoveBeginning;
-  if (!playAndReport(mode, tournament, gobanSize, displayGames, saveGames, machine,
+  // The records of each tournament of a series carry its suffix, so none replaces another's.
+  const std::string prefix = machine + suffix;
+  if (!playAndReport(mode, tournament, gobanSize, displayGames, saveGames, prefix,
                      describe(players.names, komi, time), suffix))
     return false;
   if (saveGames)
-    tournament.saveAllGames(machine);
+    tournament.saveAllGames(prefix);
   return true;
 }
 

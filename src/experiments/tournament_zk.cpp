@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -208,7 +209,8 @@ void Tournament::saveGame(int i, int j, int index, std::string prefix)
                                prefix;
       std::string name = base;
       for (int copy = 2;; copy++) {
-        bool taken = false;
+        // A record never replaces another one, of this play or already on disk.
+        bool taken = std::filesystem::exists(name + ".sgf");
         for (const GameEntry& other : gameEntries)
           taken = taken || other.fileName == name;
         if (!taken)

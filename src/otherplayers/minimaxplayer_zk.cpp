@@ -9,6 +9,7 @@
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 #include "players/qscoreevaluator_zk.h"
 
 namespace Zelk {
@@ -197,10 +198,7 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
 
 void MinimaxPlayer::writeGobanKeyAndMove(const Goban& goban, Location move, FILE* file)
 {
-  for (const std::uint32_t word : goban.getGobanKey())
-    std::fprintf(file, "%i ", (int)word);
-  std::fprintf(file, "%i\n", move);
-  std::fflush(file);
+  OpeningDatabaseRecords::writeKeyAndMove(file, goban.getGobanKey(), move);
 }
 
 bool MinimaxPlayer::generateGnugoAnswers(int boardSize, const std::string& fileName, int depthIn, bool useGnugoIn)

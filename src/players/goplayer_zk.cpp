@@ -8,6 +8,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 
 namespace Zelk {
 
@@ -235,8 +236,16 @@ bool GoPlayer::mergeOpeningDatabase(const std::string& fileName)
 
 bool GoPlayer::loadDefaultOpeningDatabase()
 {
-  bool success = openingDatabase.loadFromFile(openingBookFileName, false);
-  GoTools::print("tried to open %s, success %i\n", openingBookFileName.c_str(), success ? 1 : 0);
+  OpeningFileReport report;
+  const bool success = openingDatabase.loadFromFile(openingBookFileName, false, false, &report);
+  const char* name = openingBookFileName.c_str();
+  if (success || !report.opened)
+    GoTools::print("tried to open %s, success %i\n", name, success ? 1 : 0);
+  else if (report.size == 0)
+    GoTools::print("tried to open %s, not read (%s)\n", name, report.describe(openingBookFileName).c_str());
+  else
+    GoTools::print("tried to open %s, read in part (%s); the book holds what was kept\n", name,
+                   report.partialText(openingBookFileName).c_str());
   return success;
 }
 
@@ -255,99 +264,47 @@ bool GoPlayer::chooseOpeningMove(const Goban& goban, Location& move, double* val
   return true;
 }
 
-namespace {
-
-// The next whitespace-separated token of file as a decimal integer in [low, high]. 0 at the end of
-// the file, -1 for a token that is no such number, 1 when read.
-int readInteger(std::FILE* file, long long low, long long high, long long& value)
+bool GoPlayer::addToOpeningDatabase(const std::string& fileName, GobanKeyTable& table, OpeningFileReport* given)
 {
-  char token[64];
-  if (std::fscanf(file, "%63s", token) != 1)
-    return 0;
-  errno = 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(token, &end, 10);
-  if (errno != 0 || end == token || *end != '\0' || v < low || v > high)
-    return -1;
-  value = v;
-  return 1;
-}
-
-} // namespace
-
-bool GoPlayer::addToOpeningDatabase(const std::string& fileName, GobanKeyTable& table)
-{
-  std::FILE* file = std::fopen(fileName.c_str(), "r");
-  if (!file)
+  OpeningFileReport own;
+  OpeningFileReport& report = given ? *given : own;
+  OpeningDatabaseRecords reader(fileName, OpeningDatabaseRecords::KEY_AND_MOVE, report);
+  if (!report.opened)
     return false;
-  long long size = 0;
-  if (readInteger(file, 3, 19, size) != 1) {
-    GoTools::print("Warning: %s: bad board size line\n", fileName.c_str());
-    std::fclose(file);
+  int size = 0;
+  if (!reader.readSize(size)) {
+    if (!given)
+      GoTools::print("Warning: opening file not read (%s)\n", report.describe(fileName).c_str());
     return false;
   }
-  if (size != GobanLocation::height || size != GobanLocation::width) {
-    GoTools::print("Warning: %s: board size %i is not the current size\n", fileName.c_str(), int(size));
-    std::fclose(file);
-    return false;
-  }
-  const int keyLength = Goban::gobanKeySize(int(size), int(size));
   int nbCollisions = 0;
-  int nbRecords = 0;
-  bool complete = true;
-  while (true) {
-    std::vector<unsigned> key(keyLength);
-    long long word = 0;
-    const int got = readInteger(file, -2147483648LL, 4294967295LL, word);
-    if (got == 0)
-      break;
-    if (got < 0) {
-      GoTools::print("Warning: %s: unreadable text where a record starts, reading stops\n", fileName.c_str());
-      break;
-    }
-    key[0] = unsigned(std::uint32_t(word));
-    bool read = true;
-    for (int i = 1; i < keyLength && read; i++) {
-      read = readInteger(file, -2147483648LL, 4294967295LL, word) == 1;
-      key[i] = unsigned(std::uint32_t(word));
-    }
-    long long value = 0;
-    if (read)
-      read = readInteger(file, -2147483648LL, 2147483647LL, value) == 1;
-    if (!read) {
-      // Record boundaries are lost from here on.
-      GoTools::print("Warning: %s: record cut short, reading stops\n", fileName.c_str());
-      complete = false;
-      break;
-    }
-    if (!Goban::isValidGobanKey(key)) {
-      GoTools::print("Warning: %s: record with a bad position key dropped\n", fileName.c_str());
-      continue;
-    }
-    Goban position(key);
+  OpeningDatabaseRecords::Record record;
+  while (reader.next(record)) {
+    Goban position(record.key);
     if (position.freeLocationCount() < size * size - 15)
       continue;
-    nbRecords++;
-    const std::vector<unsigned>& rebuilt = position.getGobanKey();
-    if (!table.emplace(rebuilt, int(value)).second)
+    report.nbKept++;
+    if (!table.emplace(position.getGobanKey(), record.move).second)
       nbCollisions++; // the first record of a position holds
   }
-  std::fclose(file);
-  if (!complete)
+  if (!report.whole) {
+    if (!given)
+      GoTools::print("Warning: opening file read in part (%s)\n", report.partialText(fileName).c_str());
     return false;
+  }
   GoTools::print("Load opening database %s succeed (nbCollisions=%i/%i)\n", fileName.c_str(), nbCollisions,
-                 nbRecords);
+                 report.nbKept);
   return true;
 }
 
-bool GoPlayer::reloadOpeningDatabase(const std::string& fileName, GobanKeyTable& table)
+bool GoPlayer::reloadOpeningDatabase(const std::string& fileName, GobanKeyTable& table, OpeningFileReport* report)
 {
   std::FILE* file = std::fopen(fileName.c_str(), "r");
   if (!file)
     return false;
   std::fclose(file);
   table.clear();
-  return addToOpeningDatabase(fileName, table);
+  return addToOpeningDatabase(fileName, table, report);
 }
 
 } // namespace Zelk

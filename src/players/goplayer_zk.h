@@ -15,6 +15,7 @@
 namespace Zelk {
 
 class Goban;
+struct OpeningFileReport;
 
 typedef std::unordered_map<std::vector<unsigned>, int, hashGobanKey, equalGobanKey> GobanKeyTable;
 
@@ -94,17 +95,23 @@ public:
   bool loadOpeningDatabase(const std::string& fileName);
   // Adds a book file to the book; the loader's result.
   bool mergeOpeningDatabase(const std::string& fileName);
-  // Loads openingBookFileName, prints "tried to open %s, success %i\n", returns the result.
+  // Loads openingBookFileName and returns the loader's result. Prints "tried to open %s, success %i\n",
+  // or, for a file that is there but not read whole, how much of it the book holds and why.
   bool loadDefaultOpeningDatabase();
   // A book move for goban (verbose, pessimistic), or false.
   bool chooseOpeningMove(const Goban& goban, Location& move, double* value);
-  // Reads a key-and-value file (size line, then records of key words and one int) into table;
-  // false when the file cannot be opened, its size line is bad or not the current size, or a record
-  // is cut short (earlier records stay in table). A record whose key is no position of that size is
-  // dropped with a warning.
-  static bool addToOpeningDatabase(const std::string& fileName, GobanKeyTable& table);
+  // Reads a key-and-move file (size line, then records of key words and a move) into table, keeping
+  // the positions of about the first fifteen moves, the first record of a position winning; true
+  // when it was read whole. A record whose key is no position of that size or whose move is neither
+  // pass nor a point of the board is dropped and the rest read; text that is no number, or a record
+  // cut short, stops the reading (earlier records stay in table). false too when the file cannot be
+  // opened or its size line is bad or not the current size. With report, how the read went is left
+  // there for the caller to tell; without, a partial read is told in a warning line.
+  static bool addToOpeningDatabase(const std::string& fileName, GobanKeyTable& table,
+                                   OpeningFileReport* report = nullptr);
   // Empties table and reads the file into it; false, table untouched, when it cannot be opened.
-  static bool reloadOpeningDatabase(const std::string& fileName, GobanKeyTable& table);
+  static bool reloadOpeningDatabase(const std::string& fileName, GobanKeyTable& table,
+                                    OpeningFileReport* report = nullptr);
 
   // ---- data ----
   GobanKeyTable historyKeys;       // masked keys of the game's positions, value always 1

@@ -6,6 +6,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 
 namespace Zelk {
 
@@ -108,6 +109,11 @@ int Database3::getOrCreateIndex(const Key& key, Location move)
 bool Database3::addValues(const Key& key, Location move, double wins, double losses, int, int, bool refuseSmall)
 {
   if (refuseSmall && wins + losses < 2.0)
+    return false;
+  // A count past the float range could not be read back from the book file.
+  double oldWins, oldLosses;
+  valueForThisMove(key, move, oldWins, oldLosses);
+  if (oldWins + wins > OpeningDatabaseRecords::largestCount || oldLosses + losses > OpeningDatabaseRecords::largestCount)
     return false;
   const int index = getOrCreateIndex(key, move);
   ZK_ASSERT(index>=0);

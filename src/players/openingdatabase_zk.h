@@ -16,6 +16,7 @@
 namespace Zelk {
 
 class Goban;
+struct OpeningFileReport;
 
 // Games a position must exceed before chooseMove plays from the book; written once at start-up.
 extern int minimumDatabaseUse;
@@ -50,7 +51,8 @@ public:
   // Index of the entry (key, move), created with [0,0] when absent; key and move used unchanged.
   int getOrCreateIndex(const Key& key, Location move);
   // Adds the counts to (key, move) as given (already canonical); false, changing nothing, when
-  // refuseSmall is set and wins + losses < 2. The two ints are unused.
+  // refuseSmall is set and wins + losses < 2, or when a sum would pass the largest count a book file
+  // holds (OpeningDatabaseRecords::largestCount). The two ints are unused.
   bool addValues(const Key& key, Location move, double wins, double losses, int, int, bool refuseSmall);
   // Canonicalises (position, move) and adds the counts. With checkLegality every transformed move must
   // be legal on its transformed board, else the boards are shown and false is returned, storing nothing.
@@ -84,15 +86,22 @@ public:
   void showInteractively() const;
 
   // ---- files ----
-  // Adds the records of a book file; false when it cannot be opened, its size line is bad or is not
-  // the current board size, or a record is cut short (records read before stay). Bad records are
-  // dropped with a warning. Records whose wins + losses are below 2 are skipped unless
+  // Adds the records of a book file; true when it was read whole. A record with a number out of
+  // range, a bad position key, or counts that would sum past what the file can hold is dropped and
+  // the rest read; text that is no number, or a record cut short, stops the reading (the records
+  // before stay). false too when the file cannot be opened or its size line is bad or is not the
+  // current board size. Records whose wins + losses are 0 are skipped, and below 2 too unless
   // keepSmallTotals (a generation mode continuing its own book, whose entries start at one game).
-  bool addFromFile(const std::string& fileName, bool, bool keepSmallTotals = false);
+  // With report, how the read went is left there for the caller to tell; without, a partial read
+  // is told in a warning line.
+  bool addFromFile(const std::string& fileName, bool, bool keepSmallTotals = false,
+                   OpeningFileReport* report = nullptr);
   // clear(), then addFromFile.
-  bool loadFromFile(const std::string& fileName, bool, bool keepSmallTotals = false);
-  // Writes every entry; overwrite truncates the file, else records are appended (a size line is
-  // written when the file is missing or empty). False for an empty book or a write failure.
+  bool loadFromFile(const std::string& fileName, bool, bool keepSmallTotals = false,
+                    OpeningFileReport* report = nullptr);
+  // Writes every entry; overwrite writes a file beside fileName and renames it over fileName once
+  // whole, else records are appended (a size line is written when the file is missing or empty).
+  // False for an empty book or a write failure.
   bool saveToFile(const char* fileName, bool overwrite) const;
   // Estimates every position and writes prefix.scores and one SGF file per position.
   void saveToSGF(const char* prefix, double lambda) const;

@@ -12,102 +12,25 @@
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
 #include "players/openingdatabase_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 
 namespace Zelk {
 
 namespace {
 
-int keyLength(int size) { return Goban::gobanKeySize(size, size); }
-
-// Whitespace-separated tokens of a book file; a token too long for any number is read whole and
-// replaced by text that no parser accepts.
-class TokenReader {
-public:
-  explicit TokenReader(std::FILE* file) : file(file) {}
-
-  // false at the end of the file.
-  bool next(std::string& token)
-  {
-    token.clear();
-    int ch;
-    while ((ch = std::getc(file)) != EOF && std::isspace(ch)) {
-    }
-    if (ch == EOF)
-      return false;
-    bool tooLong = false;
-    while (ch != EOF && !std::isspace(ch)) {
-      if (token.size() < 64)
-        token.push_back(char(ch));
-      else
-        tooLong = true;
-      ch = std::getc(file);
-    }
-    if (tooLong)
-      token.assign(1, '?');
-    return true;
-  }
-
-private:
-  std::FILE* file;
-};
-
-bool parseInteger(const std::string& token, long long low, long long high, long long& out)
-{
-  if (token.empty() || token.size() > 20)
-    return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(token.c_str(), &end, 10);
-  if (errno != 0 || end != token.c_str() + token.size() || v < low || v > high)
-    return false;
-  out = v;
-  return true;
-}
-
-// A key word written as a signed or an unsigned 32-bit decimal number.
-bool parseWord(const std::string& token, unsigned& word)
-{
-  long long v;
-  if (!parseInteger(token, -2147483648LL, 4294967295LL, v))
-    return false;
-  word = unsigned(std::uint32_t(v));
-  return true;
-}
-
-bool parseCount(const std::string& token, double& count)
-{
-  if (token.empty())
-    return false;
-  errno = 0;
-  char* end = nullptr;
-  const float v = std::strtof(token.c_str(), &end);
-  if (end != token.c_str() + token.size())
-    return false;
-  count = double(v);
-  return true;
-}
-
-bool isBoardPoint(Location move, int size)
-{
-  if (move == PASSMOVE)
-    return true;
-  const int row = move / (size + 2) - 1, column = move % (size + 2) - 1;
-  return row >= 0 && row < size && column >= 0 && column < size;
-}
-
 // The size line at the head of an existing book file: 0 when the file is missing or empty,
-// -1 when its first token is no valid size.
+// -1 when its first word is no size from 1 to 19.
 int existingFileSize(const char* fileName)
 {
   std::FILE* file = std::fopen(fileName, "r");
   if (!file)
     return 0;
-  TokenReader reader(file);
-  std::string token;
+  char word[16];
   int size = 0;
-  if (reader.next(token)) {
-    long long v;
-    size = parseInteger(token, 1, 19, v) ? int(v) : -1;
+  if (std::fscanf(file, "%15s", word) == 1) {
+    char* end = nullptr;
+    const long v = std::strtol(word, &end, 10);
+    size = (*end == '\0' && v >= 1 && v <= 19) ? int(v) : -1;
   }
   std::fclose(file);
   return size;
@@ -118,96 +41,57 @@ int existingFileSize(const char* fileName)
 // ---------------------------------------------------------------------------------------------
 // reading
 
-bool Database3::addFromFile(const std::string& fileName, bool, bool keepSmallTotals)
+bool Database3::addFromFile(const std::string& fileName, bool, bool keepSmallTotals, OpeningFileReport* given)
 {
-  std::FILE* file = std::fopen(fileName.c_str(), "r");
-  if (!file)
+  OpeningFileReport own;
+  OpeningFileReport& report = given ? *given : own;
+  OpeningDatabaseRecords reader(fileName, OpeningDatabaseRecords::BOOK, report);
+  if (!report.opened)
     return false;
-  TokenReader reader(file);
-  std::string token;
-  long long size;
-  if (!reader.next(token) || !parseInteger(token, 1, 19, size)) {
-    std::fclose(file);
-    return false;
-  }
-  if (size != GobanLocation::height || size != GobanLocation::width) {
-    // Its keys could not be checked, nor ever match a position of this board.
-    GoTools::print("Warning Database3::addFromFile: %s holds %ix%i positions, the board is %ix%i; not read\n",
-                   fileName.c_str(), int(size), int(size), GobanLocation::height, GobanLocation::width);
-    std::fclose(file);
+  int size = 0;
+  if (!reader.readSize(size)) {
+    if (!given)
+      GoTools::print("Warning: opening database not read (%s)\n", report.describe(fileName).c_str());
     return false;
   }
-  gobanSize = int(size);
-  const int n = keyLength(gobanSize);
-  int nbEntries = 0, nbIllegalMoves = 0, nbBadRecords = 0, recordNumber = 0;
-  auto dropRecord = [&](const char* why) {
-    nbBadRecords++;
-    if (nbBadRecords <= 10)
-      GoTools::print("Warning Database3::addFromFile: record %i of %s dropped (%s)\n", recordNumber,
-                     fileName.c_str(), why);
-  };
-  Key key(n);
-  bool complete = true;
-  for (;;) {
-    if (!reader.next(token))
-      break;
-    recordNumber++;
-    if (!parseWord(token, key[0])) {
-      GoTools::print("Warning Database3::addFromFile: unreadable text in %s, reading stopped at record %i\n",
-                     fileName.c_str(), recordNumber);
-      break;
-    }
-    bool wordsRead = true;
-    for (int i = 1; i < n && wordsRead; i++)
-      wordsRead = reader.next(token) && parseWord(token, key[i]);
-    long long move = 0;
-    double wins = 0, losses = 0;
-    if (!(wordsRead && reader.next(token) && parseInteger(token, -(1LL << 40), 1LL << 40, move) &&
-          reader.next(token) && parseCount(token, wins) && reader.next(token) && parseCount(token, losses))) {
-      GoTools::print("Warning Database3::addFromFile: record %i of %s is cut short, reading stopped\n",
-                     recordNumber, fileName.c_str());
-      complete = false;
-      break;
-    }
-    if (move < 0 || move > 1000 || !isBoardPoint(Location(move), gobanSize)) {
-      dropRecord("move off the board");
+  gobanSize = size;
+  int nbIllegalMoves = 0;
+  OpeningDatabaseRecords::Record record;
+  while (reader.next(record)) {
+    const double total = record.wins + record.losses;
+    // A record of no game gives the choice rules nothing to divide by.
+    if (total <= 0 || (!keepSmallTotals && total < 2.0))
       continue;
-    }
-    if (!std::isfinite(wins) || !std::isfinite(losses) || wins < 0 || losses < 0) {
-      dropRecord("bad counts");
-      continue;
-    }
-    if (int(key[0] % 32) != gobanSize || int(key[0] % 1024 / 32) != gobanSize || !Goban::isValidGobanKey(key)) {
-      dropRecord("bad position key");
-      continue;
-    }
     bool added;
     if (useOldFormat) {
-      Goban position(key);
-      if (!position.isLegal(Location(move))) {
+      Goban position(record.key);
+      if (!isLegalInEverySymmetry(position, record.move)) {
         nbIllegalMoves++;
         continue;
       }
-      added = addValues(position, Location(move), wins, losses, !keepSmallTotals, true);
+      added = addValues(position, record.move, record.wins, record.losses, false, false);
     } else
-      added = addValues(key, Location(move), wins, losses, 0, 0, !keepSmallTotals);
-    if (added)
-      nbEntries++;
+      added = addValues(record.key, record.move, record.wins, record.losses, 0, 0, false);
+    if (!added) {
+      reader.drop(record, "the counts summed with earlier records would pass 3.4e38");
+      continue;
+    }
+    report.nbKept++;
   }
-  std::fclose(file);
-  if (nbBadRecords > 10)
-    GoTools::print("Warning Database3::addFromFile: %i bad records of %s dropped\n", nbBadRecords, fileName.c_str());
-  if (!complete)
+  if (!report.whole) {
+    if (!given)
+      GoTools::print("Warning: opening database read in part (%s)\n", report.partialText(fileName).c_str());
     return false;
+  }
   GoTools::print("Load opening database %s succeed (nbEntries=%i) (nbIllegalMoves removed %i)\n", fileName.c_str(),
-                 nbEntries, nbIllegalMoves);
+                 report.nbKept, nbIllegalMoves);
   return true;
 }
 
-bool Database3::loadFromFile(const std::string& fileName, bool flag, bool keepSmallTotals)
+bool Database3::loadFromFile(const std::string& fileName, bool flag, bool keepSmallTotals, OpeningFileReport* report)
 {
   clear();
-  return addFromFile(fileName, flag, keepSmallTotals);
+  return addFromFile(fileName, flag, keepSmallTotals, report);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,13 +105,12 @@ bool Database3::writeRecords(std::FILE* file, int size) const
       nbSkipped += int(table.size());
       continue;
     }
-    for (const auto& [move, index] : table) {
-      for (unsigned word : key)
-        std::fprintf(file, "%i ", int(word));
-      std::fprintf(file, "%i ", move);
-      std::fprintf(file, "%f %f\n", values[index][0], values[index][1]);
-      std::fflush(file);
-    }
+    for (const auto& [move, index] : table)
+      if (!OpeningDatabaseRecords::writeBookRecord(file, key, move, values[index][0], values[index][1])) {
+        GoTools::print("Warning Database3::saveToFile: counts %f %f cannot be written\n", values[index][0],
+                       values[index][1]);
+        return false;
+      }
   }
   if (nbSkipped > 0)
     GoTools::print("Warning Database3::saveToFile: %i entries of another board size than %i not written\n", nbSkipped,
@@ -258,24 +141,14 @@ bool Database3::saveToFile(const char* fileName, bool overwrite) const
     else
       size = existing;
   }
-  // An overwrite goes to a file beside the book, renamed over it once whole: a run stopped while
-  // writing leaves the previous book intact.
-  const std::string target = overwrite ? std::string(fileName) + ".tmp" : std::string(fileName);
-  std::FILE* file = std::fopen(target.c_str(), overwrite ? "w" : "a");
+  std::FILE* file = overwrite ? OpeningDatabaseRecords::createBeside(fileName) : std::fopen(fileName, "a");
   if (!file)
     return false;
-  if (writeSizeLine)
-    std::fprintf(file, "%i\n", size);
-  bool ok = writeRecords(file, size);
-  if (std::fclose(file) != 0)
-    ok = false;
-  if (overwrite) {
-    if (ok && std::rename(target.c_str(), fileName) != 0)
-      ok = false;
-    if (!ok)
-      std::remove(target.c_str());
-  }
-  return ok;
+  bool ok = !writeSizeLine || OpeningDatabaseRecords::writeSizeLine(file, size);
+  ok = ok && writeRecords(file, size);
+  if (overwrite)
+    return OpeningDatabaseRecords::replaceWith(file, fileName, ok);
+  return std::fclose(file) == 0 && ok;
 }
 
 // ---------------------------------------------------------------------------------------------

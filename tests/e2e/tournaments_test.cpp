@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -356,4 +357,39 @@ TEST(Matches, TheOldMatchKeepsARunningTallyAndNeedsSchemeZero)
   const ZelkRun refused = runZelk(experiment({"--9", "--test", "playAgainstGnugoOld"}), "", scratch.path, 60);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("option useNewTrainOneGame"), std::string::npos) << refused.err;
+}
+
+TEST(Tournaments, EveryGameOfASeriesOfTournamentsIsSavedInAFileOfItsOwn)
+{
+  const TestDirectory scratch("tournament_records");
+  const std::vector<std::string> words = experiment({"--test", "playMultipleTournaments", "--saveGames", "1",
+                                                     "--nbTournaments", "20", "--player0", "RandomGoPlayer",
+                                                     "--player1", "RandomGoPlayer", "--nbRuns", "1",
+                                                     "--displayGames", "-1"});
+  const ZelkRun run = runZelk(words, "", scratch.path, 300);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(linesStartingWith(run.err, "game ").size(), 40u) << run.err;
+  const std::vector<std::string> records = filesOf(scratch.path, ".sgf");
+  EXPECT_EQ(records.size(), 40u);
+  // Two records a tournament, named after it.
+  std::map<int, int> perTournament;
+  const std::regex name(R"(RandomGoPlayer_VS_RandomGoPlayer_-?\d+\.\d{6}_15\.000000__15\.000000_0__(\d+)(_2)?\.sgf)");
+  for (const std::string& record : records) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(record, match, name)) << record;
+    perTournament[std::stoi(match[1])]++;
+  }
+  EXPECT_EQ(perTournament.size(), 20u);
+  for (const auto& [tournament, n] : perTournament)
+    EXPECT_EQ(n, 2) << "tournament " << tournament;
+
+  // A second series in the same directory adds its own records and leaves the first ones as they were.
+  std::map<std::string, std::string> first;
+  for (const std::string& record : records)
+    first[record] = readWholeFile(scratch.path + "/" + record);
+  const ZelkRun again = runZelk(words, "", scratch.path, 300);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(filesOf(scratch.path, ".sgf").size(), 80u);
+  for (const auto& [record, text] : first)
+    EXPECT_EQ(readWholeFile(scratch.path + "/" + record), text) << record;
 }

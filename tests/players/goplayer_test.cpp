@@ -11,6 +11,7 @@
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
 #include "players/goplayer_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 
 namespace Zelk {
 namespace {
@@ -184,11 +185,20 @@ TEST(GoPlayer, DefaultBookIsReportedAndAMissingOneIsNormal)
     std::string file;
     const char* text; // null: no such file
     bool success;
+    std::string told; // the line after "tried to open <file>"
+    size_t entries;   // entries the book then holds
   };
   const std::string dir = ::testing::TempDir();
+  const std::string halfBook = dir + "zelk_half_book", otherSize = dir + "zelk_13_book";
   const std::vector<Case> cases = {
-      {dir + "zelk_no_such_book", nullptr, false},
-      {dir + "zelk_small_book", "9\n", true},
+      {dir + "zelk_no_such_book", nullptr, false, ", success 0\n", 0},
+      {dir + "zelk_small_book", "9\n", true, ", success 1\n", 0},
+      {halfBook, "9\n297 0 0 0 0 41 3 1\nx\n297 0 0 0 0 42 3 1\n", false,
+       ", read in part (" + halfBook +
+           " line 3: unreadable text \"x\" where a record starts, reading stopped there; 1 records kept); "
+           "the book holds what was kept\n",
+       1},
+      {otherSize, "13\n", false, ", not read (" + otherSize + " line 1: holds 13x13 positions, the board is 9x9)\n", 0},
   };
   for (const Case& c : cases) {
     std::remove(c.file.c_str());
@@ -199,8 +209,8 @@ TEST(GoPlayer, DefaultBookIsReportedAndAMissingOneIsNormal)
     const bool success = player.loadDefaultOpeningDatabase();
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(success, c.success) << c.file;
-    EXPECT_NE(out.find("tried to open " + c.file + ", success " + (c.success ? "1" : "0") + "\n"), std::string::npos)
-        << out;
+    EXPECT_NE(out.find("tried to open " + c.file + c.told), std::string::npos) << out;
+    EXPECT_EQ(player.openingDatabase.values.size(), c.entries) << c.file;
     std::remove(c.file.c_str());
   }
   GoTools::setPrintMode(savedMode);
@@ -221,31 +231,42 @@ TEST(GoPlayer, KeyAndValueBookFiles)
     std::string text;
     bool result;
     size_t entries;
+    std::string fault; // what the report names, "" when read whole
   };
   const std::vector<Case> cases = {
-      {"9\n" + record + "7\n", true, 1},
-      {"9\n" + record + "7\n" + record + "8\n", true, 1},
-      {"9\n", true, 0},
-      {"0\n" + record + "7\n", false, 0},
-      {"x\n", false, 0},
-      {"13\n" + record + "7\n", false, 0},
-      {"9\n" + record + "7\n" + record, false, 1},        // a record cut short: kept what came before
-      {"9\n" + record + "7\n1 2 3 4 5 6\n" + record + "8\n", true, 1}, // a bad key: dropped, the rest read
-      {"9\n" + record + "99999999999\n", false, 0},        // a value beyond an int
-      {"9\n" + record + "7\ngarbage\n", true, 1},           // text where a record starts ends the reading
+      {"9\n" + record + "24\n", true, 1, ""},
+      {"9\n" + record + "24\n" + record + "25\n", true, 1, ""},
+      {"9\n" + record + "0\n", true, 1, ""},                                    // pass
+      {"9\n", true, 0, ""},
+      {"0\n" + record + "24\n", false, 0, "line 1: the board size \"0\" is no number from 1 to 19"},
+      {"x\n", false, 0, "line 1: the board size \"x\" is no number from 1 to 19"},
+      {"13\n" + record + "24\n", false, 0, "line 1: holds 13x13 positions, the board is 9x9"},
+      {"9\n" + record + "24\n" + record, false, 1, "line 3: record cut short by the end of the file"},
+      {"9\n" + record + "24\n1 2 3 4 5 24\n" + record + "25\n", false, 1, "line 3: bad position key"},
+      {"9\n" + record + "99999999999\n", false, 0, "line 2: move 99999999999 is no point of the 9x9 board"},
+      {"9\n" + record + "-10000\n" + record + "25\n", false, 1, "line 2: move -10000 is no point"},
+      {"9\n" + record + "500\n", false, 0, "line 2: move 500 is no point"},
+      {"9\n" + record + "10\n", false, 0, "line 2: move 10 is no point"},         // the border
+      {"9\n4294967296 0 0 0 0 24\n" + record + "24\n", false, 1, "line 2: key word 4294967296 is out of range"},
+      {"9\n" + record + "24\ngarbage\n" + record + "25\n", false, 1,
+       "line 3: unreadable text \"garbage\" where a record starts"},
   };
   for (const Case& c : cases) {
     std::ofstream(path) << c.text;
     GobanKeyTable table;
-    EXPECT_EQ(GoPlayer::addToOpeningDatabase(path, table), c.result) << c.text;
+    OpeningFileReport report;
+    EXPECT_EQ(GoPlayer::addToOpeningDatabase(path, table, &report), c.result) << c.text;
     EXPECT_EQ(table.size(), c.entries) << c.text;
+    EXPECT_EQ(report.whole, c.result) << c.text;
+    if (!c.fault.empty())
+      EXPECT_NE(report.describe("f").find("f " + c.fault), std::string::npos) << report.describe("f");
   }
-  std::ofstream(path) << "9\n" + record + "8\n";
+  std::ofstream(path) << "9\n" + record + "25\n";
   GobanKeyTable table;
   table[{1, 2}] = 3;
   EXPECT_TRUE(GoPlayer::reloadOpeningDatabase(path, table));
   ASSERT_EQ(table.size(), 1u);
-  EXPECT_EQ(table.begin()->second, 8);
+  EXPECT_EQ(table.begin()->second, 25);
   EXPECT_FALSE(GoPlayer::reloadOpeningDatabase(path + ".missing", table));
   EXPECT_EQ(table.size(), 1u);
 }

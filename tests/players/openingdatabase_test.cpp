@@ -15,6 +15,7 @@
 #include "board/gobanlocation_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/openingdatabase_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 #include "players_fixture.h"
 
 using namespace Zelk;
@@ -384,47 +385,96 @@ TEST_F(BookTest, MalformedFilesAreRefusedOrSkippedWithoutCrash)
   struct Case {
     const char* name;
     std::string text;
-    bool result;
-    int entries;  // entries kept
+    bool result;       // read whole
+    int entries;       // entries kept
+    std::string fault; // what the report names, "" when read whole
   };
   const std::vector<Case> cases = {
-      {"empty file", "", false, 0},
-      {"size 0", "0\n", false, 0},
-      {"size above 19", "21\n" + good, false, 0},
-      {"size is text", "nine\n", false, 0},
-      {"size only", size, true, 0},
-      {"one good record", size + good, true, 1},
-      {"cut short after a key word", size + good + "297 0 0", false, 1},
-      {"cut short before the counts", size + good + "297 0 0 0 0 50 ", false, 1},
-      {"text inside a record", size + good + "297 0 x 0 0 50 2 2\n", false, 1},
-      {"overlong token", size + good + "297 0 " + std::string(5000, '1') + " 0 0 50 2 2\n", false, 1},
-      {"move on the border dropped", size + "297 0 0 0 0 5 3 3\n" + good, true, 1},
-      {"move beyond the board dropped", size + "297 0 0 0 0 99999 3 3\n" + good, true, 1},
-      {"negative move dropped", size + "297 0 0 0 0 -12 3 3\n" + good, true, 1},
-      {"negative count dropped", size + "297 0 0 0 0 50 -1 3\n" + good, true, 1},
-      {"nan count dropped", size + "297 0 0 0 0 50 nan 3\n" + good, true, 1},
-      {"infinite count dropped", size + "297 0 0 0 0 50 inf 3\n" + good, true, 1},
-      {"key of another size dropped", size + "627 0 0 0 0 50 3 3\n" + good, true, 1},
-      {"base-3 word too large dropped", size + "297 3486784401 0 0 0 50 3 3\n" + good, true, 1},
-      {"ko point on the border dropped", size + std::to_string(297 + 1024 * 5) + " 0 0 0 0 50 3 3\n" + good, true, 1},
-      {"total below 2 not kept", size + "297 0 0 0 0 50 1.0 0.0\n" + good, true, 1},
-      {"text where a record starts", size + good + "garbage\n", true, 1},
-      {"same pair twice sums", size + good + good, true, 1},
+      {"empty file", "", false, 0, "no board size at the head of the file"},
+      {"size 0", "0\n", false, 0, "line 1: the board size \"0\" is no number from 1 to 19"},
+      {"size above 19", "21\n" + good, false, 0, "line 1: the board size \"21\""},
+      {"size is text", "nine\n", false, 0, "line 1: the board size \"nine\""},
+      {"size only", size, true, 0, ""},
+      {"one good record", size + good, true, 1, ""},
+      {"cut short after a key word", size + good + "297 0 0", false, 1, "line 3: record cut short"},
+      {"cut short before the counts", size + good + "297 0 0 0 0 50 ", false, 1, "line 3: record cut short"},
+      {"text inside a record", size + good + "297 0 x 0 0 50 2 2\n", false, 1,
+       "line 3: unreadable text \"x\" in a record"},
+      {"overlong token", size + good + "297 0 " + std::string(5000, '1') + " 0 0 50 2 2\n" + good, false, 1,
+       "line 3: key word 1111"},
+      {"move on the border dropped", size + "297 0 0 0 0 5 3 3\n" + good, false, 1,
+       "line 2: move 5 is no point of the 9x9 board"},
+      {"move beyond the board dropped", size + "297 0 0 0 0 99999 3 3\n" + good, false, 1, "line 2: move 99999"},
+      {"negative move dropped", size + "297 0 0 0 0 -12 3 3\n" + good, false, 1, "line 2: move -12"},
+      {"negative count dropped", size + "297 0 0 0 0 50 -1 3\n" + good, false, 1,
+       "line 2: count -1 is out of range"},
+      {"nan count dropped", size + "297 0 0 0 0 50 nan 3\n" + good, false, 1, "line 2: count nan"},
+      {"infinite count dropped", size + "297 0 0 0 0 50 inf 3\n" + good, false, 1, "line 2: count inf"},
+      {"count past the float range dropped", size + good + "297 0 0 0 0 50 3 1e39\n", false, 1,
+       "line 3: count 1e39 is out of range"},
+      {"counts summed past the float range", size + "297 0 0 0 0 50 3e38 1\n297 0 0 0 0 50 3e38 1\n", false, 1,
+       "line 3: the counts summed with earlier records would pass 3.4e38"},
+      {"key of another size dropped", size + "627 0 0 0 0 50 3 3\n" + good, false, 1, "line 2: bad position key"},
+      {"base-3 word too large dropped", size + "297 3486784401 0 0 0 50 3 3\n" + good, false, 1,
+       "line 2: bad position key"},
+      {"ko point on the border dropped", size + std::to_string(297 + 1024 * 5) + " 0 0 0 0 50 3 3\n" + good, false,
+       1, "line 2: bad position key"},
+      {"total below 2 not kept", size + "297 0 0 0 0 50 1.0 0.0\n" + good, true, 1, ""},
+      {"zero total skipped", size + "297 0 0 0 0 50 0 0\n" + good, true, 1, ""},
+      {"text where a record starts", size + good + "garbage\n" + good, false, 1,
+       "line 3: unreadable text \"garbage\" where a record starts"},
+      {"same pair twice sums", size + good + good, true, 1, ""},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     writeFile("bad", test.text);
     Database3 book(9, false);
-    EXPECT_EQ(book.loadFromFile(path("bad"), false), test.result);
+    OpeningFileReport report;
+    EXPECT_EQ(book.loadFromFile(path("bad"), false, false, &report), test.result);
     EXPECT_EQ(int(book.values.size()), test.entries);
+    EXPECT_EQ(report.whole, test.result);
+    if (!test.fault.empty())
+      EXPECT_NE(report.describe("bad").find("bad" + std::string(test.fault[0] == 'l' ? " " : ": ") + test.fault),
+                std::string::npos)
+          << report.describe("bad");
+    // A generation mode keeping single games still never keeps a record of no game.
+    Database3 generation(9, false);
+    generation.loadFromFile(path("bad"), false, true);
+    for (const std::vector<double>& counts : generation.values)
+      EXPECT_GT(counts[0] + counts[1], 0.0);
   }
   Database3 book(9, false);
   EXPECT_FALSE(book.loadFromFile(path("missing"), false));
   // A 13x13 book while the board is 9x9.
   writeFile("other", "13\n429 0 0 0 0 0 0 0 0 0 50 3 3\n");
-  EXPECT_FALSE(book.loadFromFile(path("other"), false));
+  OpeningFileReport report;
+  EXPECT_FALSE(book.loadFromFile(path("other"), false, false, &report));
+  EXPECT_EQ(report.describe("other"), "other line 1: holds 13x13 positions, the board is 9x9");
   EXPECT_EQ(book.gobanSize, 9);
   EXPECT_EQ(book.nbGobans, 0);
+}
+
+TEST_F(BookTest, CountsThatAFileCannotHoldAreNeitherAddedNorWritten)
+{
+  const Key empty = Goban(9, 9).getGobanKey();
+  Database3 book(9, false);
+  ASSERT_TRUE(book.addValues(empty, at(2, 2), 3e38, 1, 0, 0, false));
+  EXPECT_FALSE(book.addValues(empty, at(2, 2), 3e38, 1, 0, 0, false));
+  EXPECT_EQ(book.values[0][0], 3e38);
+  ASSERT_TRUE(book.saveToFile(path("book").c_str(), true));
+  Database3 loaded(9, false);
+  ASSERT_TRUE(loaded.loadFromFile(path("book"), false));
+  EXPECT_FLOAT_EQ(float(loaded.values[0][0]), 3e38f);
+
+  // A count past the range set by hand: the book is not written and the old file stays.
+  const std::string before = [&] {
+    std::ifstream in(path("book"));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  book.values[0][0] = 6e38;
+  EXPECT_FALSE(book.saveToFile(path("book").c_str(), true));
+  std::ifstream in(path("book"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
 }
 
 // ---------------------------------------------------------------------------------------------
