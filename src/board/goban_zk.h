@@ -929,7 +929,7 @@ public:
   // line, else 0; otherwise the Location itself).
   int patternLocationClass(Location location) const;
   // One observation of pattern patternIndex at location; nothing when the tables have no entry
-  // for it. One thread, while nobody reads the tables.
+  // for it or its sightings reached maxPatternCount. One thread, while nobody reads the tables.
   void countPatternOccurrence(Location location, int patternIndex, bool success) const;
   // Success rate of the 3x3 pattern of location (not the pass, not a border point); -1 when the
   // tables have no entry for it or it was seen fewer than ten times.
@@ -939,6 +939,8 @@ public:
   // playout reads them.
   static std::vector<std::vector<int>> nbSeenPattern;
   static std::vector<std::vector<int>> nbSuccessPattern;
+  // Largest count of an entry: counting stops there and the statistics file refuses more.
+  static constexpr int maxPatternCount = 1 << 30;
 
   // ---- Distances by groups (a string counts as one step) ----
   // Distance of every Location from ref (-1 unvisited, border always -1); all 1.0 when ref is 0.

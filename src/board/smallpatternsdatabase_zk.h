@@ -51,6 +51,8 @@ class SmallPatternsDatabase {
 public:
   static constexpr int invalidElement = -3;       // patternElementFromChar of a character outside the table
   static constexpr size_t maxLineLength = 100000; // longer lines make the file unusable
+  static constexpr int maxDiagramSide = 21;       // rows and columns of a diagram: a 19x19 board with its edges
+  static constexpr long maxTreeNodes = 1L << 23;  // nodes of a compiled tree
 
   // ================= Construction =================
   // An empty database: no patterns, no tree.
@@ -64,7 +66,8 @@ public:
   // Replaces the patterns by the diagrams of fileName, each in eight orientations; a diagram of
   // fewer than minPatternSize elements is dropped. false, with no pattern and a message in *why
   // when given (file, line, character), when the file cannot be opened, holds a line longer than
-  // maxLineLength or a diagram character outside the table. The tree is left as it was.
+  // maxLineLength, a diagram of more than maxDiagramSide rows or columns or a diagram character
+  // outside the table. The tree is left as it was.
   bool loadFromFile(const char* fileName, int minPatternSize, std::string* why = nullptr);
   // Adds the eight orientations of one diagram (rows of characters, all in the table) unless it has
   // no '*' or fewer than minPatternSize elements.
@@ -76,11 +79,13 @@ public:
   static bool findMovePoint(const std::vector<std::string>& rows, int& row, int& column);
 
   // ================= Compiling =================
-  // Replaces the tree by one compiled from the patterns now held.
-  void buildTreeFromPatterns();
+  // Replaces the tree by one compiled from the patterns now held. false, with no tree and the
+  // reason in *why when given, when the tree would have more than maxTreeNodes nodes.
+  bool buildTreeFromPatterns(std::string* why = nullptr);
   // A new tree (owned by the caller) whose leaves answer 1 exactly where some pattern of the list
-  // matches: each inner node tests the offset that keeps its largest child list smallest.
-  static SPDecisionTreeNode* buildTree(const std::vector<DummyPatternRepresentation>& patterns);
+  // matches: each inner node tests the offset that keeps its largest child list smallest. Each node
+  // built takes one from nodesLeft; null (nothing left over) when it would go below 0.
+  static SPDecisionTreeNode* buildTree(const std::vector<DummyPatternRepresentation>& patterns, long& nodesLeft);
 
   // ================= Queries (any thread while nobody fills the store) =================
   // Whether some pattern accepts a move of the side to play at location of goban: through the tree

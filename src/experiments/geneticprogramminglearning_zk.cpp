@@ -64,8 +64,9 @@ bool GeneticProgramming::learnPatterns(int argc, char** argv)
   PlayoutSettings::successThresholdForInterestingMoves = interesting;
   PlayoutSettings::successThresholdForNonInterestingMoves = nonInteresting;
   PlayoutSettings::retryForNonInterestingMoves = retry;
-  if (loadPatterns != 0)
-    loadPatternSuccesses("patterns", 9, 9);
+  // A statistics file read in part would be written over by the tables learnt here.
+  if (std::string why; loadPatterns != 0 && !loadPatternSuccesses("patterns", 9, 9, &why))
+    return ExperimentModes::refuse(word, "option loadPatterns: " + why + "; the file is left as it is");
 
   const std::vector<int> results(numbers.begin(), numbers.end());
   estimatePatternErrors(keys, results, learningType, learningTime, nbMoy, 1000);

@@ -336,15 +336,20 @@ bool LearningSimulationPlayer::learnPatternsFromProGames(int argc, char** argv)
       const Location move = game->move(i);
       if (!board.isLegal(move))
         break;
+      // Counts stop at the largest count the statistics file takes back.
       if (!onlyNear || isNearLastMove(board, move)) {
         const int code = board.patternRepresentation(move);
-        seen[code]++;
-        success[code]++;
+        if (seen[code] < Goban::maxPatternCount) {
+          seen[code]++;
+          success[code]++;
+        }
         successCount++;
       }
-      for (Location neighbour : board.getNeighbourMovesOfLastMove())
-        if (neighbour != move)
-          seen[board.patternRepresentation(neighbour)]++;
+      for (Location neighbour : board.getNeighbourMovesOfLastMove()) {
+        const int code = board.patternRepresentation(neighbour);
+        if (neighbour != move && seen[code] < Goban::maxPatternCount)
+          seen[code]++;
+      }
       board.playMoveOnGoban(move);
     }
     if (!GeneticProgramming::writePatternTables(output.c_str(), Goban::nbSeenPattern, Goban::nbSuccessPattern))

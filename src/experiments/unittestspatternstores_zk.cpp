@@ -115,7 +115,11 @@ bool UnitTests::testSmallDatabase(int argc, char** argv)
   if (!database.loadFromFile(fileName.c_str(), -1, &why))
     std::fprintf(stderr, "zelk: %s; the store is empty\n", why.c_str());
   database.print();
-  database.buildTreeFromPatterns();
+  if (!database.buildTreeFromPatterns(&why)) {
+    std::fprintf(stderr, "zelk: %s: %s; the store is empty\n", fileName.c_str(), why.c_str());
+    database.patterns.clear();
+    database.buildTreeFromPatterns();
+  }
   database.print();
   return true;
 }

@@ -45,7 +45,11 @@ void loadSmallDatabase(int argc, char** argv)
     std::fprintf(stderr, "zelk: warning: option useSmallDatabase: %s; going on without small patterns\n",
                  why.c_str());
   CPUTimer timer;
-  smallPatternsDatabase.buildTreeFromPatterns();
+  if (!smallPatternsDatabase.buildTreeFromPatterns(&why)) {
+    std::fprintf(stderr, "zelk: warning: option useSmallDatabase: %s: %s; going on without small patterns\n",
+                 name.c_str(), why.c_str());
+    smallPatternsDatabase.patterns.clear();
+  }
   GoTools::print("time to compile %f\n", timer.getTime());
 }
 

@@ -58,9 +58,9 @@ public:
   static void resetPatternTables(int height, int width);
   // Replaces both statistics tables by the file's when it is sound for a height x width board (as
   // many tables as useGlobalPatterns needs: exactly nbPatternTables for 0, at least 1 or 2 for 1
-  // or 2); otherwise prints a warning naming the file and keeps the tables. A file that cannot be
-  // opened changes nothing, silently.
-  static void loadPatternSuccesses(const char* fileName, int height, int width);
+  // or 2); otherwise keeps the tables and returns false with "<file>: line L: <what>" in *why, or a
+  // printed warning when why is null. A file that cannot be opened changes nothing, silently (true).
+  static bool loadPatternSuccesses(const char* fileName, int height, int width, std::string* why = nullptr);
   // Reads a statistics file into seen and success (replaced only on success). The file must hold
   // nbTables tables (from nbTables to maxPatternTables when exact is false) of patternTableSize entries, counts
   // not negative, successes not above sightings, runs of unseen entries from 1 to the rest of

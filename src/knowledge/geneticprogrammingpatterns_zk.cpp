@@ -1,10 +1,10 @@
 // The learned 3x3 pattern statistics: the success rule of a move, the tables sized by the board and
 // the reader and writer of "patterns".
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
@@ -26,8 +26,11 @@ public:
   bool next(long long& value)
   {
     int c = std::getc(file);
-    while (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+    while (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      if (c == '\n')
+        line++;
       c = std::getc(file);
+    }
     char word[32];
     int length = 0;
     while (c != EOF && c != ' ' && c != '\n' && c != '\t' && c != '\r') {
@@ -39,14 +42,20 @@ public:
     if (length == 0)
       return false;
     word[length] = '\0';
+    if (c == '\n')
+      std::ungetc(c, file);
     errno = 0;
     char* end = nullptr;
     value = std::strtoll(word, &end, 0);
     return errno == 0 && *end == '\0' && end != word;
   }
 
+  // "line L: ", L the line of the last word read (or of the end of the file).
+  std::string where() const { return "line " + std::to_string(line) + ": "; }
+
 private:
   FILE* file;
+  int line = 1;
 };
 
 } // namespace
@@ -85,12 +94,12 @@ bool GeneticProgramming::readPatternTables(const char* fileName, int nbTables, b
   NumberReader reader(file.get());
   long long count = 0;
   if (!reader.next(count)) {
-    why = "no table count";
+    why = reader.where() + "no table count";
     return false;
   }
   if (exact ? count != nbTables : count < nbTables || count > maxPatternTables) {
-    why = std::to_string(count) + " tables where " + (exact ? "" : "at least ") + std::to_string(nbTables) +
-          " are needed";
+    why = reader.where() + std::to_string(count) + " tables where " + (exact ? "" : "at least ") +
+          std::to_string(nbTables) + " are needed";
     return false;
   }
   PatternTables newSeen(count), newSuccess(count);
@@ -98,11 +107,12 @@ bool GeneticProgramming::readPatternTables(const char* fileName, int nbTables, b
     const std::string table = "table " + std::to_string(t) + ": ";
     long long size = 0;
     if (!reader.next(size)) {
-      why = table + "ends early";
+      why = reader.where() + table + "ends early";
       return false;
     }
     if (size != patternTableSize) {
-      why = table + std::to_string(size) + " entries where " + std::to_string(patternTableSize) + " are needed";
+      why = reader.where() + table + std::to_string(size) + " entries where " + std::to_string(patternTableSize) +
+            " are needed";
       return false;
     }
     newSeen[t].assign(patternTableSize, 0);
@@ -110,23 +120,28 @@ bool GeneticProgramming::readPatternTables(const char* fileName, int nbTables, b
     for (int entry = 0; entry < patternTableSize;) {
       long long a = 0, b = 0;
       if (!reader.next(a) || !reader.next(b)) {
-        why = table + "ends early or holds a word that is not a number";
+        why = reader.where() + table + "ends early or holds a word that is not a number";
         return false;
       }
-      if (a < 0 || b < 0 || a > INT_MAX) {
-        why = table + "negative or oversized count at entry " + std::to_string(entry);
+      if (a < 0 || b < 0) {
+        why = reader.where() + table + "negative count at entry " + std::to_string(entry);
+        return false;
+      }
+      if (a > Goban::maxPatternCount) {
+        why = reader.where() + table + "count " + std::to_string(a) + " at entry " + std::to_string(entry) +
+              " is above the largest count " + std::to_string(Goban::maxPatternCount);
         return false;
       }
       if (a == 0) {
         if (b < 1 || b > patternTableSize - entry) {
-          why = table + "run of " + std::to_string(b) + " unseen entries at entry " + std::to_string(entry) +
-                " does not fit the table";
+          why = reader.where() + table + "run of " + std::to_string(b) + " unseen entries at entry " +
+                std::to_string(entry) + " does not fit the table";
           return false;
         }
         entry += (int)b;
       } else {
         if (b > a) {
-          why = table + "more successes than sightings at entry " + std::to_string(entry);
+          why = reader.where() + table + "more successes than sightings at entry " + std::to_string(entry);
           return false;
         }
         newSeen[t][entry] = (int)a;
@@ -181,19 +196,24 @@ void GeneticProgramming::resetPatternTables(int height, int width)
   Goban::nbSuccessPattern.assign(nbTables, std::vector<int>(patternTableSize, 0));
 }
 
-void GeneticProgramming::loadPatternSuccesses(const char* fileName, int height, int width)
+bool GeneticProgramming::loadPatternSuccesses(const char* fileName, int height, int width, std::string* whyOut)
 {
   if (FILE* file = std::fopen(fileName, "r"))
     std::fclose(file);
   else
-    return;
+    return true;
   const int classes = PlayoutSettings::useGlobalPatterns;
   const bool exact = classes != 1 && classes != 2;
   const int nbTables = exact ? nbPatternTables(height, width) : classes;
   std::string why;
-  if (!readPatternTables(fileName, nbTables, exact, Goban::nbSeenPattern, Goban::nbSuccessPattern, why))
+  if (readPatternTables(fileName, nbTables, exact, Goban::nbSeenPattern, Goban::nbSuccessPattern, why))
+    return true;
+  if (whyOut)
+    *whyOut = std::string(fileName) + ": " + why;
+  else
     GoTools::print("Warning: pattern statistics file %s not loaded (%s); the tables are kept\n", fileName,
                    why.c_str());
+  return false;
 }
 
 } // namespace Zelk

@@ -258,6 +258,9 @@ bool SmallPatternsDatabase::loadFromFile(const char* fileName, int minPatternSiz
     std::vector<std::string> rows;
     while ((r = next()) == LineRead::line && !endsDiagram(line)) {
       const std::string row = rowOfLine(line);
+      if (row.size() > size_t(maxDiagramSide) || rows.size() == size_t(maxDiagramSide))
+        return fail("the diagram of pattern " + name + " is larger than " + std::to_string(maxDiagramSide) + "x" +
+                    std::to_string(maxDiagramSide) + " (a 19x19 board with its edges)");
       for (unsigned char c : row)
         if (patternElementFromChar(c) == invalidElement)
           return fail("diagram character " + characterName(c) + " of pattern " + name + " is not a pattern character");

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "board/goban_zk.h"
@@ -58,8 +59,11 @@ void SPDecisionTree::print() const
   root->print(0);
 }
 
-SPDecisionTreeNode* SmallPatternsDatabase::buildTree(const std::vector<DummyPatternRepresentation>& patterns)
+SPDecisionTreeNode* SmallPatternsDatabase::buildTree(const std::vector<DummyPatternRepresentation>& patterns,
+                                                     long& nodesLeft)
 {
+  if (--nodesLeft < 0)
+    return nullptr;
   const int n = int(patterns.size());
   if (n == 0)
     return new SPDecisionTreeNode(-1);
@@ -115,7 +119,9 @@ SPDecisionTreeNode* SmallPatternsDatabase::buildTree(const std::vector<DummyPatt
   for (int point = 0; point < 4; point++) {
     for (const DummyPatternRepresentation* p : setAside)
       lists[point].push_back(*p);
-    childs.emplace_back(buildTree(lists[point]));
+    childs.emplace_back(buildTree(lists[point], nodesLeft));
+    if (!childs.back())
+      return nullptr;
     lists[point].clear();
     lists[point].shrink_to_fit();
   }
@@ -131,13 +137,21 @@ void deleteTree(SPDecisionTree* tree)
 
 } // namespace
 
-void SmallPatternsDatabase::buildTreeFromPatterns()
+bool SmallPatternsDatabase::buildTreeFromPatterns(std::string* why)
 {
-  SPDecisionTree* compiled = new SPDecisionTree(buildTree(patterns));
   if (tree != nullptr && treeDeleter != nullptr)
     treeDeleter(tree);
-  tree = compiled;
+  tree = nullptr;
+  long nodesLeft = maxTreeNodes;
+  SPDecisionTreeNode* root = buildTree(patterns, nodesLeft);
+  if (root == nullptr) {
+    if (why)
+      *why = "the patterns make a tree of more than " + std::to_string(maxTreeNodes) + " nodes";
+    return false;
+  }
+  tree = new SPDecisionTree(root);
   treeDeleter = deleteTree;
+  return true;
 }
 
 } // namespace Zelk

@@ -217,6 +217,13 @@ private:
         return false;
       }
       const int index = predicate.op == 0 ? predicate.value : predicate.op > 0 ? 0 : 1;
+      // A filled slot may hold a node still waiting to be read: it is never replaced.
+      if (index < (int)test.node->children.size() && test.node->children[index] != nullptr) {
+        refusal = {"sibling nodes lead to the same child " + std::to_string(index) +
+                       (kind == 0 ? " (the same \"equal\" value)" : " (the same side of the threshold)"),
+                   child};
+        return false;
+      }
       if (child.child("Node")) {
         DecisionTreeNode* node = new DecisionTreeNode(0, 0, -1);
         test.node->setChild(node, index);

@@ -8,7 +8,8 @@
 // SimplePredicates of its children: all on one field with operators of one kind ("equal", or
 // "lessThan" with "greaterOrEqual", or "lessOrEqual" with "greaterThan"); the first child's value is
 // the threshold; an "equal" child of value k is child k, a lower-side child is child 0, an
-// upper-side child is child 1. A Node without child Nodes is a leaf of the class in its score.
+// upper-side child is child 1; two siblings leading to one child are refused. A Node without child
+// Nodes is a leaf of the class in its score.
 #pragma once
 
 #include <cstddef>

@@ -75,7 +75,7 @@ bool hasPatternEntry(int row, int index)
 void Goban::countPatternOccurrence(Location location, int patternIndex, bool success) const
 {
   const int row = patternLocationClass(location);
-  if (!hasPatternEntry(row, patternIndex))
+  if (!hasPatternEntry(row, patternIndex) || nbSeenPattern[row][patternIndex] >= maxPatternCount)
     return;
   if (success)
     nbSuccessPattern[row][patternIndex]++;

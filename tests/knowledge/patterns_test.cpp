@@ -75,6 +75,7 @@ TEST(PatternFile, SoundFilesAreRead)
 TEST(PatternFile, UnsoundFilesLeaveTheTablesAsTheyWere)
 {
   const std::string cut = patternFile({example, empty});
+  const std::string rest = std::to_string(N - 1);
   const std::vector<std::pair<const char*, std::string>> files = {
       {"cut inside a table", cut.substr(0, cut.size() - 12)},
       {"cut after a count", cut.substr(0, cut.find(example) + 2)},
@@ -87,6 +88,8 @@ TEST(PatternFile, UnsoundFilesLeaveTheTablesAsTheyWere)
       {"run of zero", patternFile({"0 0\n" + empty, empty})},
       {"run beyond its table", patternFile({"5 2\n0 " + std::to_string(N) + "\n", empty})},
       {"a word", patternFile({"5 two\n", empty})},
+      {"a count that would overflow once counted", patternFile({"2147483647 2147483647\n0 " + rest + "\n", empty})},
+      {"a count one above the largest", patternFile({"1073741825 0\n0 " + rest + "\n", empty})},
   };
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
@@ -185,4 +188,34 @@ TEST(PatternFile, TheLoaderTakesOnlyFilesSizedForTheBoard)
   EXPECT_EQ(printed, "");
   EXPECT_EQ(Goban::nbSeenPattern.size(), 49u);
   std::remove(file.c_str());
+}
+
+TEST(PatternFile, CountsAreBoundedWhereTheyAreReadAndWhereTheyGrow)
+{
+  const std::string rest = std::to_string(N - 1);
+  GeneticProgramming::PatternTables seen, success;
+  std::string why;
+  const std::string file = writeFile("patterns_counts", patternFile({"1073741824 7\n0 " + rest + "\n", empty}));
+  ASSERT_TRUE(GeneticProgramming::readPatternTables(file.c_str(), 2, true, seen, success, why)) << why;
+  EXPECT_EQ(seen[0][0], Goban::maxPatternCount);
+  writeFile(file, patternFile({"0 1\n2147483647 2147483647\n0 " + std::to_string(N - 2) + "\n", empty}));
+  EXPECT_FALSE(GeneticProgramming::readPatternTables(file.c_str(), 2, true, seen, success, why));
+  EXPECT_EQ(why, "line 4: table 0: count 2147483647 at entry 1 is above the largest count 1073741824");
+  std::remove(file.c_str());
+
+  // An entry at the largest count is counted no further, so success never passes seen.
+  Goban board(9, 9);
+  const Location point = board.indexOnArray(4, 4);
+  const int row = board.patternLocationClass(point);
+  const int code = board.patternRepresentation(point);
+  Goban::nbSeenPattern.assign(121, std::vector<int>(N, 0));
+  Goban::nbSuccessPattern.assign(121, std::vector<int>(N, 0));
+  Goban::nbSeenPattern[row][code] = Goban::maxPatternCount;
+  Goban::nbSuccessPattern[row][code] = Goban::maxPatternCount;
+  board.countPatternOccurrence(point, code, true);
+  EXPECT_EQ(Goban::nbSeenPattern[row][code], Goban::maxPatternCount);
+  EXPECT_EQ(Goban::nbSuccessPattern[row][code], Goban::maxPatternCount);
+  EXPECT_DOUBLE_EQ(board.successForLocation(point), 1.0);
+  Goban::nbSeenPattern.clear();
+  Goban::nbSuccessPattern.clear();
 }

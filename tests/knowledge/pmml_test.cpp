@@ -118,6 +118,25 @@ std::vector<Case> cases()
          <Node score="1"><SimplePredicate field="b" operator="greaterOrEqual" value="3"/></Node></Node>)"),
        {},
        "sibling nodes"},
+      // The first sibling's subtree is still to be read when the second takes its slot.
+      {"siblings on one side of the threshold",
+       document(R"(<Node><True/>
+         <Node><SimplePredicate field="a" operator="lessThan" value="3"/>
+           <Node score="0"><SimplePredicate field="b" operator="equal" value="0"/></Node>
+           <Node score="1"><SimplePredicate field="b" operator="equal" value="1"/></Node>
+         </Node>
+         <Node score="1"><SimplePredicate field="a" operator="lessThan" value="5"/></Node></Node>)"),
+       {},
+       "sibling nodes lead to the same child 0 (the same side of the threshold) (line 13, column"},
+      {"siblings of one equal value",
+       document(R"(<Node><True/>
+         <Node score="0"><SimplePredicate field="a" operator="equal" value="2"/></Node>
+         <Node><SimplePredicate field="a" operator="equal" value="2"/>
+           <Node score="1"><SimplePredicate field="b" operator="greaterThan" value="0"/></Node>
+           <Node score="0"><SimplePredicate field="b" operator="lessOrEqual" value="0"/></Node>
+         </Node></Node>)"),
+       {},
+       "sibling nodes lead to the same child 2 (the same \"equal\" value) (line 10, column"},
       {"siblings with two kinds",
        document(R"(<Node><True/>
          <Node score="0"><SimplePredicate field="a" operator="lessThan" value="3"/></Node>

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,6 +157,14 @@ TEST_F(SmallPatternsTest, TheFileFormatDecidesWhichDiagramsAreKept)
   EXPECT_EQ(two.patterns[0].name, "c");
 }
 
+std::string repeated(const std::string& text, int times)
+{
+  std::string result;
+  for (int i = 0; i < times; i++)
+    result += text;
+  return result;
+}
+
 TEST_F(SmallPatternsTest, ABadFileLeavesAnEmptyStoreAndSaysWhere)
 {
   struct Case {
@@ -167,6 +176,10 @@ TEST_F(SmallPatternsTest, ABadFileLeavesAnEmptyStoreAndSaysWhere)
       {"a character outside the table", "Pattern a\n\n.*\nQ.\n", "p.db: line 8: diagram character 'Q' of pattern a"},
       {"a carriage return", "Pattern a\n\n.*\r\n", "p.db: line 7: diagram character code 13"},
       {"a line too long", "Pattern a\n\n" + std::string(100001, '.') + "\n", "p.db: line 7: longer than 100000"},
+      {"a row wider than a board with its edges", "Pattern wide\n\n" + std::string(21, '.') + "*\n",
+       "p.db: line 7: the diagram of pattern wide is larger than 21x21"},
+      {"a diagram taller than a board with its edges", "Pattern tall\n\n*\n" + repeated(".\n", 21),
+       "p.db: line 28: the diagram of pattern tall is larger than 21x21"},
   };
   for (const Case& c : cases) {
     SmallPatternsDatabase db;
@@ -182,6 +195,31 @@ TEST_F(SmallPatternsTest, ABadFileLeavesAnEmptyStoreAndSaysWhere)
   EXPECT_NE(why.find("missing.db"), std::string::npos);
   const Goban empty = diagram(std::vector<std::string>(5, "....."), BLACK);
   EXPECT_FALSE(db.classify(empty, empty.indexOnArray(0, 0)));
+}
+
+TEST_F(SmallPatternsTest, DiagramsAsLargeAsABoardAreReadAndTreesAreBounded)
+{
+  // The largest diagram: 21 columns and rows, the move point in a corner of a board's edges.
+  SmallPatternsDatabase db;
+  std::string why;
+  ASSERT_TRUE(load(db, "Pattern corner\n\n*" + std::string(20, '-') + "\n" + repeated("|\n", 20), 0, &why)) << why;
+  ASSERT_EQ(db.patterns.size(), 8u);
+  EXPECT_EQ(db.patterns[0].toMatch.size(), 40u);
+
+  // A row of empty points: every split sets the three other arms aside into all four children, so
+  // that the tree grows quickly with each point. The build stops where its budget ends.
+  ASSERT_TRUE(load(db, "Pattern row\n\n" + std::string(4, '.') + "*\n", 0, &why)) << why;
+  long nodesLeft = SmallPatternsDatabase::maxTreeNodes;
+  std::unique_ptr<SPDecisionTreeNode> root(SmallPatternsDatabase::buildTree(db.patterns, nodesLeft));
+  ASSERT_NE(root, nullptr);
+  const long needed = root->nodeCount();
+  EXPECT_EQ(nodesLeft, SmallPatternsDatabase::maxTreeNodes - needed);
+  nodesLeft = needed;
+  EXPECT_NE(std::unique_ptr<SPDecisionTreeNode>(SmallPatternsDatabase::buildTree(db.patterns, nodesLeft)), nullptr);
+  nodesLeft = needed - 1;
+  EXPECT_EQ(std::unique_ptr<SPDecisionTreeNode>(SmallPatternsDatabase::buildTree(db.patterns, nodesLeft)), nullptr);
+  EXPECT_TRUE(db.buildTreeFromPatterns(&why)) << why;
+  EXPECT_EQ(db.tree->root->nodeCount(), needed);
 }
 
 TEST_F(SmallPatternsTest, EdgeCellsMatchOnlyOffTheBoardAndAColumnPastTheEdgeIsOff)
