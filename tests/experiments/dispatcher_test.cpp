@@ -30,8 +30,7 @@ TEST(ExperimentTable, HoldsTheSixtyTwoWordsInTheirOrderOfComparison)
   for (size_t i = 0; i < modes.size(); i++) {
     EXPECT_EQ(modes[i].number, int(i) + 1) << modes[i].word;
     EXPECT_EQ(modes[i].word, words[i]) << "row " << i + 1;
-    // A row either runs its mode or says what this build lacks.
-    EXPECT_TRUE(modes[i].run != nullptr || (modes[i].missing && *modes[i].missing)) << modes[i].word;
+    EXPECT_NE(modes[i].run, nullptr) << modes[i].word;
   }
 }
 
