@@ -11,6 +11,8 @@
 #include "foundations/gotools_zk.h"
 #include "foundations/threadsmanagement_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
+#include "otherplayers/gtpgoplayer_zk.h"
+#include "search/innermcgoplayer_zk.h"
 #include "search/searchsettings_zk.h"
 
 using namespace Zelk;
@@ -31,6 +33,13 @@ int main(int argc, char** argv)
 
   FastBoard::initiateScratchLists();
   ThreadsManagement::reset();
+  // A tree search hands late positions to a GNU Go child (movesEndWithGnugo).
+  InnerMCGoPlayer::endGamePlayerMaker = []() -> GoPlayer* {
+    GTPGoPlayer* gnugo = new GTPGoPlayer("gnugo", "");
+    gnugo->setVerbose(false);
+    gnugo->setTimeMode(true);
+    return gnugo;
+  };
   GoExperiments::expandDefaultOptions(argc, argv);
   const bool gtp = GoExperiments::isGTPRun(argc, argv);
 

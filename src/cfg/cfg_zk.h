@@ -204,6 +204,10 @@ public:
   void calculateAndShowTerritories(const Goban* g);
 
   // ================= Zone blocks (the point's Goban must be this graph's) =================
+  // The zone of kind kind (1 to 3) around location in goban's graph, into zone; kinds 1 and 2
+  // grow from the point's string, so a point without stone (captured since) is its own zone.
+  static void growZone(const Goban& goban, Location location, int distance1, int distance2, Bitmap& zone,
+                       int limit, int kind);
   // Block of mode 1, 2 or 3 around location (another mode ends the process); see the modes below.
   int getZoneBitmap(const Location& location, const int& zoneDistance1, const int& zoneDistance2, Bitmap& zoneBitmap,
                     int blockFreeLocationSize, int zoneScoreBlockMode, LocationList* blockStrNbs,

@@ -9,6 +9,19 @@
 
 namespace Zelk {
 
+void CFG::growZone(const Goban& goban, Location location, int distance1, int distance2, Bitmap& zone,
+                   int limit, int kind)
+{
+  ZK_ASSERT_MSG(goban.cfg, "cfg");
+  const StoneColor colour = goban.getStateAt(location);
+  if (kind != 3 && colour != BLACK && colour != WHITE) {
+    GobanBitmap::clear(zone);
+    GobanBitmap::setBitValue(zone, location, true);
+    return;
+  }
+  goban.cfg->getZoneBitmap(location, distance1, distance2, zone, limit, kind, nullptr, nullptr);
+}
+
 namespace {
 
 // The points one expansion adds to b.

@@ -40,11 +40,6 @@ bool ExperimentModes::selector1SearchRefused(const char* word)
   return true;
 }
 
-void ExperimentModes::reportMissing(const char* word, const char* what)
-{
-  std::fprintf(stderr, "zelk: experiment mode %s is not available in this build (%s)\n", word, what);
-}
-
 void ExperimentModes::waitForKey()
 {
   std::fflush(stdout);

@@ -18,8 +18,7 @@ struct ExperimentMode
 
   int number;          // place in the order of comparison, 1..nbModes
   const char* word;    // the mode word, compared whole and case-sensitively
-  Run run;             // calls the mode; its result is the dispatcher's. Null: not in this build
-  const char* missing; // with a null run: what this build lacks, for the message
+  Run run;             // calls the mode; its result is the dispatcher's
 };
 
 namespace ExperimentModes {
@@ -53,8 +52,6 @@ bool graphRefused(const char* word);
 // under the program-wide search settings (SearchSettings::configurationError, or a simulation
 // scheme other than 0).
 bool selector1SearchRefused(const char* word);
-// Prints "zelk: experiment mode <word> is not available in this build (<what>)" on standard error.
-void reportMissing(const char* word, const char* what);
 // Waits for a key: reads one character of standard input; returns at once at end of input.
 void waitForKey();
 // Sizes the program's board for size x size, as GTP "boardsize" does: the board geometry, the

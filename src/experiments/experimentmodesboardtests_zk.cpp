@@ -60,18 +60,18 @@ bool bitmap(int&, char**&)
 }
 
 const ExperimentMode rows[] = {
-    {9, "locationLists", locationLists, nullptr},
-    {10, "locationLists2", locationLists2, nullptr},
-    {11, "locationLists3", locationLists3, nullptr},
-    {12, "locationLists4", locationLists4, nullptr},
-    {25, "interest", interest, nullptr},
-    {27, "cut", cut, nullptr},
-    {36, "cfg2", cfg2, nullptr},
-    {37, "cfg3", cfg3, nullptr},
-    {38, "bitmap", bitmap, nullptr},
-    {39, "gobanKey", gobanKey, nullptr},
-    {40, "testRotationsAndSymetries", rotationsAndSymetries, nullptr},
-    {41, "zone", zone, nullptr},
+    {9, "locationLists", locationLists},
+    {10, "locationLists2", locationLists2},
+    {11, "locationLists3", locationLists3},
+    {12, "locationLists4", locationLists4},
+    {25, "interest", interest},
+    {27, "cut", cut},
+    {36, "cfg2", cfg2},
+    {37, "cfg3", cfg3},
+    {38, "bitmap", bitmap},
+    {39, "gobanKey", gobanKey},
+    {40, "testRotationsAndSymetries", rotationsAndSymetries},
+    {41, "zone", zone},
 };
 
 } // namespace

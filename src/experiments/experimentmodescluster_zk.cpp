@@ -9,7 +9,7 @@ namespace {
 bool client(int& argc, char**& argv) { return GoExperiments::client(argc, argv); }
 
 const ExperimentMode rows[] = {
-    {33, "client", client, nullptr},
+    {33, "client", client},
 };
 
 } // namespace

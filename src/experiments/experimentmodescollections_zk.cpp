@@ -19,11 +19,11 @@ bool generateLocalDatabase(int& argc, char**& argv)
 bool statisticsOnGames(int& argc, char**& argv) { return GoExperiments::statisticsOnGames(argc, argv); }
 
 const ExperimentMode rows[] = {
-    {54, "testYADT", testYADT, nullptr},
-    {55, "testLocalDatabase", testLocalDatabase, nullptr},
-    {56, "testSmallDatabase", testSmallDatabase, nullptr},
-    {57, "generateLocalDatabase", generateLocalDatabase, nullptr},
-    {58, "statisticsOnGames", statisticsOnGames, nullptr},
+    {54, "testYADT", testYADT},
+    {55, "testLocalDatabase", testLocalDatabase},
+    {56, "testSmallDatabase", testSmallDatabase},
+    {57, "generateLocalDatabase", generateLocalDatabase},
+    {58, "statisticsOnGames", statisticsOnGames},
 };
 
 } // namespace

@@ -10,8 +10,8 @@ bool playAgainstHuman(int&, char**&) { return GoExperiments::playAgainstHumanInT
 bool inner(int& argc, char**& argv) { return GoExperiments::inner(argc, argv); }
 
 const ExperimentMode rows[] = {
-    {2, "playAgainstHumanInTextMode", playAgainstHuman, nullptr},
-    {13, "inner", inner, nullptr},
+    {2, "playAgainstHumanInTextMode", playAgainstHuman},
+    {13, "inner", inner},
 };
 
 } // namespace

@@ -14,11 +14,11 @@ bool rlTest(int& argc, char**& argv) { return GoExperiments::rlTest(argc, argv);
 bool learnPatterns(int& argc, char**& argv) { return GeneticProgramming::learnPatterns(argc, argv); }
 
 const ExperimentMode rows[] = {
-    {43, "gpOptimization", gpOptimization, nullptr},
-    {44, "probasOptimization", probasOptimization, nullptr},
-    {48, "compareRandomModes", compareRandomModes, nullptr},
-    {49, "rlTest", rlTest, nullptr},
-    {59, "learnPatterns", learnPatterns, nullptr},
+    {43, "gpOptimization", gpOptimization},
+    {44, "probasOptimization", probasOptimization},
+    {48, "compareRandomModes", compareRandomModes},
+    {49, "rlTest", rlTest},
+    {59, "learnPatterns", learnPatterns},
 };
 
 } // namespace

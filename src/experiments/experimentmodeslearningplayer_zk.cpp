@@ -17,8 +17,8 @@ bool generateLearningPlayer(int& argc, char**& argv)
 }
 
 const ExperimentMode rows[] = {
-    {50, "generateLearningSimulationPlayer", generateLearningSimulationPlayer, nullptr},
-    {51, "generateLearningPlayer", generateLearningPlayer, nullptr},
+    {50, "generateLearningSimulationPlayer", generateLearningSimulationPlayer},
+    {51, "generateLearningPlayer", generateLearningPlayer},
 };
 
 } // namespace

@@ -20,17 +20,17 @@ bool generateOpening4(int& argc, char**& argv) { return GoExperiments::generateO
 bool testServer(int& argc, char**& argv) { return UnitTests::testServer(argc, argv); }
 
 const ExperimentMode rows[] = {
-    {16, "generateOpening", generateOpening, nullptr},
-    {17, "generateOpening2", generateOpening2, nullptr},
-    {18, "generateOpening3", generateOpening3, nullptr},
-    {19, "generateOpening4", generateOpening4, nullptr},
-    {21, "mergeDatabases", mergeDatabases, nullptr},
-    {22, "rotateDatabase", rotateDatabase, nullptr},
-    {23, "testOpening", testOpening, nullptr},
-    {34, "testServer", testServer, nullptr},
-    {45, "openingZ", openingZ, nullptr},
-    {46, "genOpen", genOpen, nullptr},
-    {47, "genOpen2", genOpen2, nullptr},
+    {16, "generateOpening", generateOpening},
+    {17, "generateOpening2", generateOpening2},
+    {18, "generateOpening3", generateOpening3},
+    {19, "generateOpening4", generateOpening4},
+    {21, "mergeDatabases", mergeDatabases},
+    {22, "rotateDatabase", rotateDatabase},
+    {23, "testOpening", testOpening},
+    {34, "testServer", testServer},
+    {45, "openingZ", openingZ},
+    {46, "genOpen", genOpen},
+    {47, "genOpen2", genOpen2},
 };
 
 } // namespace

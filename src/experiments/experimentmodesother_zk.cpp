@@ -24,10 +24,10 @@ bool testFastBoard(int& argc, char**& argv)
 }
 
 const ExperimentMode rows[] = {
-    {53, "bigBoards", bigBoards, nullptr},
-    {60, "testLibEgo", nothing, nullptr},
-    {61, "testLibEgo2", nothing, nullptr},
-    {62, "testFastBoard", testFastBoard, nullptr},
+    {53, "bigBoards", bigBoards},
+    {60, "testLibEgo", nothing},
+    {61, "testLibEgo2", nothing},
+    {62, "testFastBoard", testFastBoard},
 };
 
 } // namespace

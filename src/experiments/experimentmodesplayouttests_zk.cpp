@@ -36,16 +36,16 @@ bool local(int&, char**&) { return UnitTests::testLocal(); }
 bool mm(int&, char**&) { return SpeedTests::testMm(); }
 
 const ExperimentMode rows[] = {
-    {5, "ko", ko, nullptr},
-    {6, "speed", speed, nullptr},
-    {7, "speed1", speed1, nullptr},
-    {8, "speed2", speed2, nullptr},
-    {24, "local", local, nullptr},
-    {26, "seed", seed, nullptr},
-    {28, "knowledge", knowledge, nullptr},
-    {30, "mm", mm, nullptr},
-    {31, "forced", forced, nullptr},
-    {35, "cfg", cfg, nullptr},
+    {5, "ko", ko},
+    {6, "speed", speed},
+    {7, "speed1", speed1},
+    {8, "speed2", speed2},
+    {24, "local", local},
+    {26, "seed", seed},
+    {28, "knowledge", knowledge},
+    {30, "mm", mm},
+    {31, "forced", forced},
+    {35, "cfg", cfg},
 };
 
 } // namespace

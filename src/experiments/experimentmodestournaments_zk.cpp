@@ -22,16 +22,16 @@ bool generateAllPositionValues(int& argc, char**& argv)
 }
 
 const ExperimentMode rows[] = {
-    {1, "playAgainstGnugo", playAgainstGnugo, nullptr},
-    {3, "playAgainstGnugoOld", playAgainstGnugoOld, nullptr},
-    {4, "generateLearningValues", generateLearningValues, nullptr},
-    {14, "playTournament", playTournament, nullptr},
-    {15, "playMultipleTournaments", playMultipleTournaments, nullptr},
-    {20, "generatePositionValues", generatePositionValues, nullptr},
-    {29, "mc", mc, nullptr},
-    {32, "13", match13, nullptr},
-    {42, "handicap", handicap, nullptr},
-    {52, "generateAllPositionValues", generateAllPositionValues, nullptr},
+    {1, "playAgainstGnugo", playAgainstGnugo},
+    {3, "playAgainstGnugoOld", playAgainstGnugoOld},
+    {4, "generateLearningValues", generateLearningValues},
+    {14, "playTournament", playTournament},
+    {15, "playMultipleTournaments", playMultipleTournaments},
+    {20, "generatePositionValues", generatePositionValues},
+    {29, "mc", mc},
+    {32, "13", match13},
+    {42, "handicap", handicap},
+    {52, "generateAllPositionValues", generateAllPositionValues},
 };
 
 } // namespace

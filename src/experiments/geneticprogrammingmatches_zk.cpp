@@ -8,7 +8,7 @@
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
-#include "knowledge/interestingmovefinder_zk.h"
+#include "playout/interestingmovefinder_zk.h"
 #include "knowledge/interestingprobas_zk.h"
 #include "otherplayers/mcscoreevaluator_zk.h"
 #include "otherplayers/randomgoplayer_zk.h"

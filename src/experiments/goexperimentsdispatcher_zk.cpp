@@ -58,10 +58,6 @@ bool GoExperiments::test(int argc, char** argv)
   for (const ExperimentMode& mode : modes) {
     if (name != mode.word)
       continue;
-    if (!mode.run) {
-      ExperimentModes::reportMissing(mode.word, mode.missing);
-      return false;
-    }
     return mode.run(argc, argv);
   }
   std::fprintf(stderr, "zelk: option test: '%s' is no experiment mode (the words are compared whole, case "

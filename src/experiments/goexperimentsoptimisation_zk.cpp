@@ -15,7 +15,7 @@
 #include "foundations/gotools_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
-#include "knowledge/interestingmovefinder_zk.h"
+#include "playout/interestingmovefinder_zk.h"
 #include "knowledge/interestingmovefindern_dnf_zk.h"
 #include "knowledge/interestingmovefinderrandom_zk.h"
 #include "knowledge/interestingprobas_zk.h"

@@ -2,7 +2,7 @@
 // the tree puts its features in class 1. The filter does not own the tree. Read-only once built.
 #pragma once
 
-#include "knowledge/interestingmovefinder_zk.h"
+#include "playout/interestingmovefinder_zk.h"
 
 namespace Zelk {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "knowledge/interestingmovefinder_zk.h"
+#include "playout/interestingmovefinder_zk.h"
 #include "knowledge/interestingmovefindern_term_zk.h"
 
 namespace Zelk {

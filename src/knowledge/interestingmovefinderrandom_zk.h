@@ -3,7 +3,7 @@
 // playouts of any thread may consult them.
 #pragma once
 
-#include "knowledge/interestingmovefinder_zk.h"
+#include "playout/interestingmovefinder_zk.h"
 
 namespace Zelk {
 

@@ -38,19 +38,6 @@ void ZonesScoreEvaluator::setParameters(int zoneMode_, int zoneScoreBlockMode_, 
   zP2 = zP2_;
 }
 
-void ZonesScoreEvaluator::growZone(const Goban& goban, Location location, int distance1, int distance2, Bitmap& zone,
-                                   int limit, int kind)
-{
-  ZK_ASSERT_MSG(goban.cfg, "cfg");
-  const StoneColor colour = goban.getStateAt(location);
-  if (kind != 3 && colour != BLACK && colour != WHITE) {
-    GobanBitmap::clear(zone);
-    GobanBitmap::setBitValue(zone, location, true);
-    return;
-  }
-  goban.cfg->getZoneBitmap(location, distance1, distance2, zone, limit, kind, nullptr, nullptr);
-}
-
 // --- queries -----------------------------------------------------------------------------------
 
 bool ZonesScoreEvaluator::canEvaluate(const Goban& goban, double time)
@@ -156,11 +143,11 @@ void ZonesScoreEvaluator::divideAroundLastMoves(const Goban& goban, const std::v
   const Location last = moves.back();
   CFG& graph = *goban.cfg;
   Bitmap zone, range;
-  growZone(goban, last, 4, 2, zone, 50, zoneScoreBlockMode);
+  CFG::growZone(goban, last, 4, 2, zone, 50, zoneScoreBlockMode);
   graph.adjustZoneForRangeSimulation(last, 1, 2, zone, range, 30, 5);
   if (moves.size() >= 2 && moves[moves.size() - 2] != 0) {
     Bitmap before, beforeRange;
-    growZone(goban, moves[moves.size() - 2], 4, 2, before, 50, zoneScoreBlockMode);
+    CFG::growZone(goban, moves[moves.size() - 2], 4, 2, before, 50, zoneScoreBlockMode);
     graph.adjustZoneForRangeSimulation(last, 1, 2, before, beforeRange, 30, 5);
     GobanBitmap::logicalOR(zone, before);
     GobanBitmap::logicalOR(range, beforeRange);
@@ -189,7 +176,7 @@ void ZonesScoreEvaluator::divideAroundLastMove(const Goban& goban, Location last
 {
   CFG& graph = *goban.cfg;
   Bitmap zone, range;
-  growZone(goban, last, zP1, zP2, zone, 50, zoneScoreBlockMode);
+  CFG::growZone(goban, last, zP1, zP2, zone, 50, zoneScoreBlockMode);
   graph.adjustZoneForRangeSimulation(last, zP1, zP2, zone, range, 30, 2);
   Bitmap rest = range, restRange;
   GobanBitmap::inversion(rest);
@@ -217,7 +204,7 @@ void ZonesScoreEvaluator::divideAroundEveryMove(const Goban& goban, const std::v
     if (inZone)
       continue;
     Bitmap zone, range;
-    growZone(goban, move, zP1, zP2, zone, l.grow, zoneScoreBlockMode);
+    CFG::growZone(goban, move, zP1, zP2, zone, l.grow, zoneScoreBlockMode);
     graph.adjustZoneForRangeSimulation(move, zP1, zP2, zone, range, l.range, l.rangeMode);
     zones.push_back(zone);
     ranges.push_back(range);

@@ -61,11 +61,6 @@ public:
   // komi, zone 1's score moves so that the total's excess over those 2 points shrinks to 0.3 of it.
   void tuneTowardsKomi();
 
-  // The zone of kind kind (1 to 3) around location in goban's graph, into zone; kinds 1 and 2
-  // grow from the point's string, so a point without stone (captured since) is its own zone.
-  static void growZone(const Goban& goban, Location location, int distance1, int distance2, Bitmap& zone,
-                       int limit, int kind);
-
   // --- data ---------------------------------------------------------------------------------
   std::vector<Bitmap> zones;              // zones of the current root
   std::vector<Bitmap> ranges;             // per zone, the region its simulations may play in

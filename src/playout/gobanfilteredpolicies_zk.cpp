@@ -7,7 +7,7 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
-#include "knowledge/interestingmovefinder_zk.h"
+#include "playout/interestingmovefinder_zk.h"
 #include "playout/candidatedraw_zk.h"
 #include "playout/playoutsettings_zk.h"
 

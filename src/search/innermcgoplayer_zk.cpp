@@ -11,7 +11,6 @@
 #include "foundations/gotools_zk.h"
 #include "foundations/lockwaits_zk.h"
 #include "foundations/threadsmanagement_zk.h"
-#include "otherplayers/gtpgoplayer_zk.h"
 #include "players/playersettings_zk.h"
 #include "players/rlscoreevaluator_zk.h"
 #include "players/scoreevaluator_zk.h"
@@ -115,12 +114,8 @@ InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorI
   nbBlackWinsSinceDisplay.store(0);
   totalSimulationLength.store(0);
   gnugoPlayer = nullptr;
-  if (SearchSettings::movesEndWithGnugo < 1000) {
-    GTPGoPlayer* gnugo = new GTPGoPlayer("gnugo", "");
-    gnugo->setVerbose(false);
-    gnugo->setTimeMode(true);
-    gnugoPlayer = gnugo;
-  }
+  if (SearchSettings::movesEndWithGnugo < 1000 && endGamePlayerMaker)
+    gnugoPlayer = endGamePlayerMaker();
 
   initiateNodeUrgency(goban, playerTree.rootNode(), mainSequence, false);
 }

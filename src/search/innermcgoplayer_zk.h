@@ -61,6 +61,9 @@ public:
   // by a NegaMaxUpdator.
   InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelector, MoveSelector* playSelector, TreeUpdator* updator,
                   double komi);
+  // Makes the child player that answers late positions (movesEndWithGnugo); set once at start-up
+  // by the program, which owns the child engines. Null: no player is made.
+  static inline GoPlayer* (*endGamePlayerMaker)() = nullptr;
   // Frees the strategies and every owned player; the tree frees its nodes.
   ~InnerMCGoPlayer() override;
   InnerMCGoPlayer(const InnerMCGoPlayer&) = delete;
@@ -619,7 +622,7 @@ public:
   int memoryLimitTreeSize;           // node count found too large for that size
   std::atomic<bool> loopDetected;    // a descent ran too deep during this move
   GoPlayer* gnugoPlayer;             // GNU Go child player (owned) of the moves from movesEndWithGnugo
-                                     // on; made by the constructor when movesEndWithGnugo < 1000
+                                     // on; made by endGamePlayerMaker when movesEndWithGnugo < 1000
   double stopSimulationNumber;       // simulations when the stop rule ended the last search
 
   // One pause of a waiting loop after tries failed attempts: a yield at first, then a short sleep,

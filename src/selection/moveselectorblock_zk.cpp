@@ -4,9 +4,9 @@
 
 #include "board/goban_zk.h"
 #include "board/gobanbitmap_zk.h"
+#include "cfg/cfg_zk.h"
 #include "foundations/gotools_zk.h"
 #include "knowledge/localpatternsdatabase_zk.h"
-#include "players/zonesscoreevaluator_zk.h"
 #include "selection/moveselector_zk.h"
 #include "tree/gobannode_zk.h"
 #include "tree/nodesequence_zk.h"
@@ -21,8 +21,8 @@ bool isBuilt(const Bitmap& bitmap) { return int(bitmap.size()) == GobanBitmap::s
 // The zone of kind blockMode_ around location, written into zone.
 void zoneOf(const MoveSelector& selector, const Goban& goban, Location location, Bitmap& zone)
 {
-  ZonesScoreEvaluator::growZone(goban, location, selector.distance1, selector.distance2, zone,
-                                selector.freeLocationSize, selector.blockMode_);
+  CFG::growZone(goban, location, selector.distance1, selector.distance2, zone, selector.freeLocationSize,
+                selector.blockMode_);
 }
 
 // The node's bitmap becomes the whole board, marked created.

@@ -42,7 +42,6 @@ Location MoveSelectorGlobal::fullEvaluation15(GobanNode* node, const Goban& goba
   double* scratch = perThread[numThread].valuesForHistoryOfUpdatedNodes[0].data();
   scratch[0] = passValue;
   ZK_ASSERT(int(node->nodeValue().size())>=3+(GobanNode::height+1)*(GobanNode::width+1));
-  const double fourBiasSquare = 4 * bias * bias;
   const double k = priorWeightAt(n);
   FastBoard* board = nullptr;
   if (k > 0) {
@@ -56,63 +55,48 @@ Location MoveSelectorGlobal::fullEvaluation15(GobanNode* node, const Goban& goba
   UrgencyScan::BestRule best, bestPlain;
   const double half = n / 2.0;
 
-  const int nbChildren = node->childNode().size();
-  for (int i = 0; i < nbChildren; i++) {
-    GobanNode* child = node->childNode()[i];
-    if (!child)
-      continue;
-    const Location loc = node->childMove()[i];
-    const int nc = child->numberOfSimulation();
-    if (nc <= 0) {
-      scratch[loc] = 0;
-      continue;
-    }
-    const double t = std::clamp(1 - double(child->valueAt(1)) / nc, 0.0, 1.0);
-    double value = t;
-    if (loc != PASSMOVE) {
-      double na = node->valueAt(3 + loc);
-      if (na < 0.5)
-        na = 1;
-      const double beta = na / (na + nc + fourBiasSquare * nc * na);
-      value = std::max(t, (1 - beta) * t + beta * node->nodeUrgency().load(loc) / na);
-    }
-    const double prior = priorTerm(node, goban, loc, k, board, numThread, &savingMove);
-    const double plain = value + prior;
-    bestPlain.offer(plain, loc);
-    double total = plain;
-    if (useDelta) {
-      const double e = deltaWeight(nc);
-      total = prior + (1 - e) * (value + half) + e * (n + 1);
-    }
-    scratch[loc] = total;
-    if (best.offer(total, loc))
-      childIndex = i;
-  }
+  UrgencyScan::scanChildren(
+      node, scratch,
+      [&](int, Location loc, GobanNode* child, int nc) {
+        const double t = UrgencyScan::treeRate(child, nc);
+        double value = t;
+        if (loc != PASSMOVE) {
+          const double na = UrgencyScan::countOrOne(UrgencyScan::amafCount(node, loc));
+          const double beta = UrgencyScan::raveWeight(na, nc, bias);
+          value = std::max(t, (1 - beta) * t + beta * UrgencyScan::amafWins(node, loc) / na);
+        }
+        const double prior = priorTerm(node, goban, loc, k, board, numThread, &savingMove);
+        const double plain = value + prior;
+        bestPlain.offer(plain, loc);
+        if (!useDelta)
+          return plain;
+        const double e = deltaWeight(nc);
+        return prior + (1 - e) * (value + half) + e * (n + 1);
+      },
+      [&](double total, Location loc, int i) {
+        if (best.offer(total, loc))
+          childIndex = i;
+      });
 
   const Location centre = localityCentre(goban);
-  for (int row = 0; row < height; row++)
-    for (int column = 0; column < width; column++) {
-      const Location loc = (row + 1) * (width + 2) + column + 1;
-      const double aw = node->nodeUrgency().load(loc);
-      if (aw < 1e-10) {
-        scratch[loc] = 0;
-        continue;
-      }
-      if (scratch[loc] > 1e-10 || !passesLocality(node, centre, loc, row, column, n, true))
-        continue;
-      const double na = node->valueAt(3 + loc);
-      double plain = 1000, total = 1000;
-      if (na >= 0.5) {
-        const double r = aw / na;
-        const double prior = priorTerm(node, goban, loc, k, board, numThread, &savingMove);
-        plain = prior + r;
-        total = useDelta ? prior + (1 - delta) * (r + half) + delta * (n + 1) : plain;
-      }
-      scratch[loc] = total;
-      bestPlain.offer(plain, loc);
-      if (best.offer(total, loc))
-        childIndex = -1;
-    }
+  UrgencyScan::scanPoints(
+      node, scratch,
+      [&](Location loc, int row, int column) { return passesLocality(node, centre, loc, row, column, n, true); },
+      [&](Location loc, double na, double aw) {
+        double plain = 1000, total = 1000;
+        if (na >= 0.5) {
+          const double r = aw / na;
+          const double prior = priorTerm(node, goban, loc, k, board, numThread, &savingMove);
+          plain = prior + r;
+          total = useDelta ? prior + (1 - delta) * (r + half) + delta * (n + 1) : plain;
+        }
+        bestPlain.offer(plain, loc);
+        return total;
+      },
+      [&](double total, Location loc) {
+        if (best.offer(total, loc))
+          childIndex = -1;
+      });
 
   Location chosen = best.location;
   if (!(best.value >= scratch[0])) {

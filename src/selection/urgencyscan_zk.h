@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "board/gobanlocation_zk.h"
 #include "tree/gobannode_zk.h"
@@ -52,7 +53,8 @@ struct BestRule
 };
 
 // For every child slot in child order: a child with no visit gets values[loc] := 0; a visited one
-// gets values[loc] := value(index, loc, child, nc), then best(value, loc) is called.
+// gets values[loc] := value(index, loc, child, nc), then best(value, loc) is called, or
+// best(value, loc, index) when best takes the child's index.
 template <class Value, class Best>
 void scanChildren(GobanNode* node, double* values, Value&& value, Best&& best)
 {
@@ -69,7 +71,10 @@ void scanChildren(GobanNode* node, double* values, Value&& value, Best&& best)
     }
     const double v = value(i, loc, child, nc);
     values[loc] = v;
-    best(v, loc);
+    if constexpr (std::is_invocable_v<Best&, double, Location, int>)
+      best(v, loc, i);
+    else
+      best(v, loc);
   }
 }
 

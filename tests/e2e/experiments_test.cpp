@@ -66,7 +66,7 @@ TEST(Experiments, WithoutTestTheDefaultModeIsAnnounced)
   }
 }
 
-TEST(Experiments, ModesOfPartsNotBuiltAndRefusedOptionsStopWithAMessage)
+TEST(Experiments, RefusedOptionsStopWithAMessage)
 {
   struct Case
   {

@@ -10,7 +10,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
-#include "knowledge/interestingmovefinder_zk.h"
+#include "playout/interestingmovefinder_zk.h"
 #include "playout/playoutsettings_zk.h"
 #include "learning_fixture.h"
 #include "playout_fixture.h"

@@ -1,5 +1,5 @@
 // The move-filter base and its two program-wide slots.
-#include "knowledge/interestingmovefinder_zk.h"
+#include "playout/interestingmovefinder_zk.h"
 
 namespace Zelk {
 
