@@ -129,3 +129,40 @@ private:
   std::string directory;
   std::string savedPath;
 };
+
+// A "gnugo" first on PATH (environment variable PATH of this test process) that notes its
+// arguments, then becomes the real GNU Go with a fixed seed: a GNU Go the engine starts itself
+// plays the same moves on every run. Restores PATH when destroyed.
+class SeededGnugo
+{
+public:
+  explicit SeededGnugo(const std::string& dir) : argsPath(dir + "/gnugo_args.txt")
+  {
+    const std::string path = dir + "/gnugo";
+    {
+      std::ofstream script(path);
+      script << "#!/bin/sh\necho \"$*\" >> '" << argsPath << "'\nexec /usr/games/gnugo \"$@\" --seed 1\n";
+    }
+    chmod(path.c_str(), 0755);
+    const char* old = std::getenv("PATH");
+    savedPath = old ? old : "";
+    setenv("PATH", (dir + ":" + savedPath).c_str(), 1);
+  }
+  ~SeededGnugo() { setenv("PATH", savedPath.c_str(), 1); }
+  SeededGnugo(const SeededGnugo&) = delete;
+  SeededGnugo& operator=(const SeededGnugo&) = delete;
+
+  // The arguments of every GNU Go started so far, one line each, as the engine gave them.
+  std::vector<std::string> arguments() const
+  {
+    std::vector<std::string> result;
+    std::ifstream in(argsPath);
+    for (std::string line; std::getline(in, line);)
+      result.push_back(line);
+    return result;
+  }
+
+private:
+  std::string argsPath;
+  std::string savedPath;
+};

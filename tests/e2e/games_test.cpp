@@ -3,7 +3,6 @@
 // resigned game read back by GNU Go, the same game on two runs, and an opponent dying mid-game.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <ostream>
 #include <string>

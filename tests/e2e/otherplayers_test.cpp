@@ -86,6 +86,8 @@ TEST(OtherPlayers, TreeSearchAgainstGnuGoBehindTheFrontEnd)
   for (const std::string& word : fixedSearch(3000))
     searching.push_back(word);
   GtpProcess searcher(zelk(searching), dir + "/searcher.err", dir);
+  // The kind's GNU Go plays with a fixed seed, so the game is the same on every run.
+  const SeededGnugo seeded(dir);
   GtpProcess gnugoKind(zelk({"--9", "--player", "gnugoFast"}), dir + "/gnugo_kind.err", dir);
   GtpProcess referee(gnugoReferee());
   ASSERT_TRUE(searcher.started() && gnugoKind.started() && referee.started());
@@ -97,7 +99,8 @@ TEST(OtherPlayers, TreeSearchAgainstGnuGoBehindTheFrontEnd)
 
   const auto children = childrenOf(gnugoKind.processId());
   ASSERT_EQ(children.size(), 1u);
-  EXPECT_EQ(children[0].second, "gnugo --mode gtp --quiet --chinese-rules");
+  EXPECT_EQ(seeded.arguments(), std::vector<std::string>{"--mode gtp --quiet --chinese-rules"});
+  EXPECT_EQ(children[0].second, "/usr/games/gnugo --mode gtp --quiet --chinese-rules --seed 1");
   EXPECT_TRUE(gtpSuccess(gnugoKind.send("quit")));
   EXPECT_EQ(gnugoKind.finish(), 0);
   EXPECT_FALSE(processExists(children[0].first));
