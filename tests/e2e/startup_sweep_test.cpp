@@ -254,6 +254,8 @@ const std::vector<Row>& sweepTable()
       {"useSequencesInTree", I, C},
       {"stackSizePerThread", I, P, {"--useNewTrainOneGame", "3"}},
       {"commonStack", I, P, {"--useNewTrainOneGame", "3"}},
+      {"useLibEgoTest", I, P},
+      {"movesEndWithGnugo", I, P},
       {"firstMoveFixed", I, P},
       {"nbMovesRandomAtOpening", I, P},
       {"minNumberOfSimulationsOfResign", I, P},
