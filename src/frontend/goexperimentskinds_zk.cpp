@@ -337,8 +337,8 @@ std::string otherPlayersConfigurationError(int argc, char** argv)
       return refusal("useFastBoard", "the zone player searches restricted boards, which the fast-board descent does "
                                      "not know: useFastBoard 0 (no board-size preset)");
   }
-  if (kind.rfind("MinimaxPlayer", 0) == 0 && o.i("depth", 1) < 1)
-    return refusal("depth", "the minimax search needs at least 1 ply");
+  if (kind.rfind("MinimaxPlayer", 0) == 0 && (o.i("depth", 1) < 1 || o.i("depth", 1) > 2 * 19 * 19))
+    return refusal("depth", "the minimax search needs from 1 to 722 plies (twice the points of the largest board)");
   if (const Kind* found = findKind(kind); found && found->search == Search::fixedTriple) {
     if (o.i("useNewTrainOneGame", 0) != 0)
       return refusal("useNewTrainOneGame", "'" + kind + "' searches with MoveSelector1, under useNewTrainOneGame 0 only");

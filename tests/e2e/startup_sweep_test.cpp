@@ -244,6 +244,7 @@ const std::vector<Row>& sweepTable()
       {"thresholdRandom", I, S, {"--player", "RandomGoPlayerNear"}},
       {"patternSize", I, S, {"--player", "InnerMCGoPlayer3"}, {"21", "46341"}},
       {"patternSize", I, S, {"--player", "MinimaxPlayerNearRandom"}, {"21", "46341"}},
+      {"depth", I, S, {"--player", "MinimaxPlayerNearRandom"}, {"0", "-1", "723", "2147483647"}},
       // The search settings.
       {"nbThreads", I, P},
       {"useFastBoard", I, PC},
@@ -253,6 +254,8 @@ const std::vector<Row>& sweepTable()
       {"useSequencesInTree", I, C},
       {"stackSizePerThread", I, P, {"--useNewTrainOneGame", "3"}},
       {"commonStack", I, P, {"--useNewTrainOneGame", "3"}},
+      {"useLibEgoTest", I, P},
+      {"movesEndWithGnugo", I, P},
       {"firstMoveFixed", I, P},
       {"nbMovesRandomAtOpening", I, P},
       {"minNumberOfSimulationsOfResign", I, P},
