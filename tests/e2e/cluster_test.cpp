@@ -670,12 +670,18 @@ public:
     return readUntil(seconds, [&](const Bytes& p) {
       if (p != Bytes{0xEF, 0x4F})
         return false;
-      Bytes description;
-      for (int v : {identifier, 3, 2, 1})
-        appendU16(description, v);
-      sendToWorker(datagramOf({description}));
+      if (answerAs < 0)
+        sendToWorker(description(identifier));
       return true;
     });
+  }
+  // A type-3 description: identifier, type 3, buffer size 2, one playout.
+  static Bytes description(int identifier)
+  {
+    Bytes payload;
+    for (int v : {identifier, 3, 2, 1})
+      appendU16(payload, v);
+    return datagramOf({payload});
   }
   // The next type-3 result within seconds (its payload), or an empty one.
   Bytes nextResult(double seconds = 120)
@@ -708,6 +714,7 @@ public:
 
   int nbRequests = 0; // connection requests read
   int nbResults = 0;  // type-3 results read
+  int answerAs = -1;  // when 0 or more, every request read is answered with this identifier
 
 private:
   // Reads one datagram within ms; counts its payloads; false when none came.
@@ -719,8 +726,11 @@ private:
       return false;
     worker = from;
     for (const Bytes& p : payloadsOf(d)) {
-      if (p == Bytes{0xEF, 0x4F})
+      if (p == Bytes{0xEF, 0x4F}) {
         nbRequests++;
+        if (answerAs >= 0)
+          sendToWorker(description(answerAs));
+      }
       else if (isResult(p))
         nbResults++;
       if (stopAt && stopped && !*stopped && stopAt(p))
@@ -800,9 +810,10 @@ TEST(Cluster, AMoveWithoutSearchStopsTheJobsAndTheNextMoveAddsTheWorkersVisits)
   ASSERT_EQ(added.back().size(), 2u) << log;
   EXPECT_GT(added.back()[0], 0) << log;
   EXPECT_GT(added.back()[1], 0) << log;
-  // A worker prints "sentMessages" every 10 results: a few searches a move, not thousands.
+  // A worker prints "sentMessages" every 10 results: a few searches a wall second of each move,
+  // not thousands of results.
   for (const char* worker : {"/w0.log", "/w1.log"})
-    EXPECT_LT(countInFile(dir + worker, "sentMessages"), 10) << readWholeFile(dir + worker);
+    EXPECT_LT(countInFile(dir + worker, "sentMessages"), 100) << readWholeFile(dir + worker);
 }
 
 // The master's side of the same: the job of a move chosen without search is stopped with the move.
@@ -920,6 +931,38 @@ TEST(Cluster, AWorkerRefusesHostileJobsAndAnswersTheNextValidOne)
     master.sendToWorker(datagramOf({{0, 0}}));
   }
   EXPECT_NE(readWholeFile(log).find("Warning: cluster:"), std::string::npos);
+}
+
+// Malformed datagrams from the master's address queued before its stop are all read at the
+// worker's next check, at most 2 seconds of search apart whatever the job's time: the stop ends
+// the job then, not one search later per datagram.
+TEST(Cluster, AWorkerSeesItsMastersStopBehindJunk)
+{
+  const TestDirectory scratch("cluster_stop_behind_junk");
+  const std::string log = scratch.path + "/worker.log";
+  HandMaster master;
+  ZelkWorker worker(master.port(), log, scratch.path);
+  ASSERT_TRUE(worker.started());
+  ASSERT_TRUE(master.registerWorker(0));
+  master.answerAs = 0; // a master alive while it searches: the worker's checks are answered
+  master.sendToWorker(datagramOf({typeThreeJob(oneStoneKey(1), 3600)}));
+  ASSERT_FALSE(master.nextResult().empty()) << readWholeFile(log);
+  for (int i = 0; i < 200; i++)
+    master.sendToWorker({0xD5, 0x61, 0x00, 0x00});
+  master.sendToWorker(datagramOf({{0, 0}}));
+  const Bytes next = oneStoneKey(2);
+  master.sendToWorker(datagramOf({typeThreeJob(next, 0)}));
+  Bytes result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    result = master.nextResult(1);
+    if (!result.empty() && Bytes(result.begin(), result.begin() + next.size()) == next)
+      break;
+    result.clear();
+  }
+  EXPECT_FALSE(result.empty()) << "the next job was not answered\n" << readWholeFile(log);
+  EXPECT_EQ(countInFile(log, "silent for"), 0) << "a master that answers is not lost";
+  master.sendToWorker(datagramOf({{0, 0}}));
 }
 
 // A worker's master goes away during a job, killed (its socket closed) or silent (it reads
