@@ -10,12 +10,18 @@
 # Type 2 shares only searches of 5 seconds or more, and its master's first tenth of the simulation
 # budget (not counted in its final line) runs before the workers get their moves: its moves have
 # 5 seconds and a simulation budget, default 30,000.
-# Usage: bench/cluster.sh [build dir] [measured moves, default 8] [type-2 budget, default 30000].
+# Last, a type-3 master with 2 workers in ordinary use: root visits added per searched move after
+# the fixed first move; the same while 2,000 junk datagrams (from other addresses) arrive during
+# each move; and the CPU a worker uses in the 10 s after its master is killed during a move, then
+# in the two next 10 s (the worker gives its job up after 10 s of silence by default).
+# Usage: bench/cluster.sh [build dir] [measured moves, default 8] [type-2 budget, default 30000]
+# [parts: all (default) or quiet, the last part alone].
 # Figures go to docs/PERFORMANCE.md.
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 moves="${2:-8}"
 splitBudget="${3:-30000}"
+parts="${4:-all}"
 zelk="$build/zelk"
 work="$(mktemp -d)"
 pids=()
@@ -94,6 +100,7 @@ measure() {
   printRow "$label" "${added:-0}"
 }
 
+if [ "$parts" = all ]; then
 echo "| case | master simulations | added by workers | wall s | simulations / wall s |"
 echo "|---|---|---|---|---|"
 for threads in 1 2 3 5; do
@@ -151,3 +158,89 @@ for type in 1 2; do
     stopMaster
   done
 done
+fi
+
+# addedPerMove <err part>: root visits the workers added, per searched move.
+addedPerMove() {
+  local added
+  added=$(grep -A1 '^added simulations:' "$1" | grep -vE '^(added simulations:|--)$' | tr ' ' '\n' |
+            grep -E '^[0-9]+$' | paste -sd+ | bc || true)
+  echo "${added:-0} / $moves" | bc
+}
+
+# junk <port>: 2,000 datagrams of 200 bytes, each from a socket of its own.
+junk() {
+  local i
+  for ((i = 0; i < 2000; i++)); do
+    printf '\xd5\x61\x01\x00\xca\x00%0200d' 0 >/dev/udp/127.0.0.1/"$1" 2>/dev/null || true
+  done
+}
+
+# cpuTicks <pid>: user + system clock ticks of a process.
+cpuTicks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+echo
+echo "| type-3 master + 2 workers, --time 1 | root visits added per searched move | worker results sent |"
+echo "|---|---|---|"
+for flood in 0 1; do
+  port=$((20000 + RANDOM % 20000))
+  coproc engine { cd "$work" && exec "$zelk" --9 --nbThreads 1 --time 1 --useServer 1 --typeOfComputation 3 \
+    --serverPort "$port" 2>"$work/master.err"; }
+  pids+=("$engine_PID")
+  startWorkers 2 "$port" "We have 2 machines"
+  before=$(cat "$work"/worker*.log | grep -c '^sentMessages' || true)
+  gtp "clear_board"
+  gtp "genmove b"
+  lines=$(wc -l <"$work/master.err")
+  for ((i = 0; i < moves; i++)); do
+    if ((flood)); then
+      # The junk leaves once the move's jobs are out, while the master searches.
+      (for ((t = 0; t < 200; t++)); do
+         [ "$(tail -n +"$((lines + 1))" "$work/master.err" | grep -c 'all goban sent')" -gt "$i" ] && break
+         sleep 0.01
+       done
+       junk "$port") &
+      junkPid=$!
+    fi
+    if ((i % 2 == 0)); then gtp "genmove w"; else gtp "genmove b"; fi
+    if ((flood)); then wait "$junkPid" || true; fi
+  done
+  tail -n +"$((lines + 1))" "$work/master.err" >"$work/master.err.part"
+  after=$(cat "$work"/worker*.log | grep -c '^sentMessages' || true)
+  label="quiet"
+  ((flood)) && label="2,000 junk datagrams a move"
+  printf '| %s | %s | about %s |\n' "$label" "$(addedPerMove "$work/master.err.part")" "$((10 * (after - before)))"
+  stopMaster
+  rm -f "$work"/worker*.log
+done
+
+# A worker whose master is killed during a move of 30 CPU seconds.
+port=$((20000 + RANDOM % 20000))
+coproc engine { cd "$work" && exec "$zelk" --9 --nbThreads 1 --time 30 --useServer 1 --typeOfComputation 3 \
+  --serverPort "$port" 2>"$work/master.err"; }
+pids+=("$engine_PID")
+gtp "name"
+(cd "$work" && exec "$zelk" --mode test --9 --test client --nbThreads 1 --serverHostName 127.0.0.1 \
+  --serverPort "$port" >"$work/worker0.log" 2>&1 </dev/null) &
+worker=$!
+pids+=("$worker")
+sleep 4 # the worker asks every 3 seconds; the master reads at its next move
+gtp "play b E5"
+echo "genmove w" >&"${engine[1]}"
+for ((t = 0; t < 500; t++)); do
+  grep -q 'We have 1 machines' "$work/master.err" && break
+  sleep 0.05
+done
+sleep 1
+kill -9 "$engine_PID"
+wait "$engine_PID" 2>/dev/null || true
+t0=$(cpuTicks "$worker"); sleep 10
+t1=$(cpuTicks "$worker"); sleep 10
+t2=$(cpuTicks "$worker"); sleep 10
+t3=$(cpuTicks "$worker")
+hz=$(getconf CLK_TCK)
+echo
+echo "| worker after its master is killed | CPU s in 0-10 s | in 10-20 s | in 20-30 s | lines written |"
+echo "|---|---|---|---|---|"
+printf '| 1 thread, job of 30 s | %.2f | %.2f | %.2f | %s |\n' "$(echo "($t1 - $t0) / $hz" | bc -l)" \
+  "$(echo "($t2 - $t1) / $hz" | bc -l)" "$(echo "($t3 - $t2) / $hz" | bc -l)" "$(wc -l <"$work/worker0.log")"

@@ -30,14 +30,16 @@ inline sockaddr_in loopback(int port, int host = 1)
 class FakePeer
 {
 public:
-  // Bound to 127.0.0.host on a port the kernel picks.
-  explicit FakePeer(int host = 1)
+  // Bound to 127.0.0.host on port (0: a port the kernel picks); port() is 0 when the bind failed.
+  explicit FakePeer(int host = 1, int port = 0)
   {
     fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    own = loopback(0, host);
+    own = loopback(port, host);
     if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own) == 0) {
       socklen_t length = sizeof own;
       getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
+    } else {
+      own.sin_port = 0;
     }
   }
   ~FakePeer()

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include "../search/classic_helpers.h"
@@ -15,8 +17,8 @@ namespace ZelkTest {
 namespace {
 
 // A hand-made worker: registers, then answers each job with what its type asks (type 1: every
-// treated move of nbMoves a black win; type 2: 100 simulations of mean 0.5, every few
-// milliseconds until the stop) until destroyed.
+// treated move of nbMoves a black win; type 2: 100 simulations of mean 0.5; type 3: 3 visits at
+// every point; types 2 and 3 every few milliseconds until the stop) until destroyed.
 class AnsweringWorker
 {
 public:
@@ -42,6 +44,12 @@ private:
       for (const Bytes& p : payloadsOf(peer.receive(5))) {
         if (p == Bytes{0, 0})
           held.clear(); // the stop
+        if (p.size() == 8)
+          identifier = p[0] | (p[1] << 8);
+        if (type == 3 && p.size() >= 10 && p.size() == 2 + 4 + 4 * std::size_t(u32At(p, 2)) + 4) {
+          held.assign(p.begin() + 2, p.end() - 4); // s16 1, key, u32 seconds
+          continue;
+        }
         if (p.size() < 6 || p.size() != 2 + 4 + 4 * std::size_t(u32At(p, 2)))
           continue; // a description or a stop
         Bytes key(p.begin() + 2, p.end());
@@ -55,7 +63,14 @@ private:
         peer.send(datagramOf({key}), master);
         nbAnswers++;
       }
-      if (!held.empty()) {
+      if (!held.empty() && type == 3) {
+        Bytes report = held;
+        appendU32(report, static_cast<std::uint32_t>(identifier));
+        for (int k = 0; k < 121; k++)
+          appendU32(report, 3);
+        peer.send(datagramOf({report}), master);
+        nbAnswers++;
+      } else if (!held.empty()) {
         Bytes report = held;
         appendU32(report, 100);
         appendU32(report, 0x20000000u);
@@ -69,6 +84,7 @@ private:
   int type;
   int nbMoves;
   FakePeer peer;
+  int identifier = 0; // from the description
   std::atomic<int> nbAnswers{0};
   std::atomic<bool> done{false};
   std::thread thread;
@@ -111,6 +127,48 @@ TEST(StressCluster, SynchronousMastersWithFourSearchWorkers)
     }
     player->setServer(nullptr);
   }
+  presetSettings(1);
+}
+
+// A type-3 master searching with four threads while its receiving thread takes the results of two
+// workers, junk from a stranger and the requests of newcomers: a legal move each time, and the
+// newcomers registered during the searches.
+TEST(StressCluster, TypeThreeMasterReadsWhileFourThreadsSearch)
+{
+  startUp(9);
+  presetSettings(4);
+  PresetStrategies strategies(9);
+  const Goban goban = middleGame();
+  auto player = strategies.player(goban);
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 3);
+  ASSERT_TRUE(server.isSocketOpen());
+  player->setServer(&server);
+  AnsweringWorker w0(server.getPort(), 3, 0), w1(server.getPort(), 3, 0);
+  for (int tries = 0; tries < 50 && pool.getNbMachinesAlive() < 2; tries++)
+    player->generateOneMove(goban, 0.2);
+  ASSERT_EQ(pool.getNbMachinesAlive(), 2);
+
+  std::atomic<bool> stop{false};
+  std::thread noise([&]() {
+    FakePeer stranger;
+    std::vector<std::unique_ptr<FakePeer>> newcomers;
+    for (int i = 0; !stop; i++) {
+      stranger.send(datagramOf({Bytes(64, static_cast<unsigned char>(i))}), loopback(server.getPort()));
+      if (i % 200 == 0 && newcomers.size() < 4) {
+        newcomers.push_back(std::make_unique<FakePeer>());
+        newcomers.back()->send(connectionRequest(), loopback(server.getPort()));
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (int move = 0; move < 3; move++)
+    EXPECT_TRUE(goban.isLegal(player->generateOneMove(goban, 2.0)));
+  stop = true;
+  noise.join();
+  EXPECT_GT(w0.answers() + w1.answers(), 0);
+  EXPECT_GT(pool.getNbMachinesAlive(), 2);
+  player->setServer(nullptr);
   presetSettings(1);
 }
 

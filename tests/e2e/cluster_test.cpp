@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -90,7 +92,10 @@ public:
   HandWorker& operator=(const HandWorker&) = delete;
 
   bool isRegistered() const { return identifier.load() >= 0; }
+  // While held, jobs are taken but not answered.
+  void holdAnswers(bool hold) { held = hold; }
   int jobsSeen() const { return jobs.load(); }
+  int stopsSeen() const { return stops.load(); }
   FakePeer& socket() { return peer; }
   // The key bytes (count and words) of the last job of any type received; empty before.
   Bytes lastJobKey() const
@@ -117,8 +122,10 @@ private:
           if (identifier.load() < 0)
             identifier = p[0] | (p[1] << 8);
         }
-        else if (p.size() == 2 && p[0] == 0 && p[1] == 0)
+        else if (p.size() == 2 && p[0] == 0 && p[1] == 0) {
           job.clear();
+          stops++;
+        }
         else if (p.size() >= 10 && p[0] == 1 && p[1] == 0 && p.size() == 2 + 4 + 4 * std::size_t(u32At(p, 2)) + 4) {
           job = p; // s16 1, key, u32 seconds
           jobs++;
@@ -127,7 +134,7 @@ private:
           rememberKey(p); // a job of type 1 or 2: s16, key
         }
       }
-      if (!job.empty() && std::chrono::steady_clock::now() - lastAnswer > std::chrono::milliseconds(50)) {
+      if (!job.empty() && !held && std::chrono::steady_clock::now() - lastAnswer > std::chrono::milliseconds(50)) {
         const std::size_t words = u32At(job, 2);
         Bytes result(job.begin() + 2, job.begin() + 2 + 4 + 4 * words);
         appendU32(result, static_cast<std::uint32_t>(identifier.load()));
@@ -152,7 +159,9 @@ private:
   FakePeer peer;
   std::atomic<int> identifier{-1};
   std::atomic<int> jobs{0};
+  std::atomic<int> stops{0};
   std::atomic<bool> done{false};
+  std::atomic<bool> held{false};
   std::thread thread;
 };
 
@@ -179,12 +188,19 @@ std::vector<std::vector<long>> addedSimulations(const std::string& log)
 class ZelkWorker : public BackgroundRun
 {
 public:
-  ZelkWorker(int port, const std::string& logFile, const std::string& workDir)
-      : BackgroundRun(ZELK_BINARY,
-                      {"--mode", "test", "--9", "--test", "client", "--nbThreads", "1", "--serverHostName",
-                       "127.0.0.1", "--serverPort", std::to_string(port)},
-                      logFile, workDir)
+  ZelkWorker(int port, const std::string& logFile, const std::string& workDir,
+             const std::vector<std::string>& more = {})
+      : BackgroundRun(ZELK_BINARY, workerArgs(port, more), logFile, workDir)
   {
+  }
+
+private:
+  static std::vector<std::string> workerArgs(int port, const std::vector<std::string>& more)
+  {
+    std::vector<std::string> args = {"--mode", "test", "--9", "--test", "client", "--nbThreads", "1",
+                                     "--serverHostName", "127.0.0.1", "--serverPort", std::to_string(port)};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
   }
 };
 
@@ -513,6 +529,8 @@ TEST(Cluster, WorkerModeRefusesWhatItCannotServe)
       {{"--serverPort", "70000"}, "option serverPort"},
       {{"--useServer", "1"}, "option useServer"},
       {{"--serverHostName", "no-such-host.invalid"}, "problem interpreting host: no-such-host.invalid"},
+      {{"--masterSilence", "0.5"}, "option masterSilence"},
+      {{"--masterSilence", "3601"}, "option masterSilence"},
   };
   const TestDirectory scratch("cluster_worker_refused");
   for (const Case& c : cases) {
@@ -605,4 +623,467 @@ TEST(Cluster, SynchronousMastersOfTypesOneAndTwoWithTwoZelkWorkers)
         EXPECT_GT(countInFile(dir + worker, "try "), 0) << readWholeFile(dir + worker);
     }
   }
+}
+
+// ===== Quiet when idle, heard when working, gone with the master ================================
+
+namespace {
+
+constexpr int cells9 = 11 * 11; // root counts of a 9x9 type-3 result
+
+// Key of the empty 9x9 board, black to play.
+Bytes emptyBoardKey() { return keyBytes({9u | (9u << 5), 0, 0, 0, 0}); }
+
+// Key of a 9x9 board holding one black stone at point k (1..80, row by row), white to play.
+Bytes oneStoneKey(int k)
+{
+  std::vector<std::uint32_t> key = {9u | (9u << 5) | (1u << 19), 0, 0, 0, 0};
+  std::uint32_t digit = 1;
+  for (int i = 0; i < (k - 1) % 20; i++)
+    digit *= 3;
+  key[1 + (k - 1) / 20] = digit;
+  return keyBytes(key);
+}
+
+// A type-3 job: s16 1, key, u32 seconds.
+Bytes typeThreeJob(const Bytes& key, std::uint32_t seconds)
+{
+  Bytes job = {1, 0};
+  job.insert(job.end(), key.begin(), key.end());
+  appendU32(job, seconds);
+  return job;
+}
+
+// A master played by hand on loopback for one zelk worker: it answers connection requests with
+// type-3 descriptions, sends jobs and reads the worker's results, counting requests and results.
+class HandMaster
+{
+public:
+  // On port (0: a port the kernel picks).
+  explicit HandMaster(int port = 0) : peer(1, port) {}
+  int port() const { return peer.port(); }
+
+  // Reads the worker's datagrams for at most seconds until a connection request, which gets the
+  // description of identifier; false when none came.
+  bool registerWorker(int identifier, double seconds = 120)
+  {
+    return readUntil(seconds, [&](const Bytes& p) {
+      if (p != Bytes{0xEF, 0x4F})
+        return false;
+      if (answerAs < 0)
+        sendToWorker(description(identifier));
+      return true;
+    });
+  }
+  // A type-3 description: identifier, type 3, buffer size 2, one playout.
+  static Bytes description(int identifier)
+  {
+    Bytes payload;
+    for (int v : {identifier, 3, 2, 1})
+      appendU16(payload, v);
+    return datagramOf({payload});
+  }
+  // The next type-3 result within seconds (its payload), or an empty one.
+  Bytes nextResult(double seconds = 120)
+  {
+    Bytes found;
+    readUntil(seconds, [&](const Bytes& p) {
+      if (!isResult(p))
+        return false;
+      found = p;
+      return true;
+    });
+    return found;
+  }
+  // Reads until `requests` more connection requests came (within seconds, unanswered); false when
+  // they did not.
+  bool awaitRequests(int requests, double seconds = 120)
+  {
+    int seen = 0;
+    return readUntil(seconds, [&](const Bytes& p) { return p == Bytes{0xEF, 0x4F} && ++seen == requests; });
+  }
+  // Reads and counts what is queued now.
+  void drainQueued()
+  {
+    while (readOne(0)) {
+    }
+  }
+  void sendToWorker(const Bytes& datagram) { peer.send(datagram, worker); }
+
+  static bool isResult(const Bytes& p) { return p.size() > 8 && p.size() == 4 + 4 * std::size_t(u32At(p, 0)) + 4 + 4 * cells9; }
+
+  int nbRequests = 0; // connection requests read
+  int nbResults = 0;  // type-3 results read
+  int answerAs = -1;  // when 0 or more, every request read is answered with this identifier
+
+private:
+  // Reads one datagram within ms; counts its payloads; false when none came.
+  bool readOne(int ms, const std::function<bool(const Bytes&)>& stopAt = nullptr, bool* stopped = nullptr)
+  {
+    sockaddr_in from{};
+    const Bytes d = peer.receive(ms, &from);
+    if (d.empty())
+      return false;
+    worker = from;
+    for (const Bytes& p : payloadsOf(d)) {
+      if (p == Bytes{0xEF, 0x4F}) {
+        nbRequests++;
+        if (answerAs >= 0)
+          sendToWorker(description(answerAs));
+      }
+      else if (isResult(p))
+        nbResults++;
+      if (stopAt && stopped && !*stopped && stopAt(p))
+        *stopped = true;
+    }
+    return true;
+  }
+  bool readUntil(double seconds, const std::function<bool(const Bytes&)>& stopAt)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    bool stopped = false;
+    while (!stopped && std::chrono::steady_clock::now() < deadline)
+      readOne(200, stopAt, &stopped);
+    return stopped;
+  }
+
+  FakePeer peer;
+  sockaddr_in worker{};
+};
+
+// Waits (at most three minutes) until the file at path holds text.
+bool fileSays(const std::string& path, const std::string& text)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (countInFile(path, text) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return countInFile(path, text) > 0;
+}
+
+// Sum of the visit counts of a type-3 result.
+long long visitsOf(const Bytes& result)
+{
+  const std::size_t start = 4 + 4 * std::size_t(u32At(result, 0)) + 4;
+  long long visits = 0;
+  for (int k = 0; k < cells9; k++)
+    visits += u32At(result, start + 4 * k);
+  return visits;
+}
+
+} // namespace
+
+// The first move of the 9x9 preset is fixed, not searched: the master still ends its workers'
+// jobs, so that the next, searched move gets the visits of both zelk workers, and no worker
+// floods the master meanwhile.
+TEST(Cluster, AMoveWithoutSearchStopsTheJobsAndTheNextMoveAddsTheWorkersVisits)
+{
+  const TestDirectory scratch("cluster_unsearched");
+  const std::string& dir = scratch.path;
+  const int port = freeUdpPort();
+  std::vector<std::string> command = masterCommand(port);
+  command[std::find(command.begin(), command.end(), "--time") - command.begin() + 1] = "3";
+  GtpProcess engine(command, dir + "/master.err", dir);
+  ASSERT_TRUE(engine.started());
+  ASSERT_TRUE(gtpSuccess(engine.send("name")));
+  ZelkWorker w0(port, dir + "/w0.log", dir), w1(port, dir + "/w1.log", dir);
+  ASSERT_TRUE(w0.started() && w1.started());
+  ASSERT_TRUE(searchUntilLogSays(engine, dir + "/master.err", "We have 2 machines"));
+
+  const int jobsBefore = countInFile(dir + "/w0.log", "gobanKey received") + countInFile(dir + "/w1.log", "gobanKey received");
+  ASSERT_TRUE(gtpSuccess(engine.send("clear_board")));
+  EXPECT_EQ(engine.send("genmove b"), "= E5"); // the fixed first move
+  // Both workers hold the empty board's job; it must end with the move.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (countInFile(dir + "/w0.log", "gobanKey received") + countInFile(dir + "/w1.log", "gobanKey received") <
+             jobsBefore + 2 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(gtpSuccess(engine.send("play w C3")));
+  const int movesBefore = int(addedSimulations(readWholeFile(dir + "/master.err")).size());
+  ASSERT_TRUE(gtpSuccess(engine.send("genmove b")));
+  EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+  EXPECT_EQ(engine.finish(), 0);
+
+  const std::string log = readWholeFile(dir + "/master.err");
+  const std::vector<std::vector<long>> added = addedSimulations(log);
+  ASSERT_EQ(int(added.size()), movesBefore + 1) << log;
+  ASSERT_EQ(added.back().size(), 2u) << log;
+  EXPECT_GT(added.back()[0], 0) << log;
+  EXPECT_GT(added.back()[1], 0) << log;
+  // A worker prints "sentMessages" every 10 results: a few searches a wall second of each move,
+  // not thousands of results.
+  for (const char* worker : {"/w0.log", "/w1.log"})
+    EXPECT_LT(countInFile(dir + worker, "sentMessages"), 100) << readWholeFile(dir + worker);
+}
+
+// The master's side of the same: the job of a move chosen without search is stopped with the move.
+TEST(Cluster, AMoveWithoutSearchEndsTheJobsItSent)
+{
+  const TestDirectory scratch("cluster_unsearched_stop");
+  const int port = freeUdpPort();
+  GtpProcess engine(masterCommand(port), scratch.path + "/master.err", scratch.path);
+  ASSERT_TRUE(engine.started());
+  ASSERT_TRUE(gtpSuccess(engine.send("name")));
+  HandWorker worker(port);
+  ASSERT_TRUE(searchUntilLogSays(engine, scratch.path + "/master.err", "We have 1 machines"));
+  ASSERT_TRUE(gtpSuccess(engine.send("clear_board")));
+  const int jobs = worker.jobsSeen(), stops = worker.stopsSeen();
+  EXPECT_EQ(engine.send("genmove b"), "= E5");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((worker.jobsSeen() == jobs || worker.stopsSeen() == stops) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GT(worker.jobsSeen(), jobs);
+  EXPECT_GT(worker.stopsSeen(), stops);
+  EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+  EXPECT_EQ(engine.finish(), 0);
+}
+
+// A zelk worker given the empty board, on which its preset would play the fixed first move,
+// searches it: every result it sends carries more visits than the one before.
+TEST(Cluster, AWorkerReportsOnlyWhatItSearched)
+{
+  const TestDirectory scratch("cluster_worker_searches");
+  HandMaster master;
+  ZelkWorker worker(master.port(), scratch.path + "/worker.log", scratch.path);
+  ASSERT_TRUE(worker.started());
+  ASSERT_TRUE(master.registerWorker(0));
+  master.sendToWorker(datagramOf({typeThreeJob(emptyBoardKey(), 1)}));
+  long long before = 0;
+  for (int r = 0; r < 4; r++) {
+    const Bytes result = master.nextResult();
+    ASSERT_FALSE(result.empty()) << r << readWholeFile(scratch.path + "/worker.log");
+    EXPECT_EQ(Bytes(result.begin(), result.begin() + emptyBoardKey().size()), emptyBoardKey());
+    EXPECT_GT(visitsOf(result), before) << r;
+    before = visitsOf(result);
+  }
+  master.sendToWorker(datagramOf({{0, 0}}));
+}
+
+// Jobs no master sends, from the master's own address, are refused; the next valid job is
+// answered (a job taken by mistake would have swallowed it: a running job ends on the next message).
+TEST(Cluster, AWorkerRefusesHostileJobsAndAnswersTheNextValidOne)
+{
+  struct Case
+  {
+    const char* what;
+    Bytes datagram;
+  };
+  const Bytes hostileKey = oneStoneKey(40); // never answered
+  Bytes manyWords = {1, 0};
+  appendU32(manyWords, 0x40000000u);
+  Bytes shortKey = {1, 0, 5, 0, 0, 0, 1, 2, 3};
+  Bytes badWords = {1, 0};
+  {
+    const Bytes k = keyBytes({9u | (9u << 5), 0xFFFFFFFFu, 0, 0, 0});
+    badWords.insert(badWords.end(), k.begin(), k.end());
+    appendU32(badWords, 1);
+  }
+  Bytes tenByTen = {1, 0};
+  {
+    const Bytes k = keyBytes({10u | (10u << 5), 0, 0, 0, 0, 0});
+    tenByTen.insert(tenByTen.end(), k.begin(), k.end());
+    appendU32(tenByTen, 1);
+  }
+  Bytes trailing = typeThreeJob(hostileKey, 1);
+  trailing.push_back(0);
+  Bytes noTime = typeThreeJob(hostileKey, 1);
+  noTime.resize(noTime.size() - 4);
+  Bytes valueSeven = typeThreeJob(hostileKey, 1);
+  valueSeven[0] = 7;
+  Bytes countZero = {0xD5, 0x61, 0x00, 0x00};
+  Bytes countTooHigh = datagramOf({typeThreeJob(hostileKey, 1)});
+  countTooHigh[2] = 3;
+  const Case cases[] = {
+      {"empty payload", datagramOf({Bytes{}})},
+      {"one byte", datagramOf({Bytes{1}})},
+      {"datagram count 0", countZero},
+      {"datagram count above its messages", countTooHigh},
+      {"key of 2^30 words", datagramOf({manyWords})},
+      {"key shorter than its count", datagramOf({shortKey})},
+      {"key word out of range", datagramOf({badWords})},
+      {"key of another board size", datagramOf({tenByTen})},
+      {"time 0xFFFFFFFF", datagramOf({typeThreeJob(hostileKey, 0xFFFFFFFFu)})},
+      {"time 3601", datagramOf({typeThreeJob(hostileKey, 3601)})},
+      {"no time", datagramOf({noTime})},
+      {"a byte after the time", datagramOf({trailing})},
+      {"first word 7", datagramOf({valueSeven})},
+  };
+  const TestDirectory scratch("cluster_hostile_jobs");
+  const std::string log = scratch.path + "/worker.log";
+  HandMaster master;
+  ZelkWorker worker(master.port(), log, scratch.path);
+  ASSERT_TRUE(worker.started());
+  ASSERT_TRUE(master.registerWorker(0));
+  int point = 1;
+  for (const Case& c : cases) {
+    master.sendToWorker(c.datagram);
+    const Bytes valid = oneStoneKey(point++);
+    master.sendToWorker(datagramOf({typeThreeJob(valid, 0)}));
+    Bytes result;
+    // Results of the previous case's job may still come; none of the hostile one may.
+    while (!(result = master.nextResult()).empty()) {
+      const Bytes key(result.begin(), result.begin() + valid.size());
+      EXPECT_NE(key, hostileKey) << c.what;
+      if (key == valid)
+        break;
+    }
+    EXPECT_FALSE(result.empty()) << c.what << ": the next valid job was not answered\n" << readWholeFile(log);
+    master.sendToWorker(datagramOf({{0, 0}}));
+  }
+  EXPECT_NE(readWholeFile(log).find("Warning: cluster:"), std::string::npos);
+}
+
+// Malformed datagrams from the master's address queued before its stop are all read at the
+// worker's next check, at most 2 seconds of search apart whatever the job's time: the stop ends
+// the job then, not one search later per datagram.
+TEST(Cluster, AWorkerSeesItsMastersStopBehindJunk)
+{
+  const TestDirectory scratch("cluster_stop_behind_junk");
+  const std::string log = scratch.path + "/worker.log";
+  HandMaster master;
+  ZelkWorker worker(master.port(), log, scratch.path);
+  ASSERT_TRUE(worker.started());
+  ASSERT_TRUE(master.registerWorker(0));
+  master.answerAs = 0; // a master alive while it searches: the worker's checks are answered
+  master.sendToWorker(datagramOf({typeThreeJob(oneStoneKey(1), 3600)}));
+  ASSERT_FALSE(master.nextResult().empty()) << readWholeFile(log);
+  for (int i = 0; i < 200; i++)
+    master.sendToWorker({0xD5, 0x61, 0x00, 0x00});
+  master.sendToWorker(datagramOf({{0, 0}}));
+  const Bytes next = oneStoneKey(2);
+  master.sendToWorker(datagramOf({typeThreeJob(next, 0)}));
+  Bytes result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    result = master.nextResult(1);
+    if (!result.empty() && Bytes(result.begin(), result.begin() + next.size()) == next)
+      break;
+    result.clear();
+  }
+  EXPECT_FALSE(result.empty()) << "the next job was not answered\n" << readWholeFile(log);
+  EXPECT_EQ(countInFile(log, "silent for"), 0) << "a master that answers is not lost";
+  master.sendToWorker(datagramOf({{0, 0}}));
+}
+
+// A worker's master goes away during a job, killed (its socket closed) or silent (it reads
+// nothing): after the silence bound the worker says so once, stops searching and sending results,
+// and asks to register every 3 seconds; a new master on the same port registers it and gets its
+// results.
+TEST(Cluster, AWorkerOutlivesItsMasterQuietlyAndJoinsTheNextOne)
+{
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "silent");
+    const TestDirectory scratch(killed ? "cluster_master_killed" : "cluster_master_silent");
+    const std::string log = scratch.path + "/worker.log";
+    auto first = std::make_unique<HandMaster>();
+    const int port = first->port();
+    ZelkWorker worker(port, log, scratch.path, {"--masterSilence", "2"});
+    ASSERT_TRUE(worker.started());
+    ASSERT_TRUE(first->registerWorker(0));
+    first->sendToWorker(datagramOf({typeThreeJob(emptyBoardKey(), 1)}));
+    ASSERT_FALSE(first->nextResult().empty()) << readWholeFile(log);
+
+    if (killed)
+      first.reset(); // the worker's sends now come back refused
+    ASSERT_TRUE(fileSays(log, "silent for 2 seconds")) << readWholeFile(log);
+    EXPECT_EQ(countInFile(log, "silent for"), 1);
+    std::unique_ptr<HandMaster> next;
+    if (killed) {
+      next = std::make_unique<HandMaster>(port);
+      ASSERT_EQ(next->port(), port);
+    } else {
+      next = std::move(first);
+      next->drainQueued(); // what came before the line
+      next->nbResults = 0;
+    }
+    // Two requests 3 seconds apart, and no result between them or before.
+    ASSERT_TRUE(next->awaitRequests(2)) << readWholeFile(log);
+    EXPECT_EQ(next->nbResults, 0);
+    EXPECT_EQ(countInFile(log, "silent for"), 1);
+
+    ASSERT_TRUE(next->registerWorker(5));
+    ASSERT_TRUE(fileSays(log, "(identifier: 5)")) << readWholeFile(log);
+    next->sendToWorker(datagramOf({typeThreeJob(oneStoneKey(41), 1)}));
+    const Bytes result = next->nextResult();
+    ASSERT_FALSE(result.empty()) << readWholeFile(log);
+    EXPECT_EQ(u32At(result, oneStoneKey(41).size()), 5u); // its new identifier
+    next->sendToWorker(datagramOf({{0, 0}}));
+  }
+}
+
+// With nothing listening on the port, a worker and a book-generation client wait the full 3
+// seconds between connection requests (a refused request is no answer) and say once that no
+// server answers.
+TEST(Cluster, AClientWithoutServerWaitsBetweenRequests)
+{
+  const std::vector<std::vector<std::string>> modes = {{"client"}, {"generateOpening3", "--isServer", "0"}};
+  const TestDirectory scratch("cluster_no_server");
+  for (const std::vector<std::string>& mode : modes) {
+    const int port = freeUdpPort();
+    std::vector<std::string> args = {"--mode", "test", "--9", "--test"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    for (const char* word : {"--serverHostName", "127.0.0.1", "--serverPort"})
+      args.push_back(word);
+    args.push_back(std::to_string(port));
+    const auto start = std::chrono::steady_clock::now();
+    // Watched until its third request, or 60 seconds.
+    const ZelkRun run = runZelk(args, "", scratch.path, 60, StopWhen{"client send connection message", 3});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int requests = occurrencesOf(run.out + run.err, "client send connection message");
+    EXPECT_GE(requests, 1) << mode[0] << run.out << run.err;
+    // Two full waits before the third request.
+    EXPECT_LE(requests, 1 + int(seconds / 3)) << mode[0] << " in " << seconds << " s";
+    EXPECT_LT((run.out + run.err).size(), 5000u) << mode[0];
+    if (requests >= 2) {
+      EXPECT_EQ(occurrencesOf(run.err, "no server answers at 127.0.0.1:" + std::to_string(port)), 1) << run.err;
+    }
+  }
+}
+
+// 2,000 junk datagrams reach a type-3 master while it searches: it reads them as they come, so
+// that the results of its worker still arrive and count.
+TEST(Cluster, AMasterFloodedWithJunkStillCountsItsWorkersResults)
+{
+  const TestDirectory scratch("cluster_junk_flood");
+  const std::string& dir = scratch.path;
+  const int port = freeUdpPort();
+  std::vector<std::string> command = masterCommand(port);
+  command[std::find(command.begin(), command.end(), "--time") - command.begin() + 1] = "3";
+  GtpProcess engine(command, dir + "/master.err", dir);
+  ASSERT_TRUE(engine.started());
+  ASSERT_TRUE(gtpSuccess(engine.send("name")));
+  HandWorker worker(port, 7);
+  ASSERT_TRUE(searchUntilLogSays(engine, dir + "/master.err", "We have 1 machines"));
+  ASSERT_TRUE(gtpSuccess(engine.send("clear_board")));
+  ASSERT_TRUE(gtpSuccess(engine.send("play b E5")));
+
+  // The junk leaves as soon as the move's job has reached the worker, while the master searches;
+  // the worker's results follow it.
+  std::atomic<int> sent{0};
+  const int jobsBefore = worker.jobsSeen();
+  worker.holdAnswers(true);
+  std::thread flood([&]() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (worker.jobsSeen() == jobsBefore && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FakePeer stranger;
+    Bytes junk = datagramOf({Bytes(200, 0x5A)});
+    for (int i = 0; i < 2000; i++, sent++)
+      stranger.send(junk, loopback(port));
+    worker.holdAnswers(false);
+  });
+  const int movesBefore = int(addedSimulations(readWholeFile(dir + "/master.err")).size());
+  const std::string reply = engine.send("genmove w", 180);
+  flood.join();
+  ASSERT_TRUE(gtpSuccess(reply));
+  EXPECT_EQ(sent.load(), 2000);
+  EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+  EXPECT_EQ(engine.finish(), 0);
+
+  const std::string log = readWholeFile(dir + "/master.err");
+  const std::vector<std::vector<long>> added = addedSimulations(log);
+  ASSERT_EQ(int(added.size()), movesBefore + 1) << log;
+  ASSERT_EQ(added.back().size(), 1u);
+  EXPECT_GT(added.back()[0], 0) << log;
+  EXPECT_NE(log.find("message from an unregistered address"), std::string::npos) << log;
 }

@@ -337,7 +337,9 @@ TEST(OpeningServerTest, AWorkerTakesTheJobOfTheEmptyBoardAndKeepsRunning)
   const int polls = occurrences(readWholeFile(serverLog), "server waiting");
   ASSERT_TRUE(waitUntil([&] { return occurrences(readWholeFile(serverLog), "server waiting") >= polls + 3; }, 120));
   EXPECT_TRUE(worker.running()) << readWholeFile(workerLog);
-  EXPECT_EQ(occurrences(readWholeFile(serverLog), "room left"), 1) << "one job of the empty board";
+  // The worker reports what it searches; each report is a message the server takes, but the pool
+  // refuses a second job of the same position.
+  EXPECT_EQ(occurrences(readWholeFile(workerLog), "Black to play"), 1) << "one job of the empty board";
   EXPECT_EQ(readWholeFile(workerLog).find("Assertion"), std::string::npos);
 
   // A second server on the same port cannot start.

@@ -255,4 +255,29 @@ TEST_F(GameExchange, InvalidGamesAreNeitherAddedNorRelayedAndADrawIsNotSent)
   EXPECT_EQ(playing.nbGobans, 0);
 }
 
+// A client streaming games cannot keep the server from its own: one exchange takes a bounded
+// number of messages, the next exchange the rest.
+TEST_F(GameExchange, OneExchangeTakesABoundedNumberOfGames)
+{
+  const int limit = GoExperiments::maxMessagesPerExchange(2);
+  const std::vector<std::string> points = {"A1", "B1", "C1", "D1", "E1", "F1", "G1", "H1", "J1"};
+  std::vector<Bytes> sent;
+  for (int i = 0; i < limit + 5; i++) {
+    const std::string second = points[(i / 9) % 9].substr(0, 1) + "5";
+    sent.push_back(encode({at(points[i % 9].c_str()), at(second.c_str())}, 1.0));
+    a.send(ZelkTest::datagramOf({sent.back()}), ZelkTest::loopback(server->getPort()));
+  }
+  const Bytes own = encode({at("D4")}, -1.0);
+  exchange({at("D4")}, -1.0);
+  std::vector<Bytes> relayed = games(b, limit + 1);
+  ASSERT_EQ(relayed.size(), size_t(limit + 1));
+  EXPECT_EQ(relayed.back(), own);
+  exchange({at("D4")}, -1.0);
+  std::vector<Bytes> rest = games(b, 6);
+  ASSERT_EQ(rest.size(), 6u);
+  relayed.pop_back();
+  relayed.insert(relayed.end(), rest.begin(), rest.end() - 1);
+  EXPECT_EQ(relayed, sent);
+}
+
 } // namespace
