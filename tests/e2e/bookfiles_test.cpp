@@ -164,7 +164,7 @@ TEST(BookFiles, ABookKilledWhileBeingSavedKeepsItsOldText)
   for (std::uint32_t i = 1; i <= 300000; i++) {
     std::uint32_t words[5] = {297, 0, 0, 0, 0};
     for (size_t bit = 0; bit < points.size(); bit++)
-      if ((i >> bit) & 1) {
+      if (bit < 32 && ((i >> bit) & 1)) {
         const int k = points[bit] - 1;
         std::uint32_t weight = 1;
         for (int d = 0; d < k % 20; d++)
