@@ -110,8 +110,9 @@ TEST(BookFiles, ADamagedFileStopsTheModeThatWouldWriteOverItAndIsLeftAsItWas)
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     const std::vector<std::string> told = linesOf(run.err);
     EXPECT_EQ(told.size(), 1u) << run.err;
-    if (!told.empty())
+    if (!told.empty()) {
       EXPECT_EQ(told[0].rfind("zelk: experiment mode " + c.told, 0), 0u) << told[0];
+    }
     EXPECT_EQ(filesOf(scratch.path), before) << "every file is left byte for byte as it was";
   }
 }
