@@ -1,11 +1,8 @@
 // Database3: the book's text file (reader and writer) and the estimated values of its positions.
 
-#include <cctype>
-#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "board/goban_zk.h"

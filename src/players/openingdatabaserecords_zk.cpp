@@ -229,7 +229,6 @@ bool OpeningDatabaseRecords::next(Record& record)
       drop(record, outOfRange);
       continue;
     }
-    report.nbRead++;
     return true;
   }
 }

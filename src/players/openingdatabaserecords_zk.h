@@ -20,7 +20,6 @@ struct OpeningFileReport {
   bool stopped = false;  // reading stopped at the fault: what follows it was not read
   int line = 0;          // line of the first fault, 0 when there is none
   std::string fault;     // the first fault, "" when there is none
-  int nbRead = 0;        // records read with every number in range
   int nbKept = 0;        // records the caller kept
   int nbDropped = 0;     // records dropped for a fault
 

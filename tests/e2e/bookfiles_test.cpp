@@ -110,8 +110,9 @@ TEST(BookFiles, ADamagedFileStopsTheModeThatWouldWriteOverItAndIsLeftAsItWas)
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     const std::vector<std::string> told = linesOf(run.err);
     EXPECT_EQ(told.size(), 1u) << run.err;
-    if (!told.empty())
+    if (!told.empty()) {
       EXPECT_EQ(told[0].rfind("zelk: experiment mode " + c.told, 0), 0u) << told[0];
+    }
     EXPECT_EQ(filesOf(scratch.path), before) << "every file is left byte for byte as it was";
   }
 }
@@ -164,7 +165,7 @@ TEST(BookFiles, ABookKilledWhileBeingSavedKeepsItsOldText)
   for (std::uint32_t i = 1; i <= 300000; i++) {
     std::uint32_t words[5] = {297, 0, 0, 0, 0};
     for (size_t bit = 0; bit < points.size(); bit++)
-      if ((i >> bit) & 1) {
+      if (bit < 32 && ((i >> bit) & 1)) {
         const int k = points[bit] - 1;
         std::uint32_t weight = 1;
         for (int d = 0; d < k % 20; d++)

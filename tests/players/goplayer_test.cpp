@@ -258,8 +258,9 @@ TEST(GoPlayer, KeyAndValueBookFiles)
     EXPECT_EQ(GoPlayer::addToOpeningDatabase(path, table, &report), c.result) << c.text;
     EXPECT_EQ(table.size(), c.entries) << c.text;
     EXPECT_EQ(report.whole, c.result) << c.text;
-    if (!c.fault.empty())
+    if (!c.fault.empty()) {
       EXPECT_NE(report.describe("f").find("f " + c.fault), std::string::npos) << report.describe("f");
+    }
   }
   std::ofstream(path) << "9\n" + record + "25\n";
   GobanKeyTable table;

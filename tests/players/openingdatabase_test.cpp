@@ -433,10 +433,11 @@ TEST_F(BookTest, MalformedFilesAreRefusedOrSkippedWithoutCrash)
     EXPECT_EQ(book.loadFromFile(path("bad"), false, false, &report), test.result);
     EXPECT_EQ(int(book.values.size()), test.entries);
     EXPECT_EQ(report.whole, test.result);
-    if (!test.fault.empty())
+    if (!test.fault.empty()) {
       EXPECT_NE(report.describe("bad").find("bad" + std::string(test.fault[0] == 'l' ? " " : ": ") + test.fault),
                 std::string::npos)
           << report.describe("bad");
+    }
     // A generation mode keeping single games still never keeps a record of no game.
     Database3 generation(9, false);
     generation.loadFromFile(path("bad"), false, true);
