@@ -249,10 +249,9 @@ bool GoExperiments::genOpen2(int argc, char** argv)
     book.clear();
     Goban board(gobanSize, gobanSize);
     player->showTreeSize();
-    int before = 0, after = 0;
-    player->getValueOfPosition(board, before);
     player->generateOneMove(board, timeEpoc);
-    if (player->getValueOfPosition(board, after); after <= before)
+    // A search leaves the root with simulations, whatever the tree limits cut before it.
+    if (int simulations = 0; player->getValueOfPosition(board, simulations), simulations == 0)
       return ExperimentModes::refuse(mode, "the player answered the empty board without searching it");
     GoTools::print("save to database\n");
     player->getTree().addToOpeningDatabase(&book, minimumSave);
