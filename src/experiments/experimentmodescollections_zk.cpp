@@ -10,11 +10,7 @@ namespace {
 bool testYADT(int& argc, char**& argv) { return UnitTests::testYaDTTree(argc, argv); }
 bool testLocalDatabase(int& argc, char**& argv) { return UnitTests::testLocalDatabase(argc, argv); }
 bool testSmallDatabase(int& argc, char**& argv) { return UnitTests::testSmallDatabase(argc, argv); }
-bool generateLocalDatabase(int& argc, char**& argv)
-{
-  GoExperiments::generateLocalDatabase(argc, argv);
-  return true;
-}
+bool generateLocalDatabase(int& argc, char**& argv) { return GoExperiments::generateLocalDatabase(argc, argv); }
 
 bool statisticsOnGames(int& argc, char**& argv) { return GoExperiments::statisticsOnGames(argc, argv); }
 

@@ -3,6 +3,7 @@
 // of an SGF file), handed out one after the other with their set-up positions, and the replay rule
 // of the modes that learn from game collections. Owned by one mode, on the main thread.
 
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -33,6 +34,8 @@ public:
   // not played). Returns the number of moves played.
   using BeforeMove = std::function<bool(const Goban& board, Location move)>;
   static int replay(const GoGame& game, Goban& board, int lastIndex, const BeforeMove& beforeMove);
+  // The last index of the replay rule for option moveNumber: moveNumber + 1, kept within an int.
+  static int lastIndexAfter(int moveNumber) { return moveNumber < INT_MAX ? moveNumber + 1 : INT_MAX; }
 
   int linesUsed = 0; // non-blank lines read
   int gamesRead = 0; // records handed out

@@ -120,16 +120,22 @@ double GeneticProgramming::compareFinders(InterestingMoveFinder* first, Interest
   return matchWinRate(&a, &b, gobanSize, nbGames);
 }
 
-void GeneticProgramming::convertPositions(const char* positionsFile, const char* prefix)
+bool GeneticProgramming::convertPositions(const char* positionsFile, const char* prefix, std::string* why)
 {
   Database3 book(9, false);
   book.loadFromFile(positionsFile, false);
   std::vector<Database3::Key> keys;
   std::vector<Location> numbers;
   book.getAllEntries(keys, numbers);
-  for (size_t i = 0; i < keys.size(); i++)
-    Goban(keys[i]).saveSGF(prefix + GoTools::toString((int)i),
-                           numbers[i] == blackLoses ? "black is losing" : "black is winning");
+  for (size_t i = 0; i < keys.size(); i++) {
+    const std::string name = prefix + GoTools::toString((int)i);
+    if (!Goban(keys[i]).saveSGF(name, numbers[i] == blackLoses ? "black is losing" : "black is winning")) {
+      if (why)
+        *why = name + ".sgf cannot be written";
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace Zelk

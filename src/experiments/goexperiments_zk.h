@@ -74,10 +74,11 @@ bool playAgainstGnugoOld(int argc, char** argv);
 // ================= Position values =================
 // One line of a learning-values file: the value ("%f "), then every point from the top row down
 // as "%i ": 0 empty, else its string's liberties, negative for the opponent of the side to move.
-// append false empties the file first. A file that cannot be opened is skipped.
-void saveLearningResults(const char* fileName, const Goban& goban, double value, bool append);
+// append false empties the file first. false when the line cannot be written.
+bool saveLearningResults(const char* fileName, const Goban& goban, double value, bool append);
 // "generateLearningValues": every position before a move of nbRuns random 9x9 games, valued by the
-// final score (sign of the side to move), into nameOfLearningOuputFile. true.
+// final score (sign of the side to move), into nameOfLearningOuputFile. false, after one line
+// naming the file, when it cannot be written.
 bool generateLearningValues(int argc, char** argv);
 // "generatePositionValues": positions of GNU Go games that GNU Go and the tree-search player both
 // find decided, stored in the book fileName (move 60: white wins, else black). false (message)
@@ -154,7 +155,8 @@ bool rotateDatabase(int argc, char** argv);
 // missing, its size is below 1, the player cannot be built or the output cannot be written.
 bool genOpen(int argc, char** argv);
 // "genOpen2": searches the empty board timeEpoc seconds at a time without end, writing the tree's
-// well-visited moves to the book name after every epoch. false only when refused before it starts.
+// well-visited moves to the book name after every epoch. false when refused: timeEpoc below 1, or
+// a player that answers the empty board without searching it (book, fixed or random first move).
 bool genOpen2(int argc, char** argv);
 
 // ================= Game collections =================
@@ -190,9 +192,9 @@ bool rlTest(int argc, char** argv);
 // "generateLocalDatabase": unless option onlyPlay, teaches a new corner store (corner size
 // cornerSize, 7) every move of the games of the list fileList ("allFiles"), up to the move of
 // index moveNumber + 1 (40) of each, saved as "t2" after the games 0, 2000, ... ("count <n>") and
-// at the end; then shows the three games of "t2" (showLocalDatabaseGames). Stops with a message
-// when the list cannot be opened or cornerSize is not from 1 to 19.
-void generateLocalDatabase(int& argc, char**& argv);
+// at the end; then shows the three games of "t2" (showLocalDatabaseGames). false, after one line,
+// when the list cannot be opened, cornerSize is not from 1 to 19, "t2" cannot be written or read.
+bool generateLocalDatabase(int& argc, char**& argv);
 // Three games from an empty 19x19 board played by the corner store of fileName alone: at each
 // step its moves for the position are printed and one is drawn uniformly and played (the board
 // shown), until it knows none or the drawn move is illegal. false, with a message and no game,

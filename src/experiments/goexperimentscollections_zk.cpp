@@ -190,10 +190,11 @@ bool statisticsOnGames(int argc, char** argv)
   PatternLearning learning;
   DistanceTables distances;
   bool allCounted = false;
+  const int lastIndex = GameListReplay::lastIndexAfter(moveNumber);
   GoGame* game = nullptr;
   Goban board(size, size);
   while (!allCounted && list.next(size, game, board)) {
-    GameListReplay::replay(*game, board, moveNumber + 1, [&](const Goban& position, Location m) {
+    GameListReplay::replay(*game, board, lastIndex, [&](const Goban& position, Location m) {
       tally.n++;
       if (tally.n > maxMoves) {
         allCounted = true;

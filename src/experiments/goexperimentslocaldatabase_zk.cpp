@@ -17,12 +17,13 @@ namespace {
 
 const int localGamesShown = 3;
 
-// Saves database to fileName; a failure is said, the mode goes on.
-void saveOrSay(const LocalPatternsDatabase& database, const char* fileName)
+const char* const generateWord = "generateLocalDatabase";
+
+// Saves database to fileName; false after the refusal naming the file.
+bool saveOrRefuse(const LocalPatternsDatabase& database, const char* fileName)
 {
   std::string why;
-  if (!database.saveToFile(fileName, &why))
-    std::fprintf(stderr, "zelk: %s\n", why.c_str());
+  return database.saveToFile(fileName, &why) || ExperimentModes::refuse(generateWord, why);
 }
 
 } // namespace
@@ -58,7 +59,7 @@ bool showLocalDatabaseGames(const char* fileName)
   return true;
 }
 
-void generateLocalDatabase(int& argc, char**& argv)
+bool generateLocalDatabase(int& argc, char**& argv)
 {
   int onlyPlay = 0, moveNumber = 40, cornerSize = 7;
   std::string fileList = "allFiles";
@@ -67,32 +68,31 @@ void generateLocalDatabase(int& argc, char**& argv)
   findIntOption(argc, argv, "moveNumber", moveNumber);
   findIntOption(argc, argv, "cornerSize", cornerSize);
   if (onlyPlay == 0) {
-    if (cornerSize < 1 || cornerSize > 19) {
-      ExperimentModes::refuse("generateLocalDatabase", "option cornerSize: must be from 1 to 19");
-      return;
-    }
-    GameListReplay list(fileList, "generateLocalDatabase");
-    if (!list.isOpen()) {
-      ExperimentModes::refuse("generateLocalDatabase", "the game list " + fileList + " cannot be opened");
-      return;
-    }
+    if (cornerSize < 1 || cornerSize > 19)
+      return ExperimentModes::refuse(generateWord, "option cornerSize: must be from 1 to 19");
+    GameListReplay list(fileList, generateWord);
+    if (!list.isOpen())
+      return ExperimentModes::refuse(generateWord, "the game list " + fileList + " cannot be opened");
     LocalPatternsDatabase database(19, cornerSize);
+    const int lastIndex = GameListReplay::lastIndexAfter(moveNumber);
     GoGame* game = nullptr;
     Goban board(19, 19);
     while (list.next(19, game, board)) {
-      GameListReplay::replay(*game, board, moveNumber + 1, [&](const Goban& position, Location move) {
+      GameListReplay::replay(*game, board, lastIndex, [&](const Goban& position, Location move) {
         database.addMoveInPosition(position, move, 1.0);
         return true;
       });
       const int gamesBefore = list.gamesRead - 1;
       if (gamesBefore % 2000 == 0) {
         GoTools::print("count %i\n", gamesBefore);
-        saveOrSay(database, "t2");
+        if (!saveOrRefuse(database, "t2"))
+          return false;
       }
     }
-    saveOrSay(database, "t2");
+    if (!saveOrRefuse(database, "t2"))
+      return false;
   }
-  showLocalDatabaseGames("t2");
+  return showLocalDatabaseGames("t2");
 }
 
 } // namespace Zelk::GoExperiments

@@ -19,6 +19,7 @@
 #include "players/openingdatabase_zk.h"
 #include "players/openingdatabaserecords_zk.h"
 #include "search/innermcgoplayer_zk.h"
+#include "search/searchsettings_zk.h"
 
 namespace Zelk {
 
@@ -206,26 +207,58 @@ bool GoExperiments::genOpen(int argc, char** argv)
   return written;
 }
 
+namespace {
+
+// Why player answers the empty board without searching it, naming the option; "" when it searches.
+// The checks follow the order of InnerMCGoPlayer::generateOneMove.
+std::string unsearchedEmptyBoard(InnerMCGoPlayer& player, const Goban& empty)
+{
+  Location move = PASSMOVE;
+  if (player.chooseOpeningMove(empty, move, nullptr))
+    return "option useOpeningDatabase: the opening book answers the empty board";
+  if (player.firstMove(SearchSettings::firstMoveFixed, empty, move)) {
+    if (empty.heightOfGoban == 13 || empty.heightOfGoban == 19)
+      return "option gobanSize: the first move of a 13x13 or 19x19 board is fixed";
+    return "option firstMoveFixed " + std::to_string(SearchSettings::firstMoveFixed) +
+           ": the first move is fixed";
+  }
+  if (SearchSettings::nbMovesRandomAtOpening > 0)
+    return "option nbMovesRandomAtOpening " + std::to_string(SearchSettings::nbMovesRandomAtOpening) +
+           ": the first move is random";
+  return "";
+}
+
+} // namespace
+
 bool GoExperiments::genOpen2(int argc, char** argv)
 {
+  const char* mode = "genOpen2";
   std::string name = "opening";
   int gobanSize = 9, minimumSave = 1000, timeEpoc = 5;
   findStringOption(argc, argv, "name", name);
   findIntOption(argc, argv, "gobanSize", gobanSize);
   findIntOption(argc, argv, "minimumSave", minimumSave);
   findIntOption(argc, argv, "timeEpoc", timeEpoc);
-  if (!ExperimentModes::useBoardSizeOption("genOpen2", gobanSize, 1))
+  if (timeEpoc < 1)
+    return ExperimentModes::refuse(mode, "option timeEpoc: must be at least 1 (seconds of search an epoch)");
+  if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 1))
     return false;
   Database3 book(gobanSize, false);
-  std::unique_ptr<InnerMCGoPlayer> player = ExperimentPlayers::buildSearchPlayer("genOpen2", argc, argv);
+  std::unique_ptr<InnerMCGoPlayer> player = ExperimentPlayers::buildSearchPlayer(mode, argc, argv);
   if (!player)
     return false;
   player->setKomi(7.5);
+  // An epoch whose answer comes without a search would add nothing, over and over.
+  if (const std::string why = unsearchedEmptyBoard(*player, Goban(gobanSize, gobanSize)); !why.empty())
+    return ExperimentModes::refuse(mode, why + ", so the empty board would never be searched");
   for (;;) {
     book.clear();
     Goban board(gobanSize, gobanSize);
     player->showTreeSize();
     player->generateOneMove(board, timeEpoc);
+    // A search leaves the root with simulations, whatever the tree limits cut before it.
+    if (int simulations = 0; player->getValueOfPosition(board, simulations), simulations == 0)
+      return ExperimentModes::refuse(mode, "the player answered the empty board without searching it");
     GoTools::print("save to database\n");
     player->getTree().addToOpeningDatabase(&book, minimumSave);
     book.saveToFile(name.c_str(), true);

@@ -320,8 +320,11 @@ bool rlTest(int argc, char** argv)
     return ExperimentModes::refuse(word, "nbMoyHuman must be at least 1");
   if (simplySavePosition) {
     ExperimentModes::useBoardSize(9);
-    GeneticProgramming::convertPositions("resPositions", "evaluation-positions");
-    return false;
+    if (!storedPositions(word, "resPositions"))
+      return false;
+    if (std::string why; !GeneticProgramming::convertPositions("resPositions", "evaluation-positions", &why))
+      return ExperimentModes::refuse(word, why);
+    return true;
   }
   ExperimentModes::useBoardSize(usePositions ? 9 : gobanSize);
   std::unique_ptr<Database3> positions;

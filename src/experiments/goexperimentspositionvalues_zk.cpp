@@ -1,7 +1,9 @@
 // The position-value modes: random games written position by position to a learning-values file,
 // positions of GNU Go games that two referees find decided, and every position of tree-search
 // self-play games with the player's winning probability, both stored as opening books.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -83,11 +85,11 @@ int libertiesAt(const Goban& goban, Location stone)
 
 } // namespace
 
-void GoExperiments::saveLearningResults(const char* fileName, const Goban& goban, double value, bool append)
+bool GoExperiments::saveLearningResults(const char* fileName, const Goban& goban, double value, bool append)
 {
   FILE* file = std::fopen(fileName, append ? "a" : "w");
   if (!file)
-    return;
+    return false;
   const StoneColor toMove = goban.isBlacksTurn() ? BLACK : WHITE;
   std::fprintf(file, "%f ", value);
   for (int row = 0; row < goban.heightOfGoban; row++)
@@ -100,7 +102,8 @@ void GoExperiments::saveLearningResults(const char* fileName, const Goban& goban
       std::fprintf(file, "%i ", code);
     }
   std::fprintf(file, "\n");
-  std::fclose(file);
+  const bool written = !std::ferror(file);
+  return std::fclose(file) == 0 && written;
 }
 
 bool GoExperiments::generateLearningValues(int argc, char** argv)
@@ -132,7 +135,10 @@ bool GoExperiments::generateLearningValues(int argc, char** argv)
     player.gameFinished(score);
     double value = score;
     for (const Goban& position : positions) {
-      saveLearningResults(fileName.c_str(), position, value, !first);
+      if (!saveLearningResults(fileName.c_str(), position, value, !first))
+        return ExperimentModes::refuse("generateLearningValues",
+                                       "the learning-values file " + fileName + " cannot be written (" +
+                                           std::strerror(errno) + ")");
       first = false;
       value = -value;
     }

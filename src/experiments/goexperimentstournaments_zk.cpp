@@ -73,7 +73,8 @@ std::string describe(const std::vector<std::string>& names, double komi, double 
 }
 
 // Runs tournament, prints the tables and the summary, writes the result file whole and prints the
-// CPU time. false when a child engine did not start (no game played).
+// CPU time. false when a child engine did not start (no game played) or the shared GNU Go failed
+// (the games played are reported).
 bool playAndReport(const char* mode, Tournament& tournament, int size, int display, bool saveGames,
                    const std::string& prefix, const std::string& description, const std::string& suffix)
 {
@@ -90,6 +91,8 @@ bool playAndReport(const char* mode, Tournament& tournament, int size, int displ
   ResultFile::write("outputZelk" + description + suffix,
                     description + firstLine + suffix + "\n" + results.tablesText() + summary, false);
   GoTools::print("time taken : %f\n", tournament.getTime());
+  if (!tournament.stopCause.empty())
+    return ExperimentModes::refuse(mode, tournament.stopCause);
   return true;
 }
 

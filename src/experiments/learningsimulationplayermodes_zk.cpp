@@ -10,6 +10,7 @@
 
 #include "board/goban_zk.h"
 #include "experiments/experimentmode_zk.h"
+#include "experiments/experimentplayers_zk.h"
 #include "experiments/gamelistreplay_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
@@ -217,6 +218,8 @@ bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
     auto gnugo = std::make_unique<GTPGoPlayer>("gnugo", "");
     gnugo->setTimeMode(true);
     gnugo->setMoveChoice(1);
+    if (!ExperimentPlayers::checkChildStarted(playerWord, *gnugo))
+      return false;
     player = std::move(gnugo);
   } else {
     if (const std::string why = GoExperiments::playerConfigurationError(argc, argv); !why.empty())
@@ -243,6 +246,12 @@ bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
       const Goban recorded(position);
       const Location negative = recorded.randomOutOneMove(randomModeComp);
       const Location positive = player->playOneMove(-1, position, 0.0);
+      if (positive < 0) {
+        const auto* child = dynamic_cast<const GTPGoPlayer*>(player.get());
+        return refuse("the player " + playerName + " gave no move in run " + std::to_string(run) +
+                      (child ? " (" + child->failureCause() + ")" : std::string()) +
+                      "; the runs before it are written");
+      }
       if (!onlyNear || isNearLastMove(recorded, positive)) {
         examples.positives.push_back(recorded);
         examples.negatives.push_back(recorded);

@@ -125,11 +125,11 @@ double Tournament::match(GoPlayer* black, GoPlayer* white, int size, double blac
   return score;
 }
 
-void Tournament::reportGame(int number, int total, int black, int white, double score, int moves,
+void Tournament::reportGame(long long number, long long total, int black, int white, double score, int moves,
                             double seconds) const
 {
   const std::string outcome = std::isnan(score) ? "left out (no score)" : resultWord(score, komi);
-  std::fprintf(stderr, "game %i of %i: Black (%i)%s, White (%i)%s: %s, %i moves, %.1f s\n", number, total, black,
+  std::fprintf(stderr, "game %lld of %lld: Black (%i)%s, White (%i)%s: %s, %i moves, %.1f s\n", number, total, black,
                names[black].c_str(), white, names[white].c_str(), outcome.c_str(), moves, seconds);
   std::fflush(stderr);
 }
@@ -137,6 +137,7 @@ void Tournament::reportGame(int number, int total, int black, int white, double 
 Results Tournament::play(int size, int display, bool saveGames, std::string prefix)
 {
   clearGames();
+  stopCause.clear();
   if (names.size() != factories.size()) {
     std::string ignored; // a child that does not start has its games left out
     preparePlayers(ignored);
@@ -145,12 +146,12 @@ Results Tournament::play(int size, int display, bool saveGames, std::string pref
   Results results(names, komi);
   const int nbPlayers = (int)factories.size();
   const int perRepetition = handicap > 0 ? nbPlayers * (nbPlayers - 1) / 2 : nbPlayers * (nbPlayers - 1);
-  const int total = nbRuns > 0 ? nbRuns * perRepetition : 0;
+  const long long total = nbRuns > 0 ? (long long)nbRuns * perRepetition : 0;
   GoPlayer* sharedGnugo = nullptr;
-  int number = 0;
-  for (int r = 0; r < nbRuns; r++)
-    for (int k = 0; k < nbPlayers; k++)
-      for (int l = 0; l < nbPlayers; l++) {
+  long long number = 0;
+  for (int r = 0; r < nbRuns && stopCause.empty(); r++)
+    for (int k = 0; k < nbPlayers && stopCause.empty(); k++)
+      for (int l = 0; l < nbPlayers && stopCause.empty(); l++) {
         if (l == k || (handicap > 0 && k > l))
           continue;
         GoPlayer* players[2];
@@ -178,6 +179,10 @@ Results Tournament::play(int size, int display, bool saveGames, std::string pref
         for (GoPlayer* player : {black, white})
           if (player != sharedGnugo)
             delete player;
+        // A failed child stays failed: every later game with it would be left out too.
+        if (auto* child = dynamic_cast<GTPGoPlayer*>(sharedGnugo); child && child->hasFailed())
+          GoTools::toString(stopCause, "GNU Go failed in game %lld of %lld (%s); the later games are not played",
+                            number, total, child->failureCause().c_str());
         if (std::isnan(score))
           continue;
         gameEntries.back().black = k;

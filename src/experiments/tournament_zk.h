@@ -48,7 +48,8 @@ public:
   // lower number Black). display > 0 shows every move, >= 0 the tables after every game; every
   // game prints one progress line on standard error. A game left out enters no table and no file.
   // With saveGames each game is saved as it ends. Names come from preparePlayers (run here when
-  // names is not yet complete).
+  // names is not yet complete). When the GNU Go child shared by all games fails, the schedule stops
+  // after the game it left out and stopCause says so.
   Results play(int size, int display, bool saveGames, std::string prefix);
   // Saves the record of the game with i as Black and j as White in repetition index, when it was
   // played (a game left out has none): "<name i>_VS_<name j>_<result>_<time i>__<time j>_<index>_
@@ -75,6 +76,7 @@ public:
   double maxNbSimulationsPerMove;          // referee: cap of a move's budget
   double maxBeginning;                     // referee (mode 3): cap at move 0
   int numMoveBeginning;                    // referee (mode 3): move where the cap is full
+  std::string stopCause;                   // why the last play stopped before its schedule ended; "" if not
 
 private:
   // Who played a stored record and when; -1 for a match played outside play.
@@ -87,7 +89,8 @@ private:
     std::string fileName; // without ".sgf"; empty until first saved
   };
   // The one-line report of a finished (or left out) game on standard error, never silenced.
-  void reportGame(int number, int total, int black, int white, double score, int moves, double seconds) const;
+  void reportGame(long long number, long long total, int black, int white, double score, int moves,
+                  double seconds) const;
 
   std::vector<GameEntry> gameEntries; // one per record of allGames, same order
 };

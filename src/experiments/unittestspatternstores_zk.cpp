@@ -144,6 +144,8 @@ bool UnitTests::testYaDTTree(int argc, char** argv)
   }
   const int n = int(examples.size());
   GoTools::print("data loaded %i\n", n);
+  if (n == 0)
+    return ExperimentModes::refuse("testYADT", fileName2 + ": holds no example");
   CPUTimer timer;
   double error = 0;
   for (int pass = 0; pass < 100; pass++)

@@ -121,7 +121,8 @@ public:
   // / 2 games per colour on empty gobanSize boards. Leaves both filters installed.
   double compareFinders(InterestingMoveFinder* first, InterestingMoveFinder* second, int nbGames);
   // Writes each stored position of a 9x9 book file as prefix<i>.sgf, named by its known result.
-  static void convertPositions(const char* positionsFile, const char* prefix);
+  // false, with the file in *why when given, at the first record that cannot be written.
+  static bool convertPositions(const char* positionsFile, const char* prefix, std::string* why = nullptr);
   // Stands in for an outside genetic-programming library's search: does nothing.
   static void optimizeWithBeagle(int, char**, int, int) {}
 };

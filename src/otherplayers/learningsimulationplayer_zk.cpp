@@ -15,6 +15,19 @@ using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 File openFile(const std::string& name, const char* mode) { return File(std::fopen(name.c_str(), mode), std::fclose); }
 
+// The point at which the board vector of getRepresentation3 in frame symmetry shows location: the
+// vector holds at (row, column) the state of completeSymmetry(symmetry, (row, column)).
+Location placeInFrame(const Goban& position, int symmetry, Location location)
+{
+  for (int row = 0; row < position.heightOfGoban; row++)
+    for (int column = 0; column < position.widthOfGoban; column++) {
+      const Location place = position.indexOnArray(row, column);
+      if (position.completeSymmetry(symmetry, place) == location)
+        return place;
+    }
+  return location;
+}
+
 bool cannotWrite(const std::string& name)
 {
   std::fprintf(stderr, "zelk: the learning file %s cannot be written\n", name.c_str());
@@ -92,8 +105,8 @@ void LearningSimulationPlayer::saveOneResult(FILE* file, const std::vector<Goban
   if (typeOfRepresentation == 2) {
     const int symmetry = values.back();
     values.pop_back();
-    const Location image = position.completeSymmetry(7 - symmetry, allMoves[index]);
-    theClass = position.row(image) + position.column(image) * position.widthOfGoban;
+    const Location place = placeInFrame(position, symmetry, allMoves[index]);
+    theClass = position.row(place) + position.column(place) * position.widthOfGoban;
   }
   const char separator = arff ? ' ' : ',';
   for (int v : values)

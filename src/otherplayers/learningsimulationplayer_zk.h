@@ -31,7 +31,8 @@ public:
   // getLocationRepresentation2, type 2 the whole board with the symmetry number appended.
   std::vector<int> getRepresentation(const Goban& position, const std::vector<int>& allMoves, int index) const;
   // One example per position (a pass gives none), allGobans[i] the position of allMoves[i] (same
-  // lengths), class value (types 0 and 1) or the move (type 2). Without append the output starts
+  // lengths), class value (types 0 and 1) or the move (type 2: row + column * width of its place in
+  // the frame the board vector is written in). Without append the output starts
   // afresh with its header (ARFF file, or names file and an emptied data file). false, with the
   // file named on standard error, when a file cannot be written.
   bool saveAllResults(const char* fileName, const std::vector<Goban>& allGobans, const std::vector<int>& allMoves,

@@ -125,6 +125,7 @@ TEST_F(OptimisationModes, RlTestConvertsOrScoresTheStoredPositions)
 {
   writePositions();
   const ZelkRun convert = mode({"rlTest", "--simplySavePosition", "1"});
+  EXPECT_EQ(convert.status, 0) << convert.err;
   EXPECT_TRUE(std::filesystem::exists(scratch.path + "/evaluation-positions0.sgf")) << convert.err;
   EXPECT_TRUE(std::filesystem::exists(scratch.path + "/evaluation-positions1.sgf")) << convert.err;
   EXPECT_FALSE(std::filesystem::exists(scratch.path + "/evaluation-positions2.sgf"));

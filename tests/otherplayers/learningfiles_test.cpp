@@ -145,3 +145,49 @@ TEST_F(LearningFilesTest, SettingsThatDescribeNoExampleAndAFileThatCannotBeWritt
   EXPECT_FALSE(LearningSimulationPlayer(3, 0).saveAllResults(missing.c_str(), positions, moves, 1.0, false, false));
   EXPECT_FALSE(LearningSimulationPlayer(3, 0).saveAllResults(missing.c_str(), positions, moves, 1.0, true, true));
 }
+
+// The whole-board class names the move's place in the frame the board vector is written in, as
+// row + column * width, rows from the top.
+TEST_F(LearningFilesTest, TheWholeBoardClassIsTheMovesPlaceInTheFeaturesFrame)
+{
+  const LearningSimulationPlayer board(9, 2);
+  struct Case
+  {
+    const char* what;
+    std::vector<const char*> played; // before the example's move
+    const char* move;
+    int symmetryIsZero;              // 1: the board's own frame
+    int theClass;
+  };
+  const Case cases[] = {
+      // Every frame of the empty board is the same: the first, the board's own. B9 is row 0, column 1.
+      {"black B9 on the empty board", {}, "B9", 1, 9},
+      {"black J1 on the empty board", {}, "J1", 1, 8 + 8 * 9},
+      // A lone black stone on A9, white to play: the smallest vector shows it last, at row 8 and
+      // column 8; B8, on the diagonal through A9, then stands at row 7 and column 7.
+      //   A B C            frame:  . . .
+      // 9 X . .                    . O .
+      // 8 . O .                    . . X
+      {"white B8 next to black A9", {"A9"}, "B8", 0, 7 + 7 * 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Goban position(9, 9);
+    playAll(position, c.played);
+    const std::vector<Goban> positions = {position};
+    const std::vector<int> moves = {at(position, c.move)};
+    EXPECT_EQ(board.getRepresentation(position, moves, 0).back() == 0, c.symmetryIsZero == 1);
+    const std::string name = scratch.path + "/whole";
+    ASSERT_TRUE(board.saveAllResults(name.c_str(), positions, moves, 1.0, false, false));
+    const std::vector<std::string> data = linesOf(readWholeFile(name + ".data"));
+    ASSERT_EQ(data.size(), 1u);
+    const std::vector<std::string> values = split(data[0], ',');
+    ASSERT_EQ(values.size(), 163u);
+    EXPECT_EQ(std::stoi(values.back()), c.theClass);
+    // In the features the move's place is empty and, after a stone, the stone shows at (8, 8).
+    const int row = c.theClass % 9, column = c.theClass / 9;
+    EXPECT_EQ(values[row * 9 + column], "0");
+    if (!c.played.empty())
+      EXPECT_EQ(values[8 * 9 + 8], "2") << "black's stone, seen from white";
+  }
+}
