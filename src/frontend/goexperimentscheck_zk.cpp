@@ -241,6 +241,9 @@ std::string environmentError(int argc, char** argv)
   for (const char* real : {"komi", "time", "timeMultiplier", "timeShift"})
     if (!std::isfinite(doubleOption(argc, argv, real, 0.0)))
       return refusal(real, "must be a finite number");
+  // The bound of the GTP command komi; the playouts count the komi in whole points.
+  if (std::fabs(doubleOption(argc, argv, "komi", 7.5)) > 10000)
+    return refusal("komi", "must be from -10000 to 10000");
   if (doubleOption(argc, argv, "timeDivider", 14.0) <= 0)
     return refusal("timeDivider", "must be positive (the remaining time is divided by it)");
   const int history = intOption(argc, argv, "historySizeForPrecomputed", 10);
@@ -334,6 +337,16 @@ std::string playerConfigurationError(int argc, char** argv)
         "addKomiAlpha", "winLimitIncreaseKomi", "winLimitDecreaseKomi", "alphaSame", "alphaOther"})
     if (!std::isfinite(doubleOption(argc, argv, real, 0.0)))
       return refusal(real, "must be a finite number");
+  // The komi added in the opening goes from addKomiMin to addKomiMax as the share of free points
+  // (from 0 to 1) raised to addKomiAlpha; the playouts count it in whole points, like the komi.
+  for (const char* bound : {"addKomiMax", "addKomiMin"})
+    if (std::fabs(doubleOption(argc, argv, bound, 0.0)) > 10000)
+      return refusal(bound, "must be from -10000 to 10000, like the komi");
+  if (doubleOption(argc, argv, "addKomiAlpha", 1.0) < 0)
+    return refusal("addKomiAlpha", "must not be negative (a power of the share of free points)");
+  // The exponent of formula 8 is 1 / (relativeDepthMax - depth + 1) above that depth.
+  if (intOption(argc, argv, "relativeDepthMax", 0) > 2 * 19 * 19)
+    return refusal("relativeDepthMax", "must be at most 722, the length of the longest game");
   // One bin per point of margin between the two bounds, and one beyond each.
   if (intOption(argc, argv, "autoKomiMode", 0) == 1) {
     const long long span =

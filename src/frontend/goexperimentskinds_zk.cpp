@@ -319,6 +319,12 @@ std::string otherPlayersConfigurationError(int argc, char** argv)
     if (patternSize <= 0 || patternSize % 2 == 0 || patternSize > 19)
       return refusal("patternSize", "the window side must be odd, from 1 to 19 (the largest board)");
   }
+  if (kind == "RandomGoPlayerNear" || kind == "MinimaxPlayerNearRandom" || kind == "InnerMCGoPlayer3") {
+    // A number of free points (its sign says on which side of it the moves are random).
+    const int threshold = o.i("thresholdRandom", 20);
+    if (threshold < -19 * 19 || threshold > 19 * 19)
+      return refusal("thresholdRandom", "must be from -361 to 361, the points of the largest board");
+  }
   if (kind == "Zone") {
     const int chooseZoneMode = o.i("chooseZoneMode", 0);
     if (chooseZoneMode != 0 && chooseZoneMode != 1)

@@ -242,6 +242,9 @@ const std::vector<Row>& sweepTable()
       // Other player kinds.
       {"patternSize", I, S, {"--player", "RandomGoPlayerNear"}, {"0", "-1", "4", "19", "21", "46341", "2147483647"}},
       {"thresholdRandom", I, S, {"--player", "RandomGoPlayerNear"}},
+      {"thresholdRandom", I, S, {"--player", "RandomGoPlayerNear"}, {"361", "-361", "362"}},
+      {"komi", R, P},
+      {"komi", R, P, {}, {"10000", "-10000", "10001"}},
       {"patternSize", I, S, {"--player", "InnerMCGoPlayer3"}, {"21", "46341"}},
       {"patternSize", I, S, {"--player", "MinimaxPlayerNearRandom"}, {"21", "46341"}},
       {"depth", I, S, {"--player", "MinimaxPlayerNearRandom"}, {"0", "-1", "723", "2147483647"}},
