@@ -114,6 +114,11 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
     return refusal("coefTwice", "the weight of the brothers' credits (updateFormula 2) must be from 0 to 1");
   if (formula == 8 && !isWeight(doubleOption(argc, argv, "coefTwice", 0.0)))
     return refusal("coefTwice", "the share of the capture value in a credit (updateFormula 8) must be from 0 to 1");
+  // The territory estimate mixes each point's owner with the reference node's average owner.
+  if (intOption(argc, argv, "useEndTerritories", 0) != 0 &&
+      !isWeight(doubleOption(argc, argv, "coefForTerritoryScore", 0.0)))
+    return refusal("coefForTerritoryScore",
+                   "the share of the average owners in the territory estimate (useEndTerritories) must be from 0 to 1");
   // Numbers of simulations, compared as ints.
   for (const char* threshold : {"coefForTerritoryScore", "betaForTerritoryScore"})
     if (std::fabs(doubleOption(argc, argv, threshold, 0.0)) > 2147483647.0)

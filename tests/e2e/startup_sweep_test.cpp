@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,7 +87,8 @@ const std::vector<Row>& sweepTable()
       {"bias2", R, P},
       {"coefBonusAMAF", R, P},
       {"biasInAMAFCoef", R, P},
-      {"powTerritoriesBonus", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1", "--interestingMoveMode", "1000"}},
+      {"powTerritoriesBonus", R, C,
+       {"--useFastBoard", "0", "--useEndTerritories", "1", "--interestingMoveMode", "1000"}},
       {"movingConstantSpeed", R, P},
       {"movingConstantMode", I, P},
       {"keepBonusNbSimulations", I, P},
@@ -153,7 +152,11 @@ const std::vector<Row>& sweepTable()
       {"coefForTerritoryScore", R, C, {"--updateFormula", "4"}},
       {"coefForTerritoryScore", R, C, {"--updateFormula", "8", "--coefTwice", "0.5"}},
       {"coefForTerritoryScore", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1"}},
-      {"betaForTerritoryScore", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1", "--coefForTerritoryScore", "1000"}},
+      {"coefForTerritoryScore", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1"}, {"0.5", "1", "1000"}},
+      {"coefForTerritoryScore", R, C, {"--updateFormula", "12"}, {"1000", "1e9", "1e300"}},
+      {"betaForTerritoryScore", R, C,
+       {"--useFastBoard", "0", "--useEndTerritories", "1", "--coefForTerritoryScore", "0.5"}},
+      {"betaForTerritoryScore", R, C, {"--updateFormula", "12", "--coefForTerritoryScore", "1000"}},
       {"lambdaForAMAF", R, C, {"--updateFormula", "5"}},
       {"lambdaForAMAF", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1"}},
       {"lambdaForAMAF2", R, C, {"--updateFormula", "3"}},
@@ -308,7 +311,8 @@ std::vector<Case> sweepCases()
   return cases;
 }
 
-// A 9x9 position with an atari and a capture to answer; the engine then plays both colours.
+// A 9x9 position whose last move captured a stone (its point is a suicide for white); the engine
+// then plays both colours.
 const std::vector<std::string> fixtureMoves = {"b E5", "w D5", "b D4", "w E4", "b F4", "w C4", "b E3"};
 
 std::string sessionInput()
