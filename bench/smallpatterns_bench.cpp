@@ -14,8 +14,8 @@
 
 #include "board/goban_zk.h"
 #include "board/gobanlocation_zk.h"
-#include "board/smallpatternsdatabase_zk.h"
 #include "foundations/cputimer_zk.h"
+#include "knowledge/smallpatternsdatabase_zk.h"
 #include "knowledge/spdecisiontree_zk.h"
 
 using namespace Zelk;

@@ -2,7 +2,6 @@
 // the statics defined with the class.
 #include "board/goban_zk.h"
 
-#include "board/smallpatternsdatabase_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
 
@@ -21,17 +20,6 @@ int thresholdRandomSwitch = 30;
 int thresholdSelfAtari = 2;
 
 std::vector<std::uint32_t> Goban::powersOfThree;
-
-SmallPatternsDatabase::SmallPatternsDatabase() : tree(nullptr), treeDeleter(nullptr) {}
-
-SmallPatternsDatabase::~SmallPatternsDatabase()
-{
-  if (tree != nullptr && treeDeleter != nullptr)
-    treeDeleter(tree);
-  tree = nullptr;
-}
-
-SmallPatternsDatabase smallPatternsDatabase;
 
 // ---------------------------------------------------------------------------------------------
 // Construction, copy and release

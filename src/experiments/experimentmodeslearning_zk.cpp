@@ -1,7 +1,7 @@
 // Rows of pattern learning and of the filter and policy optimisation.
 #include "experiments/experimentmode_zk.h"
+#include "experiments/geneticprogrammingmatches_zk.h"
 #include "experiments/goexperiments_zk.h"
-#include "knowledge/geneticprogramming_zk.h"
 
 namespace Zelk {
 
@@ -11,7 +11,7 @@ bool gpOptimization(int& argc, char**& argv) { return GoExperiments::gpOptimizat
 bool probasOptimization(int& argc, char**& argv) { return GoExperiments::probasOptimization(argc, argv); }
 bool compareRandomModes(int& argc, char**& argv) { return GoExperiments::compareRandomModes(argc, argv); }
 bool rlTest(int& argc, char**& argv) { return GoExperiments::rlTest(argc, argv); }
-bool learnPatterns(int& argc, char**& argv) { return GeneticProgramming::learnPatterns(argc, argv); }
+bool learnPatterns(int& argc, char**& argv) { return GeneticProgrammingMatches::learnPatterns(argc, argv); }
 
 const ExperimentMode rows[] = {
     {43, "gpOptimization", gpOptimization},

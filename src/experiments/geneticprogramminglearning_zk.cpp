@@ -1,6 +1,8 @@
-// GeneticProgramming::learnPatterns, the mode "learnPatterns": learns the 3x3 pattern statistics
-// from the first stored position, then compares how well the learned-pattern policy and two fixed
-// policies predict the known results of the stored positions. Main thread only.
+// GeneticProgrammingMatches::learnPatterns, the mode "learnPatterns": learns the 3x3 pattern
+// statistics from the first stored position, then compares how well the learned-pattern policy and
+// two fixed policies predict the known results of the stored positions. Main thread only.
+#include "experiments/geneticprogrammingmatches_zk.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@ double blackWinRate(GoPlayer* player, const Goban& position, int games)
 
 } // namespace
 
-bool GeneticProgramming::learnPatterns(int argc, char** argv)
+bool GeneticProgrammingMatches::learnPatterns(int argc, char** argv)
 {
   const char* word = "learnPatterns";
   int nbMoy = 1000, learningTime = 10000, learningType = 1, nbPositions = 10, retry = 0, loadPatterns = 0;
@@ -47,7 +49,7 @@ bool GeneticProgramming::learnPatterns(int argc, char** argv)
     return ExperimentModes::refuse(word, "nbMoy must be at least 1");
   if (nbPositions < 1)
     return ExperimentModes::refuse(word, "nbPositions must be at least 1");
-  if (learningTime > 0 && !hasSuccessRule(learningType))
+  if (learningTime > 0 && !GeneticProgramming::hasSuccessRule(learningType))
     return ExperimentModes::refuse(word, "learningType " + std::to_string(learningType) + " has no success rule");
 
   ExperimentModes::useBoardSize(9);
@@ -58,18 +60,18 @@ bool GeneticProgramming::learnPatterns(int argc, char** argv)
   book.getAllEntries(keys, numbers);
   if (keys.empty())
     return ExperimentModes::refuse(word, "the positions file \"resPositions\" is missing or holds no position");
-  resetPatternTables(9, 9);
+  GeneticProgramming::resetPatternTables(9, 9);
 
   RandomGoPlayer oldPlayer(2015445, 7.5), plainPlayer(0, 7.5);
   PlayoutSettings::successThresholdForInterestingMoves = interesting;
   PlayoutSettings::successThresholdForNonInterestingMoves = nonInteresting;
   PlayoutSettings::retryForNonInterestingMoves = retry;
   // A statistics file read in part would be written over by the tables learnt here.
-  if (std::string why; loadPatterns != 0 && !loadPatternSuccesses("patterns", 9, 9, &why))
+  if (std::string why; loadPatterns != 0 && !GeneticProgramming::loadPatternSuccesses("patterns", 9, 9, &why))
     return ExperimentModes::refuse(word, "option loadPatterns: " + why + "; the file is left as it is");
 
   const std::vector<int> results(numbers.begin(), numbers.end());
-  estimatePatternErrors(keys, results, learningType, learningTime, nbMoy, 1000);
+  GeneticProgramming::estimatePatternErrors(keys, results, learningType, learningTime, nbMoy, 1000);
 
   double oldSum = 0, plainSum = 0, learnedSum = 0;
   const int start = learningType == 4 ? nbPositions : 0, end = learningType == 4 ? 2 * nbPositions : nbPositions;
@@ -81,14 +83,15 @@ bool GeneticProgramming::learnPatterns(int argc, char** argv)
     const double oldRate = blackWinRate(&oldPlayer, position, nbMoy);
     const double plainRate = blackWinRate(&plainPlayer, position, nbMoy);
     if (learningType == 4)
-      resetPatternTables(9, 9);
-    learnedSum += estimatePatternValues(position, known, false, learningType, nbMoy, nbMoy, 1000);
+      GeneticProgramming::resetPatternTables(9, 9);
+    learnedSum +=
+        GeneticProgramming::estimatePatternValues(position, known, false, learningType, nbMoy, nbMoy, 1000);
     oldSum += (oldRate - known) * (oldRate - known);
     plainSum += (plainRate - known) * (plainRate - known);
   }
   GoTools::print("results old: %f (%f), new %f\n", std::sqrt(oldSum / nbPositions), std::sqrt(plainSum / nbPositions),
                  std::sqrt(learnedSum / nbPositions));
-  savePatternSuccesses("patterns");
+  GeneticProgramming::savePatternSuccesses("patterns");
   return true;
 }
 

@@ -1,19 +1,20 @@
-// GeneticProgramming, fitness by games: players, evaluators, playout policies, probability vectors
-// and move filters, over the stored positions or in a match against a reference policy; the
-// comparison of two filters and the export of the stored positions as SGF files. Defined here,
-// above the match referee and the players they use; the class is declared in src/knowledge.
+// GeneticProgrammingMatches, fitness by games: players, evaluators, playout policies, probability
+// vectors and move filters, over the stored positions or in a match against a reference policy;
+// the comparison of two filters and the export of the stored positions as SGF files.
+#include "experiments/geneticprogrammingmatches_zk.h"
+
 #include <string>
 #include <vector>
 
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
-#include "playout/interestingmovefinder_zk.h"
 #include "knowledge/interestingprobas_zk.h"
 #include "otherplayers/mcscoreevaluator_zk.h"
 #include "otherplayers/randomgoplayer_zk.h"
 #include "players/openingdatabase_zk.h"
 #include "players/scoreevaluator_zk.h"
+#include "playout/interestingmovefinder_zk.h"
 #include "playout/playoutsettings_zk.h"
 #include "tree/nodesequence_zk.h"
 
@@ -56,7 +57,7 @@ double matchWinRate(GoPlayer* a, GoPlayer* b, int gobanSize, int nbGames)
 
 } // namespace
 
-double GeneticProgramming::evaluate(GoPlayer* player)
+double GeneticProgrammingMatches::evaluate(GoPlayer* player)
 {
   if (!positions)
     return 0;
@@ -68,10 +69,10 @@ double GeneticProgramming::evaluate(GoPlayer* player)
     const Goban position(keys[i]);
     errors.push_back(positionError(position, numbers[i], (int)i, blackWinRate(player, player, position, nbMoy)));
   }
-  return fitnessOfErrors(errors, useMedian);
+  return GeneticProgramming::fitnessOfErrors(errors, useMedian);
 }
 
-double GeneticProgramming::evaluate(ScoreEvaluator* evaluator)
+double GeneticProgrammingMatches::evaluate(ScoreEvaluator* evaluator)
 {
   if (!positions)
     return 0;
@@ -88,10 +89,10 @@ double GeneticProgramming::evaluate(ScoreEvaluator* evaluator)
       blackWins += evaluator->evaluate(position, path) > matchKomi;
     errors.push_back(positionError(position, numbers[i], (int)i, double(blackWins) / nbMoy));
   }
-  return fitnessOfErrors(errors, useMedian);
+  return GeneticProgramming::fitnessOfErrors(errors, useMedian);
 }
 
-double GeneticProgramming::evaluateRandomMode(int mode)
+double GeneticProgrammingMatches::evaluateRandomMode(int mode)
 {
   RandomGoPlayer candidate(mode, matchKomi);
   if (positions)
@@ -100,19 +101,20 @@ double GeneticProgramming::evaluateRandomMode(int mode)
   return matchWinRate(&candidate, &reference, gobanSize, nbMoy);
 }
 
-double GeneticProgramming::evaluateProbas(InterestingProbas* probas)
+double GeneticProgrammingMatches::evaluateProbas(InterestingProbas* probas)
 {
   PlayoutSettings::probabilitiesOfinterestingMovesStatic = probas->probabilities;
   return evaluateRandomMode(44987);
 }
 
-double GeneticProgramming::evaluateFinder(InterestingMoveFinder* finder)
+double GeneticProgrammingMatches::evaluateFinder(InterestingMoveFinder* finder)
 {
   activeInterestingMoveFinder = finder;
   return evaluateRandomMode(987654321);
 }
 
-double GeneticProgramming::compareFinders(InterestingMoveFinder* first, InterestingMoveFinder* second, int nbGames)
+double GeneticProgrammingMatches::compareFinders(InterestingMoveFinder* first, InterestingMoveFinder* second,
+                                                 int nbGames)
 {
   RandomGoPlayer a(987654321, matchKomi), b(987654322, matchKomi);
   activeInterestingMoveFinder = first;
@@ -120,7 +122,7 @@ double GeneticProgramming::compareFinders(InterestingMoveFinder* first, Interest
   return matchWinRate(&a, &b, gobanSize, nbGames);
 }
 
-bool GeneticProgramming::convertPositions(const char* positionsFile, const char* prefix, std::string* why)
+bool GeneticProgrammingMatches::convertPositions(const char* positionsFile, const char* prefix, std::string* why)
 {
   Database3 book(9, false);
   book.loadFromFile(positionsFile, false);

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "board/goban_zk.h"
-#include "board/smallpatternsdatabase_zk.h"
 #include "experiments/experimentmode_zk.h"
 #include "experiments/gamelistreplay_zk.h"
 #include "experiments/goexperiments_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
+#include "knowledge/smallpatternsdatabase_zk.h"
 #include "knowledge/smallsquarepatternsdb_zk.h"
 
 namespace Zelk::GoExperiments {

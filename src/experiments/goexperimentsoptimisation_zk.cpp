@@ -1,5 +1,5 @@
 // The optimisation modes: "gpOptimization" evolves term filters, "probasOptimization" six move
-// probabilities, by successive halving of a population scored by GeneticProgramming;
+// probabilities, by successive halving of a population scored by GeneticProgrammingMatches;
 // "compareRandomModes" matches two playout policies; "rlTest" scores a policy and the
 // reinforcement-learning evaluator over the stored positions. Main thread only.
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "board/goban_zk.h"
 #include "experiments/experimentmode_zk.h"
+#include "experiments/geneticprogrammingmatches_zk.h"
 #include "experiments/goexperiments_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
@@ -68,7 +69,7 @@ struct FilterKind
     filter->randomInitialisation(termSizes, nbTerms, nbFeatures, nbValues);
     return filter;
   }
-  static double fitness(GeneticProgramming& judge, Individual* filter) { return judge.evaluateFinder(filter); }
+  static double fitness(GeneticProgrammingMatches& judge, Individual* filter) { return judge.evaluateFinder(filter); }
   static void mutate(Individual& filter) { filter.mutate(0.0); }
   void printGeneration(double best, double current, int generation) const
   {
@@ -94,7 +95,7 @@ struct ProbasKind
     probas->resize(6);
     return probas;
   }
-  static double fitness(GeneticProgramming& judge, Individual* probas) { return judge.evaluateProbas(probas); }
+  static double fitness(GeneticProgrammingMatches& judge, Individual* probas) { return judge.evaluateProbas(probas); }
   static void mutate(Individual& probas) { probas.mutate(); }
   void printGeneration(double best, double current, int generation) const
   {
@@ -117,7 +118,7 @@ void rankGeneration(const std::vector<std::unique_ptr<typename Kind::Individual>
     competing.push_back(individual.get());
   std::vector<double> previous(competing.size(), 0.0);
   for (int games = s.nbMoyHuman, stage = 0;; games *= 2, stage++) {
-    GeneticProgramming judge(s.randomMode, games, s.gobanSize, s.useMedian, positions);
+    GeneticProgrammingMatches judge(s.randomMode, games, s.gobanSize, s.useMedian, positions);
     const int popSizeTmp = (int)competing.size();
     ZK_ASSERT(popSizeTmp==(int)competing.size());
     std::vector<Individual*> sorted;
@@ -227,7 +228,7 @@ bool runEvolution(const char* word, const Kind& kind, const EvolutionSettings& s
   InterestingMoveFinderAlways finderAlways;
   InterestingMoveFinderNever finderNever;
   const ActiveFilterRestorer restorer;
-  GeneticProgramming judge(s.randomMode, s.nbMoyHuman, s.gobanSize, s.useMedian, positions.get());
+  GeneticProgrammingMatches judge(s.randomMode, s.nbMoyHuman, s.gobanSize, s.useMedian, positions.get());
   const double comparison = judge.evaluateRandomMode(s.randomMode2);
   GoTools::print("%i: %g\n", s.randomMode2, comparison);
   const double random = judge.evaluateFinder(&finderRandom);
@@ -322,7 +323,7 @@ bool rlTest(int argc, char** argv)
     ExperimentModes::useBoardSize(9);
     if (!storedPositions(word, "resPositions"))
       return false;
-    if (std::string why; !GeneticProgramming::convertPositions("resPositions", "evaluation-positions", &why))
+    if (std::string why; !GeneticProgrammingMatches::convertPositions("resPositions", "evaluation-positions", &why))
       return ExperimentModes::refuse(word, why);
     return true;
   }
@@ -330,7 +331,7 @@ bool rlTest(int argc, char** argv)
   std::unique_ptr<Database3> positions;
   if (usePositions && !(positions = storedPositions(word, "resPositions")))
     return false;
-  GeneticProgramming judge(randomMode, nbMoyHuman, gobanSize, useMedian, positions.get());
+  GeneticProgrammingMatches judge(randomMode, nbMoyHuman, gobanSize, useMedian, positions.get());
   const double rRM = judge.evaluateRandomMode(randomMode);
   double rRL = 0;
   if (doRL) {

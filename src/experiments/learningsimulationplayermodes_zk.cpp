@@ -12,6 +12,7 @@
 #include "experiments/experimentmode_zk.h"
 #include "experiments/experimentplayers_zk.h"
 #include "experiments/gamelistreplay_zk.h"
+#include "experiments/geneticprogrammingmatches_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
@@ -156,7 +157,7 @@ bool LearningSimulationPlayer::learnFromPlayouts(int argc, char** argv)
   std::vector<std::vector<unsigned>> keys;
   std::vector<bool> results;
   if (book.loadFromFile(positionsFile, false))
-    results = GeneticProgramming(251044, 0, 9, false, &book).getResultsOfPositions(keys);
+    results = GeneticProgrammingMatches(251044, 0, 9, false, &book).getResultsOfPositions(keys);
   if (keys.empty())
     return ExperimentModes::refuse(playoutsWord,
                                    "the stored positions " + positionsFile + " cannot be read or hold no position");

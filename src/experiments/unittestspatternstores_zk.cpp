@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "board/goban_zk.h"
-#include "board/smallpatternsdatabase_zk.h"
 #include "experiments/experimentmode_zk.h"
 #include "experiments/experimentplayers_zk.h"
 #include "experiments/goexperiments_zk.h"
@@ -19,6 +18,7 @@
 #include "foundations/gotools_zk.h"
 #include "knowledge/decisiontree_zk.h"
 #include "knowledge/localpatternsdatabase_zk.h"
+#include "knowledge/smallpatternsdatabase_zk.h"
 #include "knowledge/yadtinterface_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "board/smallpatternsdatabase_zk.h"
 #include "foundations/cputimer_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
@@ -13,9 +12,11 @@
 #include "knowledge/geneticprogramming_zk.h"
 #include "knowledge/interestingmovefinderdecision_zk.h"
 #include "knowledge/localpatternsdatabase_zk.h"
+#include "knowledge/smallpatternsdatabase_zk.h"
 #include "knowledge/smallsquarepatternsdb_zk.h"
 #include "knowledge/yadtinterface_zk.h"
 #include "players/scoreevaluator_zk.h"
+#include "playout/patternclassifier_zk.h"
 #include "playout/playoutsettings_zk.h"
 
 namespace Zelk::GoExperiments {
@@ -29,14 +30,16 @@ std::unique_ptr<InterestingMoveFinderDecision> loadedFilter;
 // the file could not be used).
 std::map<std::string, std::unique_ptr<LocalPatternsDatabase>> localDatabases;
 
-// The program-wide small pattern store of option useSmallDatabase, loaded and compiled. A file
-// that cannot be used leaves the store empty (answering false everywhere): said on standard error.
+// The program-wide small pattern store of option useSmallDatabase, loaded, compiled and installed
+// for the playouts. A file that cannot be used leaves the store empty (answering false
+// everywhere): said on standard error.
 void loadSmallDatabase(int argc, char** argv)
 {
   int use = 0, minPatternSize = 0;
   findIntOption(argc, argv, "useSmallDatabase", use);
   if (use == 0)
     return;
+  playoutPatternClassifier = &smallPatternsDatabase;
   std::string name = "test.db";
   findStringOption(argc, argv, "smallDatabaseName", name);
   findIntOption(argc, argv, "minPatternSize", minPatternSize);

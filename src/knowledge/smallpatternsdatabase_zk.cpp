@@ -1,6 +1,6 @@
 // The small pattern store: its diagram file, the eight orientations of a diagram, matching one
 // pattern at a time and the answer of the store.
-#include "board/smallpatternsdatabase_zk.h"
+#include "knowledge/smallpatternsdatabase_zk.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,9 +9,10 @@
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
-#include "knowledge/spdecisiontree_zk.h"
 
 namespace Zelk {
+
+SmallPatternsDatabase smallPatternsDatabase;
 
 // ================= One pattern =================
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "board/goban_zk.h"
-#include "board/smallpatternsdatabase_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "knowledge/smallpatternsdatabase_zk.h"
 
 namespace Zelk {
 
@@ -128,20 +128,9 @@ SPDecisionTreeNode* SmallPatternsDatabase::buildTree(const std::vector<DummyPatt
   return new SPDecisionTreeNode(locDiffs.first, locDiffs.second, std::move(childs));
 }
 
-namespace {
-
-void deleteTree(SPDecisionTree* tree)
-{
-  delete tree;
-}
-
-} // namespace
-
 bool SmallPatternsDatabase::buildTreeFromPatterns(std::string* why)
 {
-  if (tree != nullptr && treeDeleter != nullptr)
-    treeDeleter(tree);
-  tree = nullptr;
+  tree.reset();
   long nodesLeft = maxTreeNodes;
   SPDecisionTreeNode* root = buildTree(patterns, nodesLeft);
   if (root == nullptr) {
@@ -149,8 +138,7 @@ bool SmallPatternsDatabase::buildTreeFromPatterns(std::string* why)
       *why = "the patterns make a tree of more than " + std::to_string(maxTreeNodes) + " nodes";
     return false;
   }
-  tree = new SPDecisionTree(root);
-  treeDeleter = deleteTree;
+  tree = std::make_unique<SPDecisionTree>(root);
   return true;
 }
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "board/goban_zk.h"
-#include "board/smallpatternsdatabase_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
 #include "playout/candidatedraw_zk.h"
+#include "playout/patternclassifier_zk.h"
 
 namespace Zelk {
 
@@ -54,8 +54,8 @@ Location Goban::randomOutOneMoveMode201544500(LocationList*& list, int threshold
     const Location n = lastPlayedMove + direction(d);
     if (isInterestingMoveBy3x3Pattern(n, true))
       interestingMoves.push_back(n);
-    // A point the store accepts stands once more, so it is drawn more often.
-    if (gobanState[n] == EMPTY && smallPatternsDatabase.classify(*this, n))
+    // A point the installed store accepts stands once more, so it is drawn more often.
+    if (gobanState[n] == EMPTY && playoutPatternClassifier != nullptr && playoutPatternClassifier->classify(*this, n))
       interestingMoves.push_back(n);
   }
   const Location m = variantCandidateDraw(list);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "board/goban_zk.h"
-#include "board/smallpatternsdatabase_zk.h"
 #include "boardfixture.h"
 
 using namespace Zelk;
@@ -197,9 +196,6 @@ TEST(Goban, SmallMembers)
   EXPECT_EQ(goban.playerColor, WHITE);
   EXPECT_EQ(goban.freeLocationCount(),
             goban.gobanLists.freeLocation.size() + goban.gobanLists.blackSelfKillLocation.size());
-
-  EXPECT_TRUE(smallPatternsDatabase.patterns.empty());
-  EXPECT_EQ(smallPatternsDatabase.tree, nullptr);
 }
 
 TEST(GobanDeathTest, RefusedOperations)

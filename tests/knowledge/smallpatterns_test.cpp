@@ -12,8 +12,8 @@
 
 #include "board/goban_zk.h"
 #include "board/gobanlocation_zk.h"
-#include "board/smallpatternsdatabase_zk.h"
 #include "foundations/gotools_zk.h"
+#include "knowledge/smallpatternsdatabase_zk.h"
 #include "knowledge/spdecisiontree_zk.h"
 
 using namespace Zelk;
@@ -82,6 +82,12 @@ std::string printed(const SmallPatternsDatabase& db)
   db.print();
   GoTools::setPrintMode(mode);
   return text;
+}
+
+TEST(SmallPatternsStore, TheProgramWideStoreStartsEmpty)
+{
+  EXPECT_TRUE(smallPatternsDatabase.patterns.empty());
+  EXPECT_EQ(smallPatternsDatabase.tree, nullptr);
 }
 
 TEST_F(SmallPatternsTest, OtherMoveOwnMakesEightOrientationsThatMatchAlongALine)

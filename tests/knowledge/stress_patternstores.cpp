@@ -11,10 +11,10 @@
 
 #include "board/goban_zk.h"
 #include "board/gobanlocation_zk.h"
-#include "board/smallpatternsdatabase_zk.h"
 #include "foundations/gotools_zk.h"
 #include "foundations/threadsmanagement_zk.h"
 #include "knowledge/localpatternsdatabase_zk.h"
+#include "knowledge/smallpatternsdatabase_zk.h"
 
 namespace Zelk {
 namespace {

@@ -1,18 +1,20 @@
 #pragma once
 // Store of hand-drawn local patterns (each diagram kept in its eight orientations) with an optional
 // compiled decision tree. One program-wide instance, built empty before main and filled at start-up
-// on the main thread when the option asks for it; read-only afterwards.
+// on the main thread when the option asks for it, which also installs it for the playouts;
+// read-only afterwards.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/gobanlocation_zk.h"
+#include "knowledge/spdecisiontree_zk.h"
+#include "playout/patternclassifier_zk.h"
 
 namespace Zelk {
 
 class Goban;
-class SPDecisionTree;
-class SPDecisionTreeNode;
 
 // One pattern in one orientation: elements, each a code and an offset from the move point. Copied
 // freely; read by any thread once its store is filled.
@@ -47,7 +49,7 @@ struct DummyPatternRepresentation {
 // board (row and column each checked).
 int patternPointCode(const Goban& goban, int row, int column);
 
-class SmallPatternsDatabase {
+class SmallPatternsDatabase : public PatternClassifier {
 public:
   static constexpr int invalidElement = -3;       // patternElementFromChar of a character outside the table
   static constexpr size_t maxLineLength = 100000; // longer lines make the file unusable
@@ -56,9 +58,7 @@ public:
 
   // ================= Construction =================
   // An empty database: no patterns, no tree.
-  SmallPatternsDatabase();
-  // Frees the tree when there is one (through treeDeleter) and the patterns.
-  ~SmallPatternsDatabase();
+  SmallPatternsDatabase() = default;
   SmallPatternsDatabase(const SmallPatternsDatabase&) = delete;
   SmallPatternsDatabase& operator=(const SmallPatternsDatabase&) = delete;
 
@@ -90,14 +90,12 @@ public:
   // ================= Queries (any thread while nobody fills the store) =================
   // Whether some pattern accepts a move of the side to play at location of goban: through the tree
   // once compiled, else trying the patterns in order.
-  bool classify(const Goban& goban, Location location) const;
+  bool classify(const Goban& goban, Location location) const override;
   // Every pattern, then the tree when there is one, by GoTools::print.
   void print() const;
 
   std::vector<DummyPatternRepresentation> patterns; // eight consecutive entries per diagram
-  SPDecisionTree* tree;                             // compiled tree, owned; null until compiled
-  // Frees a tree; set by the code that compiles one (the tree type lives with the pattern code).
-  void (*treeDeleter)(SPDecisionTree*);
+  std::unique_ptr<SPDecisionTree> tree;             // compiled tree; null until compiled
 };
 
 // The program-wide instance.

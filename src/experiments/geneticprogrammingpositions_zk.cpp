@@ -1,19 +1,20 @@
-// GeneticProgramming over stored positions: its settings and the known results of the book's
-// entries.
+// GeneticProgrammingMatches over stored positions: its settings and the known results of the
+// book's entries.
+#include "experiments/geneticprogrammingmatches_zk.h"
+
 #include "board/goban_zk.h"
-#include "knowledge/geneticprogramming_zk.h"
 #include "players/openingdatabase_zk.h"
 
 namespace Zelk {
 
-GeneticProgramming::GeneticProgramming(int randomModeIn, int nbMoyIn, int gobanSizeIn, bool useMedianIn,
-                                       Database3* positionsIn)
+GeneticProgrammingMatches::GeneticProgrammingMatches(int randomModeIn, int nbMoyIn, int gobanSizeIn,
+                                                     bool useMedianIn, Database3* positionsIn)
     : randomMode(randomModeIn), nbMoy(nbMoyIn), gobanSize(gobanSizeIn), positions(positionsIn),
       useMedian(useMedianIn)
 {
 }
 
-std::vector<bool> GeneticProgramming::getResultsOfPositions(std::vector<std::vector<unsigned>>& keys) const
+std::vector<bool> GeneticProgrammingMatches::getResultsOfPositions(std::vector<std::vector<unsigned>>& keys) const
 {
   // The move number that marks a position black loses.
   constexpr Location blackLoses = 60;
