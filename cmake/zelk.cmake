@@ -1,3 +1,14 @@
+# Assertion messages name sources relative to the project (src/board/gobanplay_zk.cpp:32): the root
+# adds the map of the absolute source folder; a compiler launcher that rewrites paths relative to
+# the build folder (ccache with base_dir) needs the map of that relative form too.
+function(zelk_relative_source_names target)
+  file(RELATIVE_PATH up ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  string(REGEX REPLACE "/$" "" up "${up}")
+  if(up)
+    target_compile_options(${target} PRIVATE -fmacro-prefix-map=${up}/=)
+  endif()
+endfunction()
+
 # zelk_library(<folder> DEPS <libs...>): the static library zelk_<folder> from every .cpp in src/<folder>.
 set(ZELK_PRODUCT_LIBS "" CACHE INTERNAL "")
 function(zelk_library folder)
@@ -6,8 +17,20 @@ function(zelk_library folder)
   add_library(zelk_${folder} STATIC ${sources})
   target_include_directories(zelk_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(zelk_${folder} PUBLIC ${ARG_DEPS})
+  zelk_relative_source_names(zelk_${folder})
   set(ZELK_PRODUCT_LIBS "zelk_${folder};${ZELK_PRODUCT_LIBS}" CACHE INTERNAL "")
 endfunction()
+
+# Under ZELK_ASAN every process a test starts (the test binary, the zelk children it drives)
+# writes its address and leak reports into ZELK_SANITIZER_REPORTS instead of standard error, which
+# the tests often drop or compare; the test sanitizer_reports_check fails when any report is there.
+# The undefined-behaviour runtime ignores log_path here and reports on standard error. A sanitizer
+# fault exits with status 23, which no test takes for a refusal (1) or an assertion (134).
+set(ZELK_SANITIZER_REPORTS ${CMAKE_BINARY_DIR}/sanitizer-reports)
+set(ZELK_ASAN_ENVIRONMENT
+  "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:exitcode=23:log_path=${ZELK_SANITIZER_REPORTS}/report"
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=23:log_path=${ZELK_SANITIZER_REPORTS}/report"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.txt:print_suppressions=0")
 
 # zelk_tests(<folder> DEPS <libs...>): one GoogleTest binary test_<folder> from tests/<folder>/*.cpp.
 # Files named stress_*.cpp are concurrency tests; under ZELK_TSAN only they are built (tsan_<folder>).
@@ -19,15 +42,37 @@ function(zelk_tests folder)
     if(stress)
       add_executable(tsan_${folder} ${stress})
       target_link_libraries(tsan_${folder} PRIVATE ${ARG_DEPS} GTest::gtest_main Threads::Threads)
+      zelk_relative_source_names(tsan_${folder})
       gtest_discover_tests(tsan_${folder} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS tsan
         ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
     endif()
   elseif(sources)
     add_executable(test_${folder} ${sources})
     target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} GTest::gtest_main Threads::Threads)
+    zelk_relative_source_names(test_${folder})
     target_compile_definitions(test_${folder} PRIVATE
       ZELK_BINARY="${CMAKE_BINARY_DIR}/zelk" ZELK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+    if(ZELK_ASAN)
+      # gtest_discover_tests splits list-valued PROPERTIES, so the two variables are set by a
+      # test include file that runs after the discovered tests are added.
+      set(include ${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_asan.cmake)
+      file(WRITE ${include}
+        "set_tests_properties(\${test_${folder}_TESTS} PROPERTIES FIXTURES_REQUIRED sanitizer_reports\n"
+        "  ENVIRONMENT [==[${ZELK_ASAN_ENVIRONMENT}]==])\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+    endif()
   endif()
+endfunction()
+
+# The fixture around the tests of an ASan tree: empties the report folder first, fails at the end
+# when a report was written (and shows it).
+function(zelk_sanitizer_report_tests)
+  add_test(NAME sanitizer_reports_clear
+    COMMAND ${CMAKE_COMMAND} -DMODE=clear -DDIR=${ZELK_SANITIZER_REPORTS} -P ${CMAKE_SOURCE_DIR}/cmake/sanitizerreports.cmake)
+  add_test(NAME sanitizer_reports_check
+    COMMAND ${CMAKE_COMMAND} -DMODE=check -DDIR=${ZELK_SANITIZER_REPORTS} -P ${CMAKE_SOURCE_DIR}/cmake/sanitizerreports.cmake)
+  set_tests_properties(sanitizer_reports_clear PROPERTIES FIXTURES_SETUP sanitizer_reports)
+  set_tests_properties(sanitizer_reports_check PROPERTIES FIXTURES_CLEANUP sanitizer_reports)
 endfunction()

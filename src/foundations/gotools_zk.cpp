@@ -3,6 +3,10 @@
 #include "foundations/gotools_zk.h"
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the AddressSanitizer runtime (GCC ships no header for it): bytes in use by the program.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -493,9 +497,13 @@ void GoTools::write(const int& value, FILE* file)
 double GoTools::memoryUsed()
 {
   // The heap top (sbrk) does not see the arenas of other threads nor mapped blocks; the
-  // allocator's own totals do.
+  // allocator's own totals do. AddressSanitizer's allocator keeps no mallinfo totals.
+#if defined(__SANITIZE_ADDRESS__)
+  return double(__sanitizer_get_current_allocated_bytes()) * 1e-6;
+#else
   const struct mallinfo2 info = mallinfo2();
   return double(info.arena + info.hblkhd) * 1e-6;
+#endif
 }
 
 void GoTools::initMemoryUsed()

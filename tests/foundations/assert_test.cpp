@@ -1,4 +1,5 @@
-// ZK_ASSERT is always on, even when NDEBUG is defined, and names condition, file, line, function.
+// ZK_ASSERT is always on, even when NDEBUG is defined, and names condition, file (relative to the
+// project), line, function.
 #ifndef NDEBUG
 #define NDEBUG
 #endif
@@ -24,7 +25,8 @@ TEST(Assertion, HoldsSilently)
 TEST(Assertion, FailureNamesConditionFileLineAndFunctionUnderNDEBUG)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(checkedHalf(3), "Assertion failed: x%2==0 at .*assert_test.cpp:[0-9]+ in int .*checkedHalf\\(int\\)");
+  EXPECT_DEATH(checkedHalf(3),
+               "Assertion failed: x%2==0 at tests/foundations/assert_test\\.cpp:[0-9]+ in int .*checkedHalf\\(int\\)");
 }
 
 TEST(Assertion, MessageFormCarriesTheText)

@@ -73,13 +73,13 @@ struct Lcg
   unsigned s;
 };
 
-// A board-like value: a few pool-backed vectors whose contents say who made them.
+// A board-like value: a few pool-backed vectors whose contents say who made them (sizes below 1000).
 struct FakeBoard
 {
   explicit FakeBoard(int tag, int size) : tag(tag)
   {
     for (int i = 0; i < size; i++) {
-      stones.push_back(tag * 100000 + i);
+      stones.push_back(tag * 1000 + i);
       values.push_back(tag + i * 0.5);
     }
     for (int s = 0; s < 5; s++) {
@@ -92,7 +92,7 @@ struct FakeBoard
   bool intact() const
   {
     for (int i = 0; i < stones.size(); i++)
-      if (stones[i] != tag * 100000 + i || values[i] != tag + i * 0.5)
+      if (stones[i] != tag * 1000 + i || values[i] != tag + i * 0.5)
         return false;
     if (strings.size() != 5)
       return false;
