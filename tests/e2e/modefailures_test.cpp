@@ -119,8 +119,8 @@ TEST(ModeFailures, EachModeThatCannotDoItsJobExitsOneWithOneLineNamingTheCause)
     const ZelkRun run = runZelk(c.args, "", scratch.path, 120);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::vector<std::string> lines = linesOf(run.err);
-    ASSERT_EQ(lines.size(), 1u) << run.err;
-    EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
+    EXPECT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
     if (*c.unwritten != '\0') {
       EXPECT_FALSE(std::filesystem::exists(scratch.path + "/" + c.unwritten));
     }
