@@ -29,12 +29,6 @@ namespace Zelk::GoExperiments {
 
 namespace {
 
-int intOption(int argc, char** argv, const char* name, int value)
-{
-  findIntOption(argc, argv, name, value);
-  return value;
-}
-
 // The settings the two evolution modes share.
 struct EvolutionSettings
 {

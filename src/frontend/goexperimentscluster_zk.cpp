@@ -14,21 +14,6 @@
 
 namespace Zelk::GoExperiments {
 
-namespace {
-
-int intOption(int argc, char** argv, const char* name, int value)
-{
-  findIntOption(argc, argv, name, value);
-  return value;
-}
-
-std::string refusal(const char* option, const std::string& reason)
-{
-  return std::string("option ") + option + ": " + reason;
-}
-
-} // namespace
-
 std::string clusterConfigurationError(int argc, char** argv)
 {
   if (intOption(argc, argv, "useServer", 0) == 0)

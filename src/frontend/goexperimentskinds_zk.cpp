@@ -268,11 +268,6 @@ const Kind* findKind(const std::string& name)
   return nullptr;
 }
 
-std::string refusal(const char* option, const std::string& reason)
-{
-  return std::string("option ") + option + ": " + reason;
-}
-
 } // namespace
 
 GoPlayerFactory* createOtherPlayerFactory(int argc, char** argv, const std::string& name, int randomMode,

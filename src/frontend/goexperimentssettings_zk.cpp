@@ -26,22 +26,9 @@ namespace Zelk::GoExperiments {
 
 namespace {
 
-int intOption(int argc, char** argv, const char* name, int value)
-{
-  findIntOption(argc, argv, name, value);
-  return value;
-}
-
 bool flagOption(int argc, char** argv, const char* name, int value)
 {
-  findIntOption(argc, argv, name, value);
-  return value != 0;
-}
-
-double doubleOption(int argc, char** argv, const char* name, double value)
-{
-  findDoubleOption(argc, argv, name, value);
-  return value;
+  return intOption(argc, argv, name, value) != 0;
 }
 
 } // namespace
