@@ -158,10 +158,8 @@ bool continueOwnBook(const char* mode, Database3& book, const GenerationOptions&
 {
   loaded = false;
   book.clear();
-  std::FILE* file = std::fopen(options.fileName.c_str(), "r");
-  if (!file)
+  if (!GoTools::fileExists(options.fileName))
     return true;
-  std::fclose(file);
   OpeningFileReport report;
   if (!book.loadFromFile(options.fileName, options.discardNonBeginningGobans != 0, true, &report))
     return ExperimentModes::refuse(mode, "the book " + options.fileName + " exists but does not load whole (" +
