@@ -6,11 +6,19 @@
 #include <iterator>
 
 #include "board/goban_zk.h"
+#include "fastboard/fastboard_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
 #include "tree/gobannode_zk.h"
 
 namespace Zelk {
+
+FastBoard* UCTUpdatorGlobal::workerBoard()
+{
+  FastBoard* board = FastBoard::getBoardForThread();
+  ZK_ASSERT_MSG(board, "board");
+  return board;
+}
 
 UCTUpdatorGlobal::UCTUpdatorGlobal(int useNewTrainOneGame, double powUpdate, double alphaUpdate,
                                    int avoidAMAFPreventInTree, int keepSequences, double discountBeta, int useEyes,

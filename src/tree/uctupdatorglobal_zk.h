@@ -374,6 +374,8 @@ private:
   void sizeLastNode(const NodeSequence& currentSequence);
   // The node's statistics rows grown to at least rows (new rows with discount), under the guard.
   void growRows(GobanNode* node, int rows, double discount = 1.0) const;
+  // The calling worker's fast board, which the research formulas read after the playout (asserted).
+  static FastBoard* workerBoard();
 
   // A counter that clones copy by value.
   struct CopyableCounter

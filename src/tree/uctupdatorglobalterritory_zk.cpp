@@ -80,8 +80,7 @@ double UCTUpdatorGlobal::addGainOverAncestor(GobanNode* node, const NodeSequence
 
 double UCTUpdatorGlobal::scoreForThisNode(const Goban& goban, GobanNode* node, double result, double komi) const
 {
-  const FastBoard* board = FastBoard::getBoardForThread();
-  ZK_ASSERT_MSG(board, "board");
+  const FastBoard* board = workerBoard();
   if (nodeGuard)
     nodeGuard->hold(node);
   NodeStats& rows = node->getStats();
