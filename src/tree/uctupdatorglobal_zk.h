@@ -374,6 +374,12 @@ private:
   void sizeLastNode(const NodeSequence& currentSequence);
   // The node's statistics rows grown to at least rows (new rows with discount), under the guard.
   void growRows(GobanNode* node, int rows, double discount = 1.0) const;
+  // Asserts that the node's square-sum cell is at most its simulation count (results lie in [0, 1]).
+  void checkSquareSum(const GobanNode* node) const
+  {
+    ZK_ASSERT_MSG(node->valueAt(varianceIndex) <= (double)node->numberOfSimulation(),
+                  "node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation()");
+  }
   // The calling worker's fast board, which the research formulas read after the playout (asserted).
   static FastBoard* workerBoard();
 

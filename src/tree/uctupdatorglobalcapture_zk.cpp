@@ -103,8 +103,7 @@ void UCTUpdatorGlobal::updateAMAFCapture(MoveSelectorGlobal*, GoGameTree&, const
       checkWins(node, l);
       credit(l);
     }
-    ZK_ASSERT_MSG(node->valueAt(varianceIndex) <= (double)node->numberOfSimulation(),
-                  "node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation()");
+    checkSquareSum(node);
   }
 }
 
