@@ -191,11 +191,8 @@ void UCTUpdatorGlobal::growRows(GobanNode* node, int rows, double discount) cons
   ZK_ASSERT_MSG(stats.getStride() > 0, "size>0");
   if (stats.getNbStats() >= rows)
     return;
-  if (nodeGuard)
-    nodeGuard->hold(node);
+  ScopedNodeGuard held(nodeGuard, node);
   stats.growRows(rows, discount);
-  if (nodeGuard)
-    nodeGuard->release(node);
 }
 
 // --- the formula dispatcher --------------------------------------------------------------------

@@ -35,6 +35,28 @@ public:
   virtual void release(GobanNode* node) = 0;
 };
 
+// Holds a guard on a node for its scope; a null guard holds nothing.
+class ScopedNodeGuard
+{
+public:
+  ScopedNodeGuard(NodeGuard* guard, GobanNode* node) : guard(guard), node(node)
+  {
+    if (guard)
+      guard->hold(node);
+  }
+  ~ScopedNodeGuard()
+  {
+    if (guard)
+      guard->release(node);
+  }
+  ScopedNodeGuard(const ScopedNodeGuard&) = delete;
+  ScopedNodeGuard& operator=(const ScopedNodeGuard&) = delete;
+
+private:
+  NodeGuard* guard;
+  GobanNode* node;
+};
+
 class UCTUpdatorGlobal : public UCTUpdator
 {
 public:
