@@ -19,19 +19,6 @@
 
 namespace Zelk {
 
-namespace {
-
-// Black's win rate over games from position between two copies of one player.
-double blackWinRate(GoPlayer* player, const Goban& position, int games)
-{
-  MCScoreEvaluator referee(player, player, 0, 0, false, false);
-  referee.setKomi(7.5, true);
-  referee.setUseHistory(false);
-  return referee.evaluateByGames(position, games, 0, true, nullptr);
-}
-
-} // namespace
-
 bool GeneticProgrammingMatches::learnPatterns(int argc, char** argv)
 {
   const char* word = "learnPatterns";
@@ -80,8 +67,8 @@ bool GeneticProgrammingMatches::learnPatterns(int argc, char** argv)
     const double known = numbers[i] == 60 ? 0.0 : 1.0;
     GoTools::print("study this position, with result %f for black\n", known);
     position.textModeShowGoban();
-    const double oldRate = blackWinRate(&oldPlayer, position, nbMoy);
-    const double plainRate = blackWinRate(&plainPlayer, position, nbMoy);
+    const double oldRate = MCScoreEvaluator::blackWinRate(&oldPlayer, &oldPlayer, position, nbMoy);
+    const double plainRate = MCScoreEvaluator::blackWinRate(&plainPlayer, &plainPlayer, position, nbMoy);
     if (learningType == 4)
       GeneticProgramming::resetPatternTables(9, 9);
     learnedSum +=

@@ -25,16 +25,6 @@ namespace {
 constexpr double matchKomi = 7.5;
 constexpr Location blackLoses = 60; // the stored number of a position black loses
 
-// Black's win rate over nbGames games from position between black and white (not owned), komi
-// 7.5 given to the referee and the players, no position history.
-double blackWinRate(GoPlayer* black, GoPlayer* white, const Goban& position, int nbGames)
-{
-  MCScoreEvaluator referee(black, white, 0, 0, false, false);
-  referee.setKomi(matchKomi, true);
-  referee.setUseHistory(false);
-  return referee.evaluateByGames(position, nbGames, 0, true, nullptr);
-}
-
 // The error of stored entry index (its number) from black's win rate there, shown with the position.
 double positionError(const Goban& position, Location number, int index, double blackWins)
 {
@@ -50,8 +40,8 @@ double positionError(const Goban& position, Location number, int index, double b
 double matchWinRate(GoPlayer* a, GoPlayer* b, int gobanSize, int nbGames)
 {
   const int games = (nbGames + 1) / 2;
-  const double x = 1 - blackWinRate(b, a, Goban(gobanSize, gobanSize), games);
-  const double y = blackWinRate(a, b, Goban(gobanSize, gobanSize), games);
+  const double x = 1 - MCScoreEvaluator::blackWinRate(b, a, Goban(gobanSize, gobanSize), games);
+  const double y = MCScoreEvaluator::blackWinRate(a, b, Goban(gobanSize, gobanSize), games);
   return (x + y) / 2;
 }
 
@@ -67,7 +57,8 @@ double GeneticProgrammingMatches::evaluate(GoPlayer* player)
   std::vector<double> errors;
   for (size_t i = 0; i < keys.size(); i++) {
     const Goban position(keys[i]);
-    errors.push_back(positionError(position, numbers[i], (int)i, blackWinRate(player, player, position, nbMoy)));
+    errors.push_back(
+        positionError(position, numbers[i], (int)i, MCScoreEvaluator::blackWinRate(player, player, position, nbMoy)));
   }
   return GeneticProgramming::fitnessOfErrors(errors, useMedian);
 }

@@ -161,12 +161,6 @@ struct DistanceTables
   }
 };
 
-int intOption(int argc, char** argv, const char* name, int fallback)
-{
-  findIntOption(argc, argv, name, fallback);
-  return fallback;
-}
-
 } // namespace
 
 bool statisticsOnGames(int argc, char** argv)

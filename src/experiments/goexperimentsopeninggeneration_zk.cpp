@@ -1,8 +1,6 @@
 // The self-play opening-book generation modes: "generateOpening3" (book moves and player moves,
 // games scored and exchanged between generating processes) and "generateOpening4" (the players'
 // own choices counted with a neutral value).
-#include <arpa/inet.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -158,10 +156,8 @@ bool continueOwnBook(const char* mode, Database3& book, const GenerationOptions&
 {
   loaded = false;
   book.clear();
-  std::FILE* file = std::fopen(options.fileName.c_str(), "r");
-  if (!file)
+  if (!GoTools::fileExists(options.fileName))
     return true;
-  std::fclose(file);
   OpeningFileReport report;
   if (!book.loadFromFile(options.fileName, options.discardNonBeginningGobans != 0, true, &report))
     return ExperimentModes::refuse(mode, "the book " + options.fileName + " exists but does not load whole (" +
@@ -241,11 +237,10 @@ bool GoExperiments::generateOpening3(int argc, char** argv)
   findStringOption(argc, argv, "serverHostName", serverHostName);
   findStringOption(argc, argv, "serverBindAddress", serverBindAddress);
   std::string refused = options.error();
-  in_addr parsed;
-  if (refused.empty() && (serverPort < 1 || serverPort > 65535))
-    refused = "option serverPort: must be from 1 to 65535";
-  if (refused.empty() && isServer != 0 && inet_pton(AF_INET, serverBindAddress.c_str(), &parsed) != 1)
-    refused = "option serverBindAddress: must be a dotted IPv4 address (127.0.0.1, 0.0.0.0 or one interface's)";
+  if (refused.empty())
+    refused = ZelkServer::portError(serverPort);
+  if (refused.empty() && isServer != 0)
+    refused = ZelkServer::bindAddressError(serverBindAddress);
   if (refused.empty() && !std::isfinite(p2Meta))
     refused = "option p2Meta: must be a number";
   if (!refused.empty())

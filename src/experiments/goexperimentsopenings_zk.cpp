@@ -25,15 +25,6 @@ namespace Zelk {
 
 namespace {
 
-bool fileExists(const std::string& name)
-{
-  std::FILE* file = std::fopen(name.c_str(), "r");
-  if (!file)
-    return false;
-  std::fclose(file);
-  return true;
-}
-
 // One position list of genOpen: the moves up to "##" or "@@" played on board. False when the list
 // holds a word that is no vertex or an illegal move (the rest of the list is read and dropped).
 // last becomes true at "@@" or the end of the input.
@@ -88,7 +79,7 @@ bool GoExperiments::mergeDatabases(int argc, char** argv)
   // the whole one.
   for (const std::string& name : names) {
     OpeningFileReport report;
-    if (fileExists(name) && !book.addFromFile(name, discardNonBeginningGobans != 0, false, &report))
+    if (GoTools::fileExists(name) && !book.addFromFile(name, discardNonBeginningGobans != 0, false, &report))
       return ExperimentModes::refuse(mode, report.describe(name) + "; nothing written");
   }
   const std::string merged = prefix + "merged";
@@ -100,7 +91,7 @@ bool GoExperiments::mergeDatabases(int argc, char** argv)
     return ExperimentModes::refuse(mode, "cannot write " + merged);
   if (eraseAllFiles != 0)
     for (int i = 0; i < 49; i++)
-      if (fileExists(names[i]) && !book.saveToFile(names[i].c_str(), true))
+      if (GoTools::fileExists(names[i]) && !book.saveToFile(names[i].c_str(), true))
         return ExperimentModes::refuse(mode, "cannot write " + names[i]);
   return true;
 }
@@ -112,7 +103,7 @@ bool GoExperiments::rotateDatabase(int argc, char** argv)
   findStringOption(argc, argv, "fileName", fileName);
   GobanKeyTable input, output;
   OpeningFileReport report;
-  if (fileExists(fileName) && !GoPlayer::reloadOpeningDatabase(fileName, input, &report))
+  if (GoTools::fileExists(fileName) && !GoPlayer::reloadOpeningDatabase(fileName, input, &report))
     return ExperimentModes::refuse(mode, report.describe(fileName) + "; nothing written");
   int collisions = 0, total = 0, size = 9;
   for (const auto& [key, move] : input) {

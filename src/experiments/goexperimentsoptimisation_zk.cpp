@@ -30,12 +30,6 @@ namespace Zelk::GoExperiments {
 
 namespace {
 
-int intOption(int argc, char** argv, const char* name, int value)
-{
-  findIntOption(argc, argv, name, value);
-  return value;
-}
-
 // The settings the two evolution modes share.
 struct EvolutionSettings
 {
@@ -295,13 +289,8 @@ bool compareRandomModes(int argc, char** argv)
     return ExperimentModes::refuse("compareRandomModes", "nbRuns must not be negative");
   ExperimentModes::useBoardSize(gobanSize);
   RandomGoPlayer a(randomMode, 7.5), b(randomMode2, 7.5);
-  MCScoreEvaluator first(&a, &b, 0, 0, false, false), second(&b, &a, 0, 0, false, false);
-  for (MCScoreEvaluator* referee : {&first, &second}) {
-    referee->setKomi(7.5, true);
-    referee->setUseHistory(false);
-  }
-  const double x = 1 - first.evaluateByGames(Goban(gobanSize, gobanSize), nbRuns / 2, 0, true, nullptr);
-  const double y = second.evaluateByGames(Goban(gobanSize, gobanSize), nbRuns / 2, 0, true, nullptr);
+  const double x = 1 - MCScoreEvaluator::blackWinRate(&a, &b, Goban(gobanSize, gobanSize), nbRuns / 2);
+  const double y = MCScoreEvaluator::blackWinRate(&b, &a, Goban(gobanSize, gobanSize), nbRuns / 2);
   GoTools::print("score = %f\n", (x + y) / 2);
   return true;
 }

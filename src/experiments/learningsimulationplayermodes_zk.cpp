@@ -31,25 +31,6 @@ namespace Zelk {
 
 namespace {
 
-int intValue(int argc, char** argv, const char* name, int fallback)
-{
-  GoExperiments::findIntOption(argc, argv, name, fallback);
-  return fallback;
-}
-
-double doubleValue(int argc, char** argv, const char* name, double fallback)
-{
-  GoExperiments::findDoubleOption(argc, argv, name, fallback);
-  return fallback;
-}
-
-std::string stringValue(int argc, char** argv, const char* name, const std::string& fallback)
-{
-  std::string value = fallback;
-  GoExperiments::findStringOption(argc, argv, name, value);
-  return value;
-}
-
 // The mode words of the dispatcher's rows, for the refusals.
 const char* const playoutsWord = "generateLearningSimulationPlayer";
 const char* const playerWord = "generateLearningPlayer";
@@ -115,7 +96,7 @@ bool LearningSimulationPlayer::generateLearningValues(int argc, char** argv)
   const int seconds = (int)std::time(nullptr);
   GoTools::print("time %i\n", seconds);
   GoTools::srand(seconds);
-  LearningSimulationPlayer player(intValue(argc, argv, "patternSize", 3), 0);
+  LearningSimulationPlayer player(GoExperiments::intOption(argc, argv, "patternSize", 3), 0);
   return player.learnFromPlayouts(argc, argv);
 }
 
@@ -125,16 +106,16 @@ bool LearningSimulationPlayer::generateLearningPlayerValues(int argc, char** arg
   const int seconds = (int)std::time(nullptr);
   GoTools::print("time %i\n", seconds);
   GoTools::srand(seconds);
-  LearningSimulationPlayer player(intValue(argc, argv, "patternSize", 3),
-                                  intValue(argc, argv, "typeOfRepresentation", 0));
-  if (intValue(argc, argv, "proGames", 0) != 0)
+  LearningSimulationPlayer player(GoExperiments::intOption(argc, argv, "patternSize", 3),
+                                  GoExperiments::intOption(argc, argv, "typeOfRepresentation", 0));
+  if (GoExperiments::intOption(argc, argv, "proGames", 0) != 0)
     return player.generateLearningPlayerProM(argc, argv);
   return player.learnFromSelfPlay(argc, argv);
 }
 
 bool LearningSimulationPlayer::generateLearningPlayerProM(int argc, char** argv)
 {
-  const int method = intValue(argc, argv, "method", 0);
+  const int method = GoExperiments::intOption(argc, argv, "method", 0);
   if (method == 0)
     return learnFromProGames(argc, argv);
   if (method == 1)
@@ -144,11 +125,11 @@ bool LearningSimulationPlayer::generateLearningPlayerProM(int argc, char** argv)
 
 bool LearningSimulationPlayer::learnFromPlayouts(int argc, char** argv)
 {
-  const double komi = doubleValue(argc, argv, "komi", 7.5);
-  const int nbRuns = intValue(argc, argv, "nbRuns", 10);
-  const std::string output = stringValue(argc, argv, "nameOfLearningOuputFile", "resLearning");
-  const std::string positionsFile = stringValue(argc, argv, "fileName", "resPositions");
-  const int randomMode = intValue(argc, argv, "randomMode", 0);
+  const double komi = GoExperiments::doubleOption(argc, argv, "komi", 7.5);
+  const int nbRuns = GoExperiments::intOption(argc, argv, "nbRuns", 10);
+  const std::string output = GoExperiments::stringOption(argc, argv, "nameOfLearningOuputFile", "resLearning");
+  const std::string positionsFile = GoExperiments::stringOption(argc, argv, "fileName", "resPositions");
+  const int randomMode = GoExperiments::intOption(argc, argv, "randomMode", 0);
   if (const std::string why = settingsError(9, isArffName(output)); !why.empty())
     return ExperimentModes::refuse(playoutsWord, why);
   ExperimentModes::useBoardSize(9);
@@ -194,15 +175,15 @@ bool LearningSimulationPlayer::learnFromPlayouts(int argc, char** argv)
 
 bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
 {
-  const double komi = doubleValue(argc, argv, "komi", 7.5);
-  const int nbRuns = intValue(argc, argv, "nbRuns", 10);
-  const std::string output = stringValue(argc, argv, "nameOfLearningOuputFile", "resLearning") +
-                             stringValue(argc, argv, "machine", "");
-  const int randomModeComp = intValue(argc, argv, "randomModeComp", 0);
-  const std::string playerName = stringValue(argc, argv, "player", "gnugo");
-  const bool cont = intValue(argc, argv, "cont", 0) != 0;
-  const int size = intValue(argc, argv, "gobanSize", 9);
-  const bool onlyNear = intValue(argc, argv, "onlyNear", 0) != 0;
+  const double komi = GoExperiments::doubleOption(argc, argv, "komi", 7.5);
+  const int nbRuns = GoExperiments::intOption(argc, argv, "nbRuns", 10);
+  const std::string output = GoExperiments::stringOption(argc, argv, "nameOfLearningOuputFile", "resLearning") +
+                             GoExperiments::stringOption(argc, argv, "machine", "");
+  const int randomModeComp = GoExperiments::intOption(argc, argv, "randomModeComp", 0);
+  const std::string playerName = GoExperiments::stringOption(argc, argv, "player", "gnugo");
+  const bool cont = GoExperiments::intOption(argc, argv, "cont", 0) != 0;
+  const int size = GoExperiments::intOption(argc, argv, "gobanSize", 9);
+  const bool onlyNear = GoExperiments::intOption(argc, argv, "onlyNear", 0) != 0;
   if (const std::string why = settingsError(size, isArffName(output)); !why.empty())
     return refuse(why);
   if (size < 3 || size > 19)
@@ -277,12 +258,12 @@ bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
 
 bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
 {
-  const int nbRuns = intValue(argc, argv, "nbRuns", 10);
-  const std::string output = stringValue(argc, argv, "nameOfLearningOuputFile", "resLearning");
-  const int size = intValue(argc, argv, "gobanSize", 19);
-  const bool onlyNear = intValue(argc, argv, "onlyNear", 1) != 0;
-  const bool cont = intValue(argc, argv, "cont", 0) != 0;
-  const std::string listName = stringValue(argc, argv, "fileList", "allFiles");
+  const int nbRuns = GoExperiments::intOption(argc, argv, "nbRuns", 10);
+  const std::string output = GoExperiments::stringOption(argc, argv, "nameOfLearningOuputFile", "resLearning");
+  const int size = GoExperiments::intOption(argc, argv, "gobanSize", 19);
+  const bool onlyNear = GoExperiments::intOption(argc, argv, "onlyNear", 1) != 0;
+  const bool cont = GoExperiments::intOption(argc, argv, "cont", 0) != 0;
+  const std::string listName = GoExperiments::stringOption(argc, argv, "fileList", "allFiles");
   if (size < 3 || size > 19)
     return refuse("option gobanSize: must be from 3 to 19");
   if (const std::string why = settingsError(size, isArffName(output)); !why.empty())
@@ -322,11 +303,11 @@ bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
 
 bool LearningSimulationPlayer::learnPatternsFromProGames(int argc, char** argv)
 {
-  const int nbRuns = intValue(argc, argv, "nbRuns", 10);
-  const std::string output = stringValue(argc, argv, "nameOfLearningOuputFile", "patterns");
-  const int size = intValue(argc, argv, "gobanSize", 19);
-  const bool onlyNear = intValue(argc, argv, "onlyNear", 1) != 0;
-  const std::string listName = stringValue(argc, argv, "fileList", "allFiles");
+  const int nbRuns = GoExperiments::intOption(argc, argv, "nbRuns", 10);
+  const std::string output = GoExperiments::stringOption(argc, argv, "nameOfLearningOuputFile", "patterns");
+  const int size = GoExperiments::intOption(argc, argv, "gobanSize", 19);
+  const bool onlyNear = GoExperiments::intOption(argc, argv, "onlyNear", 1) != 0;
+  const std::string listName = GoExperiments::stringOption(argc, argv, "fileList", "allFiles");
   if (size < 3 || size > 19)
     return refuse("option gobanSize: must be from 3 to 19");
   GameListReplay list(listName, playerWord);

@@ -1,6 +1,4 @@
 // UnitTests of the cluster's master side: the server test that hands out jobs of the empty board.
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -23,12 +21,11 @@ bool UnitTests::testServer(int argc, char** argv)
   std::string bindAddress = "127.0.0.1";
   GoExperiments::findIntOption(argc, argv, "serverPort", port);
   GoExperiments::findStringOption(argc, argv, "serverBindAddress", bindAddress);
-  in_addr parsed;
-  if (port < 1 || port > 65535)
-    return ExperimentModes::refuse(mode, "option serverPort: must be from 1 to 65535");
-  if (inet_pton(AF_INET, bindAddress.c_str(), &parsed) != 1)
-    return ExperimentModes::refuse(mode, "option serverBindAddress: must be a dotted IPv4 address (127.0.0.1, "
-                                         "0.0.0.0 or one interface's)");
+  std::string refused = ZelkServer::portError(port);
+  if (refused.empty())
+    refused = ZelkServer::bindAddressError(bindAddress);
+  if (!refused.empty())
+    return ExperimentModes::refuse(mode, refused);
   ExperimentModes::useBoardSize(9);
   MachinesPool pool;
   ZelkServer server(port, &pool, 0, 2, 1, 2, bindAddress);

@@ -51,6 +51,30 @@ bool findStringOption(int argc, char** argv, const std::string& name, std::strin
   });
 }
 
+int intOption(int argc, char** argv, const std::string& name, int value)
+{
+  findIntOption(argc, argv, name, value);
+  return value;
+}
+
+double doubleOption(int argc, char** argv, const std::string& name, double value)
+{
+  findDoubleOption(argc, argv, name, value);
+  return value;
+}
+
+std::string stringOption(int argc, char** argv, const std::string& name, const std::string& value)
+{
+  std::string text = value;
+  findStringOption(argc, argv, name, text);
+  return text;
+}
+
+std::string refusal(const std::string& option, const std::string& reason)
+{
+  return "option " + option + ": " + reason;
+}
+
 std::vector<int> findIntOptionArray(const std::string& name, int argc, char** argv, int count)
 {
   std::vector<int> values(count > 0 ? count : 0, -1000000);

@@ -19,6 +19,15 @@ bool findDoubleOption(int argc, char** argv, const std::string& name, double& va
 // The same, every value word accepted as it is (the empty word and "--x" words too).
 bool findStringOption(int argc, char** argv, const std::string& name, std::string& value);
 
+// The look-ups with the reader's default in place: the option's value, or value when the option
+// is absent or its value does not parse.
+int intOption(int argc, char** argv, const std::string& name, int value);
+double doubleOption(int argc, char** argv, const std::string& name, double value);
+std::string stringOption(int argc, char** argv, const std::string& name, const std::string& value);
+
+// The start-up's refusal of an option: "option <option>: <reason>".
+std::string refusal(const std::string& option, const std::string& reason);
+
 // count entries; entry i is the int option name + decimal i (weight0, weight1, ...), -1000000
 // when absent; each one found is printed "found %s %i\n" through GoTools::print.
 std::vector<int> findIntOptionArray(const std::string& name, int argc, char** argv, int count);

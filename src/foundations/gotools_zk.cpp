@@ -464,6 +464,11 @@ std::vector<std::string> GoTools::split(const std::string& text)
 
 // ===== Numbers on an open file ===============================================================
 
+bool GoTools::fileExists(const std::string& name)
+{
+  return ScopedFile(std::fopen(name.c_str(), "r")) != nullptr;
+}
+
 int GoTools::read(double& value, FILE* file)
 {
   float f;

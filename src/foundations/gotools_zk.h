@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -25,6 +26,13 @@ namespace Zelk {
 // output of GoTools::print; also read by players and boards to skip diagnostics.
 // Written at start-up (GoTools::setDontDisplay) and by some experiment modes, never during a search.
 inline bool dontDisplay = false;
+
+// Closes a file at the end of its owner's scope; a null file is never closed.
+struct FileCloser
+{
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using ScopedFile = std::unique_ptr<std::FILE, FileCloser>;
 
 class GoTools
 {
@@ -192,6 +200,11 @@ public:
   static std::vector<std::string> split(const char* text, char separator);
   // split at the space character only.
   static std::vector<std::string> split(const std::string& text);
+
+  // ===== Files ===============================================================================
+
+  // Whether name opens for reading.
+  static bool fileExists(const std::string& name);
 
   // ===== Numbers on an open file =============================================================
 

@@ -12,22 +12,9 @@ struct BuilderOptions
 {
   int argc;
   char** argv;
-  int i(const char* name, int value) const
-  {
-    findIntOption(argc, argv, name, value);
-    return value;
-  }
-  double d(const char* name, double value) const
-  {
-    findDoubleOption(argc, argv, name, value);
-    return value;
-  }
-  std::string s(const char* name, const char* value) const
-  {
-    std::string text = value;
-    findStringOption(argc, argv, name, text);
-    return text;
-  }
+  int i(const char* name, int value) const { return intOption(argc, argv, name, value); }
+  double d(const char* name, double value) const { return doubleOption(argc, argv, name, value); }
+  std::string s(const char* name, const char* value) const { return stringOption(argc, argv, name, value); }
 };
 
 } // namespace Zelk::GoExperiments

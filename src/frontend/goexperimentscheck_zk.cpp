@@ -19,30 +19,6 @@ namespace Zelk::GoExperiments {
 
 namespace {
 
-int intOption(int argc, char** argv, const char* name, int value)
-{
-  findIntOption(argc, argv, name, value);
-  return value;
-}
-
-double doubleOption(int argc, char** argv, const char* name, double value)
-{
-  findDoubleOption(argc, argv, name, value);
-  return value;
-}
-
-std::string stringOption(int argc, char** argv, const char* name, const char* value)
-{
-  std::string text = value;
-  findStringOption(argc, argv, name, text);
-  return text;
-}
-
-std::string refusal(const char* option, const std::string& reason)
-{
-  return std::string("option ") + option + ": " + reason;
-}
-
 // Every playout of the policy options is a leaf playout of the tree-search player's classic
 // scheme, before which the search fills the move-value tables (policies 201 and 202).
 bool treeFillsMoveValues(int argc, char** argv)

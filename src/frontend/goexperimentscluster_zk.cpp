@@ -1,7 +1,5 @@
 // The cluster options at start-up: their check, and the builder's step that gives a factory the
 // master's server.
-#include <arpa/inet.h>
-
 #include <memory>
 #include <vector>
 #include <string>
@@ -14,33 +12,16 @@
 
 namespace Zelk::GoExperiments {
 
-namespace {
-
-int intOption(int argc, char** argv, const char* name, int value)
-{
-  findIntOption(argc, argv, name, value);
-  return value;
-}
-
-std::string refusal(const char* option, const std::string& reason)
-{
-  return std::string("option ") + option + ": " + reason;
-}
-
-} // namespace
-
 std::string clusterConfigurationError(int argc, char** argv)
 {
   if (intOption(argc, argv, "useServer", 0) == 0)
     return "";
   const int port = intOption(argc, argv, "serverPort", clusterDefaultPort);
-  if (port < 1 || port > 65535)
-    return refusal("serverPort", "must be from 1 to 65535");
-  std::string bindAddress = "127.0.0.1";
-  findStringOption(argc, argv, "serverBindAddress", bindAddress);
-  in_addr parsed;
-  if (inet_pton(AF_INET, bindAddress.c_str(), &parsed) != 1)
-    return refusal("serverBindAddress", "must be a dotted IPv4 address (127.0.0.1, 0.0.0.0 or one interface's)");
+  if (std::string error = ZelkServer::portError(port); !error.empty())
+    return error;
+  const std::string bindAddress = stringOption(argc, argv, "serverBindAddress", "127.0.0.1");
+  if (std::string error = ZelkServer::bindAddressError(bindAddress); !error.empty())
+    return error;
   const int type = intOption(argc, argv, "typeOfComputation", 2);
   if (type < 1 || type > 3)
     return refusal("typeOfComputation", "must be 1, 2 or 3");

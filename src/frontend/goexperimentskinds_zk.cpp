@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,7 +29,7 @@ namespace Zelk::GoExperiments {
 
 namespace {
 
-using KindBuilder = GoPlayerFactory* (*)(const BuilderOptions& o, int randomMode, std::string& label);
+using KindBuilder = std::function<GoPlayerFactory*(const BuilderOptions& o, int randomMode, std::string& label)>;
 
 GoPlayerFactory* buildRandom(const BuilderOptions&, int randomMode, std::string&)
 {
@@ -178,29 +179,20 @@ GoPlayerFactory* buildRL(const BuilderOptions& o, int, std::string&)
   return new RLGoPlayerFactory(&wrapper);
 }
 
-// The four strengths of GNU Go.
+// One strength of GNU Go.
 struct GnuGoSettings
 {
-  const char* kind;
-  bool timeMode;
-  int level;
-  bool japaneseRules;
+  bool timeMode = false;      // the fast timed mode instead of a level
+  int level = 0;              // GNU Go's level
+  bool japaneseRules = false; // Japanese rules instead of Chinese
 };
 
-const GnuGoSettings gnugoKinds[] = {{"gnugoFast", true, 0, false},
-                                    {"gnugoDefault", false, 8, false},
-                                    {"gnugoStrong", false, 16, false},
-                                    {"gnugoDefaultJap", false, 8, true}};
-
-GoPlayerFactory* buildGnuGo(const GnuGoSettings& settings, const BuilderOptions& o)
+KindBuilder gnugo(GnuGoSettings settings)
 {
-  return new GnuGoPlayerFactory(settings.timeMode, o.i("isStochastic", 0), settings.level, settings.japaneseRules);
+  return [settings](const BuilderOptions& o, int, std::string&) -> GoPlayerFactory* {
+    return new GnuGoPlayerFactory(settings.timeMode, o.i("isStochastic", 0), settings.level, settings.japaneseRules);
+  };
 }
-
-GoPlayerFactory* buildGnuGoFast(const BuilderOptions& o, int, std::string&) { return buildGnuGo(gnugoKinds[0], o); }
-GoPlayerFactory* buildGnuGoDefault(const BuilderOptions& o, int, std::string&) { return buildGnuGo(gnugoKinds[1], o); }
-GoPlayerFactory* buildGnuGoStrong(const BuilderOptions& o, int, std::string&) { return buildGnuGo(gnugoKinds[2], o); }
-GoPlayerFactory* buildGnuGoJapanese(const BuilderOptions& o, int, std::string&) { return buildGnuGo(gnugoKinds[3], o); }
 
 GoPlayerFactory* buildZelkChild(const BuilderOptions& o, int, std::string&)
 {
@@ -252,10 +244,10 @@ const Kind kinds[] = {
     {"RandomGoPlayer", Search::none, buildRandom, nullptr},
     {"RLGoPlayer", Search::none, buildRL, nullptr},
     {"RandomGoPlayerNear", Search::none, buildRandomNear, nullptr},
-    {"gnugoFast", Search::none, buildGnuGoFast, nullptr},
-    {"gnugoDefault", Search::none, buildGnuGoDefault, nullptr},
-    {"gnugoStrong", Search::none, buildGnuGoStrong, nullptr},
-    {"gnugoDefaultJap", Search::none, buildGnuGoJapanese, nullptr},
+    {"gnugoFast", Search::none, gnugo({.timeMode = true}), nullptr},
+    {"gnugoDefault", Search::none, gnugo({.level = 8}), nullptr},
+    {"gnugoStrong", Search::none, gnugo({.level = 16}), nullptr},
+    {"gnugoDefaultJap", Search::none, gnugo({.level = 8, .japaneseRules = true}), nullptr},
     {"ZelkGTP", Search::none, buildZelkChild, nullptr},
     {"Zone", Search::optionTriple, buildZone, nullptr},
 };
@@ -266,11 +258,6 @@ const Kind* findKind(const std::string& name)
     if (name == kind.name)
       return &kind;
   return nullptr;
-}
-
-std::string refusal(const char* option, const std::string& reason)
-{
-  return std::string("option ") + option + ": " + reason;
 }
 
 } // namespace

@@ -26,22 +26,9 @@ namespace Zelk::GoExperiments {
 
 namespace {
 
-int intOption(int argc, char** argv, const char* name, int value)
-{
-  findIntOption(argc, argv, name, value);
-  return value;
-}
-
 bool flagOption(int argc, char** argv, const char* name, int value)
 {
-  findIntOption(argc, argv, name, value);
-  return value != 0;
-}
-
-double doubleOption(int argc, char** argv, const char* name, double value)
-{
-  findDoubleOption(argc, argv, name, value);
-  return value;
+  return intOption(argc, argv, name, value) != 0;
 }
 
 } // namespace
@@ -150,10 +137,7 @@ void playCalibrationMatch(int nbGames)
   GobanLocation::resize(board);
   GobanBitmap::initiate(board);
   RandomGoPlayer player(2015441, 7.5);
-  MCScoreEvaluator referee(&player, &player, 0.0, 0.0, false, false);
-  referee.setKomi(7.5, true);
-  referee.setUseHistory(false);
-  referee.evaluateByGames(board, nbGames, 0, true, nullptr);
+  MCScoreEvaluator::blackWinRate(&player, &player, board, nbGames);
 }
 
 void initiateWeights(int argc, char** argv)

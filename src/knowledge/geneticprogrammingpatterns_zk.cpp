@@ -86,7 +86,7 @@ bool GeneticProgramming::successForThisMove(Location, bool blackWon, bool agrees
 bool GeneticProgramming::readPatternTables(const char* fileName, int nbTables, bool exact, PatternTables& seen,
                                            PatternTables& success, std::string& why)
 {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName, "r"), std::fclose);
+  ScopedFile file(std::fopen(fileName, "r"));
   if (!file) {
     why = "cannot be opened";
     return false;
@@ -159,7 +159,7 @@ bool GeneticProgramming::writePatternTables(const char* fileName, const PatternT
                                             const PatternTables& success)
 {
   ZK_ASSERT_MSG(seen.size() == success.size(), "Goban::nbSeenPattern.size()==Goban::nbSuccessPattern.size()");
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName, "w"), std::fclose);
+  ScopedFile file(std::fopen(fileName, "w"));
   if (!file)
     return false;
   std::fprintf(file.get(), "%i\n", (int)seen.size());
@@ -198,9 +198,7 @@ void GeneticProgramming::resetPatternTables(int height, int width)
 
 bool GeneticProgramming::loadPatternSuccesses(const char* fileName, int height, int width, std::string* whyOut)
 {
-  if (FILE* file = std::fopen(fileName, "r"))
-    std::fclose(file);
-  else
+  if (!GoTools::fileExists(fileName))
     return true;
   const int classes = PlayoutSettings::useGlobalPatterns;
   const bool exact = classes != 1 && classes != 2;

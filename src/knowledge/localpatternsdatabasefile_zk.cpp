@@ -12,12 +12,6 @@ namespace Zelk {
 
 namespace {
 
-// Closes the file at the end of a scope.
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
 void setWhy(std::string* why, const std::string& text)
 {
   if (why)
@@ -73,7 +67,7 @@ bool LocalPatternsDatabase::saveToFile(const char* fileName, std::string* why) c
 
 LocalPatternsDatabase* LocalPatternsDatabase::loadFromFile(const char* fileName, std::string* why)
 {
-  File file(std::fopen(fileName, "r"));
+  ScopedFile file(std::fopen(fileName, "r"));
   if (!file) {
     setWhy(why, std::string(fileName) + ": cannot be opened (" + std::strerror(errno) + ")");
     return nullptr;

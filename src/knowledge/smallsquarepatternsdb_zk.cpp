@@ -43,11 +43,6 @@ std::uint64_t getLittleEndian(const unsigned char* in, int bytes)
   return value;
 }
 
-struct FileCloser
-{
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool fail(std::string* why, const std::string& text)
 {
   if (why)
@@ -170,7 +165,7 @@ Location SmallSquarePatternsDB::chooseMove(const Goban& goban) const
 
 bool SmallSquarePatternsDB::save(const char* fileName, std::string* why) const
 {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "wb"));
+  ScopedFile file(std::fopen(fileName, "wb"));
   if (!file)
     return fail(why, std::string("the 5x5 pattern file ") + fileName + " cannot be written");
   const int count = (int)patternToIndex.size();
@@ -199,7 +194,7 @@ bool SmallSquarePatternsDB::load(const char* fileName, Ratings& ratings, std::st
 {
   ratings.clear();
   const std::string name = std::string("the 5x5 pattern file ") + fileName;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "rb"));
+  ScopedFile file(std::fopen(fileName, "rb"));
   if (!file)
     return fail(why, name + " cannot be opened");
   unsigned char header[fileHeaderBytes];

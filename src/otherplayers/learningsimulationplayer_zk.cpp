@@ -11,9 +11,7 @@ namespace Zelk {
 
 namespace {
 
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-File openFile(const std::string& name, const char* mode) { return File(std::fopen(name.c_str(), mode), std::fclose); }
+ScopedFile openFile(const std::string& name, const char* mode) { return ScopedFile(std::fopen(name.c_str(), mode)); }
 
 // The point at which the board vector of getRepresentation3 in frame symmetry shows location: the
 // vector holds at (row, column) the state of completeSymmetry(symmetry, (row, column)).
@@ -121,7 +119,7 @@ bool LearningSimulationPlayer::saveAllResults(const char* fileName, const std::v
   const std::string dataName = arff ? std::string(fileName) : std::string(fileName) + ".data";
   if (!append) {
     const std::string headerName = arff ? dataName : std::string(fileName) + ".names";
-    File header = openFile(headerName, "w");
+    ScopedFile header = openFile(headerName, "w");
     if (!header)
       return cannotWrite(headerName);
     if (arff)
@@ -133,7 +131,7 @@ bool LearningSimulationPlayer::saveAllResults(const char* fileName, const std::v
     if (!arff && !openFile(dataName, "w"))
       return cannotWrite(dataName);
   }
-  File data = openFile(dataName, "a");
+  ScopedFile data = openFile(dataName, "a");
   if (!data)
     return cannotWrite(dataName);
   for (int i = 0; i < (int)allMoves.size() && i < (int)allGobans.size(); i++)

@@ -81,6 +81,14 @@ Location MCScoreEvaluator::moveOf(GoPlayer* mover, Location lastMove, Goban& gob
   return mover->playOneMove(lastMove, goban, time);
 }
 
+double MCScoreEvaluator::blackWinRate(GoPlayer* black, GoPlayer* white, const Goban& position, int nbGames)
+{
+  MCScoreEvaluator referee(black, white, 0, 0, false, false);
+  referee.setKomi(7.5, true);
+  referee.setUseHistory(false);
+  return referee.evaluateByGames(position, nbGames, 0, true, nullptr);
+}
+
 double MCScoreEvaluator::playOneGame(const Goban& position, int display, GoGame* record)
 {
   const double noScore = std::numeric_limits<double>::quiet_NaN();

@@ -54,6 +54,9 @@ public:
   // One game from position: black's score before komi (+-10000 + komi for a resignation); NaN
   // when a child engine gave no move or no score. The moves go into record when given.
   double playOneGame(const Goban& position, int display, GoGame* record);
+  // Black's win rate over nbGames games from position between black and white (not owned; one
+  // object may play both), komi 7.5 for the referee and both players, no position history.
+  static double blackWinRate(GoPlayer* black, GoPlayer* white, const Goban& position, int nbGames);
   // The simulation budget of one move of a tree-search player from the remaining game budget,
   // given to it (setNbTotalSimulations); 0 and nothing changed for other players or no budget.
   double calculateNbSimulationsAndSetOnPlayer(const Goban& position, GoPlayer* player, double remaining) const;

@@ -93,12 +93,8 @@ int InnerMCGoPlayer::recordUnstableNodes(int, const NodeSequence& path)
 
 GobanNode* InnerMCGoPlayer::addChildProtected(const Goban& board, GobanNode* node, Location move)
 {
-  if (!SearchSettings::unlockChooseMove)
-    return playerTree.addChildToNodeFromGoban(node, move, board);
-  protectNode(node);
-  GobanNode* child = playerTree.addChildToNodeFromGoban(node, move, board);
-  unProtectedNode(node);
-  return child;
+  ScopedNodeGuard held(&choiceGuard, node); // holds only under unlockChooseMove
+  return playerTree.addChildToNodeFromGoban(node, move, board);
 }
 
 bool InnerMCGoPlayer::connectAndPushNode(const Goban& board, GobanNode* node, Location move, int t)

@@ -84,9 +84,10 @@ void InnerMCGoPlayer::selfTrainOneGame(const Goban& root, int t)
     Location move;
     if (SearchSettings::unlockChooseMove) {
       unlockTree();
-      protectNode(node);
-      move = treeSelector->selectOneMove(node, board, depth);
-      unProtectedNode(node);
+      {
+        ScopedNodeGuard held(&choiceGuard, node);
+        move = treeSelector->selectOneMove(node, board, depth);
+      }
       lockTree();
     } else {
       move = treeSelector->selectOneMove(node, board, depth);

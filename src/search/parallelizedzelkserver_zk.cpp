@@ -7,10 +7,25 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "search/parallelizedzelkserver_zk.h"
 
 namespace Zelk {
+
+std::string ZelkServer::portError(int port)
+{
+  return port < 1 || port > 65535 ? GoExperiments::refusal("serverPort", "must be from 1 to 65535") : "";
+}
+
+std::string ZelkServer::bindAddressError(const std::string& bindAddress)
+{
+  in_addr parsed;
+  if (inet_pton(AF_INET, bindAddress.c_str(), &parsed) == 1)
+    return "";
+  return GoExperiments::refusal("serverBindAddress",
+                                "must be a dotted IPv4 address (127.0.0.1, 0.0.0.0 or one interface's)");
+}
 
 ZelkServer::ZelkServer(int port, MachinesPool* poolIn, int nbChildsAlreadyDoneIn, int bufferSize,
                        int nbSimulationsByNodeServerIn, int typeOfComputationIn, const std::string& bindAddress)

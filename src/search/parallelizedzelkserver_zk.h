@@ -118,6 +118,10 @@ public:
   ~ZelkServer();
   ZelkServer(const ZelkServer&) = delete;
   ZelkServer& operator=(const ZelkServer&) = delete;
+  // The start-up's refusals of the options serverPort (1 to 65535) and serverBindAddress (a
+  // dotted IPv4 address); "" when the value is accepted.
+  static std::string portError(int port);
+  static std::string bindAddressError(const std::string& bindAddress);
 
   // ===== Receiving ==========================================================================
 

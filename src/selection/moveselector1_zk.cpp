@@ -147,49 +147,7 @@ double MoveSelector1::valueOfLocation(const GobanNode* node, Location location) 
 std::vector<int> MoveSelector1::preferedMoves(GobanNode* node, const Goban&, int number,
                                               std::vector<GobanNode*>* preferedChilds)
 {
-  std::vector<int> preferedMoves_;
-  std::vector<GobanNode*> children;
-  std::vector<int> counts;
-  const int nbChildren = node->childNode().size();
-  for (int i = 0; i < nbChildren; i++) {
-    GobanNode* child = node->childNode()[i];
-    const int c = child ? child->numberOfSimulation() : 0;
-    const Location move = node->childMove()[i];
-    if (i == 0) {
-      preferedMoves_.push_back(move);
-      children.push_back(child);
-      counts.push_back(c);
-      continue;
-    }
-    int position = 0;
-    while (position < int(counts.size()) && counts[position] > c)
-      position++;
-    if (position == int(counts.size())) {
-      if (int(preferedMoves_.size()) < number) {
-        preferedMoves_.push_back(move);
-        children.push_back(child);
-        counts.push_back(c);
-      }
-      continue;
-    }
-    if (int(preferedMoves_.size()) < number) {
-      preferedMoves_.push_back(0);
-      children.push_back(nullptr);
-      counts.push_back(0);
-    }
-    for (int k = int(preferedMoves_.size()) - 1; k > position; k--) {
-      preferedMoves_[k] = preferedMoves_[k - 1];
-      children[k] = children[k - 1];
-      counts[k] = counts[k - 1];
-    }
-    preferedMoves_[position] = move;
-    children[position] = child;
-    counts[position] = c;
-  }
-  ZK_ASSERT((int)preferedMoves_.size()<=number);
-  if (preferedChilds)
-    preferedChilds->insert(preferedChilds->end(), children.begin(), children.end());
-  return preferedMoves_;
+  return mostVisitedMoves(node, number, preferedChilds);
 }
 
 // --- per-thread state --------------------------------------------------------------------------

@@ -90,6 +90,36 @@ std::vector<int> MoveSelector::preferedMoves(GobanNode*, const Goban&, int, std:
   return {PASSMOVE};
 }
 
+std::vector<int> MoveSelector::mostVisitedMoves(GobanNode* node, int number, std::vector<GobanNode*>* preferedChilds)
+{
+  std::vector<int> moves;
+  std::vector<GobanNode*> childs;
+  std::vector<int> visits;
+  const int n = node->childNode().size();
+  for (int i = 0; i < n; i++) {
+    GobanNode* child = node->childNode()[i];
+    const int v = child ? child->numberOfSimulation() : 0;
+    int at = 0;
+    if (i > 0)
+      while (at < (int)visits.size() && visits[at] > v)
+        at++;
+    if (i > 0 && at >= number)
+      continue; // after the last entry of a full list
+    moves.insert(moves.begin() + at, node->childMove()[i]);
+    childs.insert(childs.begin() + at, child);
+    visits.insert(visits.begin() + at, v);
+    if (i > 0 && (int)moves.size() > number) {
+      moves.pop_back();
+      childs.pop_back();
+      visits.pop_back();
+    }
+  }
+  ZK_ASSERT((int)moves.size()<=number);
+  if (preferedChilds)
+    preferedChilds->insert(preferedChilds->end(), childs.begin(), childs.end());
+  return moves;
+}
+
 void MoveSelector::resetHistoryOfUpdatedNodes() {}
 
 // --- forbidden moves, last moves, opening, node lock -------------------------------------------

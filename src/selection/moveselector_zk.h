@@ -61,6 +61,10 @@ public:
   // appended to preferedChilds when given.
   virtual std::vector<int> preferedMoves(GobanNode* node, const Goban& goban, int number,
                                          std::vector<GobanNode*>* preferedChilds);
+  // The preferedMoves of MoveSelector1 and MoveSelectorGlobal: the node's child moves by decreasing
+  // visits (a later child before earlier equal ones), at most number; preferedChilds (when given)
+  // receives the children in the same order.
+  static std::vector<int> mostVisitedMoves(GobanNode* node, int number, std::vector<GobanNode*>* preferedChilds);
   // Forgets per-search histories. Base: nothing.
   virtual void resetHistoryOfUpdatedNodes();
 

@@ -172,34 +172,7 @@ MoveSelector* MoveSelectorGlobal::clone() const { return new MoveSelectorGlobal(
 std::vector<int> MoveSelectorGlobal::preferedMoves(GobanNode* node, const Goban&, int number,
                                                    std::vector<GobanNode*>* preferedChilds)
 {
-  std::vector<int> preferedMoves_;
-  std::vector<GobanNode*> childs;
-  std::vector<int> visits;
-  const int n = node->childNode().size();
-  if (n == 0)
-    return preferedMoves_;
-  for (int i = 0; i < n; i++) {
-    GobanNode* child = node->childNode()[i];
-    const int v = child ? child->numberOfSimulation() : 0;
-    int at = 0;
-    if (i > 0)
-      while (at < (int)visits.size() && visits[at] > v)
-        at++;
-    if (i > 0 && at >= number)
-      continue; // after the last entry of a full list
-    preferedMoves_.insert(preferedMoves_.begin() + at, node->childMove()[i]);
-    childs.insert(childs.begin() + at, child);
-    visits.insert(visits.begin() + at, v);
-    if (i > 0 && (int)preferedMoves_.size() > number) {
-      preferedMoves_.pop_back();
-      childs.pop_back();
-      visits.pop_back();
-    }
-  }
-  ZK_ASSERT((int)preferedMoves_.size()<=number);
-  if (preferedChilds)
-    preferedChilds->insert(preferedChilds->end(), childs.begin(), childs.end());
-  return preferedMoves_;
+  return mostVisitedMoves(node, number, preferedChilds);
 }
 
 void MoveSelectorGlobal::resetHistoryOfUpdatedNodes()

@@ -9,6 +9,7 @@
 #include "fastboard/fastboard_zk.h"
 #include "foundations/gotools_zk.h"
 #include "selection/moveselectorglobal_zk.h"
+#include "selection/urgencyscan_zk.h"
 #include "tree/gobannode_zk.h"
 
 namespace Zelk {
@@ -202,28 +203,20 @@ Location MoveSelectorGlobal::fullEvaluation17(GobanNode* node, const Goban& goba
   Location bestLoc = PASSMOVE;
   childIndex = -1;
 
-  const int nbChildren = node->childNode().size();
-  for (int i = 0; i < nbChildren; i++) {
-    GobanNode* child = node->childNode()[i];
-    if (!child)
-      continue;
-    const Location loc = node->childMove()[i];
-    const int nc = child->numberOfSimulation();
-    if (nc <= 0) {
-      scratch[loc] = 0;
-      continue;
-    }
-    const double v =
-        childValue(node, goban, child, loc, nc, fourBiasSquare, priorWeight, board, numThread, &savingMove);
-    scratch[loc] = v;
-    if (capacity > 0)
-      node->nBestAddValue(v, loc, i);
-    if (v > best || (v == best && loc < bestLoc)) {
-      best = v;
-      bestLoc = loc;
-      childIndex = i;
-    }
-  }
+  UrgencyScan::scanChildren(
+      node, scratch,
+      [&](int, Location loc, GobanNode* child, int nc) {
+        return childValue(node, goban, child, loc, nc, fourBiasSquare, priorWeight, board, numThread, &savingMove);
+      },
+      [&](double v, Location loc, int i) {
+        if (capacity > 0)
+          node->nBestAddValue(v, loc, i);
+        if (v > best || (v == best && loc < bestLoc)) {
+          best = v;
+          bestLoc = loc;
+          childIndex = i;
+        }
+      });
 
   for (int row = 0; row < height; row++)
     for (int column = 0; column < width; column++) {

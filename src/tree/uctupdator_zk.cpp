@@ -59,9 +59,7 @@ void UCTUpdator::checkResultRange(double score, double scoreMax)
 
 void UCTUpdator::addResult(GobanNode* node, int meanIndex, int varianceIndex, double c)
 {
-  ZK_ASSERT_MSG(meanIndex >= 0 && meanIndex < node->nodeValue().size() && varianceIndex >= 0 &&
-                    varianceIndex < node->nodeValue().size(),
-                "value cell outside the node's array");
+  checkCells(node, meanIndex, varianceIndex);
   node->addResultAndSquare(meanIndex, varianceIndex, float(c), float(c * c));
 }
 
@@ -89,9 +87,7 @@ void UCTUpdator::meanAndVarianceUpdate(const NodeSequence& currentSequence, doub
   const int size = currentSequence.size();
   for (int i = 0; i < size; i++) {
     GobanNode* node = currentSequence[i];
-    ZK_ASSERT_MSG(meanIndex >= 0 && meanIndex < node->nodeValue().size() && varianceIndex >= 0 &&
-                      varianceIndex < node->nodeValue().size(),
-                  "value cell outside the node's array");
+    checkCells(node, meanIndex, varianceIndex);
     const double c = sideToPlayValue(node, score, scoreMax);
     if (discountBeta == 1.) {
       node->addResultAndSquare(meanIndex, varianceIndex, float(c), float(c * c));

@@ -5,6 +5,7 @@
 // update resizes the last node's value array, so it serves back-ups that run one at a time.
 #pragma once
 
+#include "foundations/assert_zk.h"
 #include "tree/gobannode_zk.h"
 #include "tree/treeupdator_zk.h"
 
@@ -52,6 +53,8 @@ public:
   static inline double sideToPlayValue(const GobanNode* node, double score, double scoreMax);
   // Asserts 0 <= score <= scoreMax ("score >= 0.", then "score <= scoreMax").
   static void checkResultRange(double score, double scoreMax);
+  // Asserts that node's value array holds cells meanIndex and varianceIndex.
+  static inline void checkCells(const GobanNode* node, int meanIndex, int varianceIndex);
   // Cell meanIndex of node gains c and cell varianceIndex c squared (asserts both cells exist).
   static void addResult(GobanNode* node, int meanIndex, int varianceIndex, double c);
 
@@ -63,6 +66,13 @@ public:
   int mode;            // score normalisation, -1..2 at construction
   double discountBeta; // 1: plain sums; below 1: discounted mean in the mean cell
 };
+
+inline void UCTUpdator::checkCells(const GobanNode* node, int meanIndex, int varianceIndex)
+{
+  ZK_ASSERT_MSG(meanIndex >= 0 && meanIndex < node->nodeValue().size() && varianceIndex >= 0 &&
+                    varianceIndex < node->nodeValue().size(),
+                "value cell outside the node's array");
+}
 
 inline double UCTUpdator::sideToPlayValue(const GobanNode* node, double score, double scoreMax)
 {

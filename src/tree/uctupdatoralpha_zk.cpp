@@ -35,9 +35,7 @@ void UCTUpdatorAlpha::meanAndVarianceUpdate(const NodeSequence& currentSequence,
   UCTUpdator::checkResultRange(score, scoreMax);
   for (int i = 0; i < currentSequence.size(); i++) {
     GobanNode* node = currentSequence[i];
-    ZK_ASSERT_MSG(alphaMeanIndex >= 0 && alphaMeanIndex < node->nodeValue().size() && alphaVarianceIndex >= 0 &&
-                      alphaVarianceIndex < node->nodeValue().size(),
-                  "value cell outside the node's array");
+    UCTUpdator::checkCells(node, alphaMeanIndex, alphaVarianceIndex);
     const double w = 1.0 / std::sqrt(node->numberOfSimulation() + 1.0);
     node->addNumberOfSimulation(1);
     const double c = UCTUpdator::sideToPlayValue(node, score, scoreMax);

@@ -6,11 +6,19 @@
 #include <iterator>
 
 #include "board/goban_zk.h"
+#include "fastboard/fastboard_zk.h"
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
 #include "tree/gobannode_zk.h"
 
 namespace Zelk {
+
+FastBoard* UCTUpdatorGlobal::workerBoard()
+{
+  FastBoard* board = FastBoard::getBoardForThread();
+  ZK_ASSERT_MSG(board, "board");
+  return board;
+}
 
 UCTUpdatorGlobal::UCTUpdatorGlobal(int useNewTrainOneGame, double powUpdate, double alphaUpdate,
                                    int avoidAMAFPreventInTree, int keepSequences, double discountBeta, int useEyes,
@@ -183,11 +191,8 @@ void UCTUpdatorGlobal::growRows(GobanNode* node, int rows, double discount) cons
   ZK_ASSERT_MSG(stats.getStride() > 0, "size>0");
   if (stats.getNbStats() >= rows)
     return;
-  if (nodeGuard)
-    nodeGuard->hold(node);
+  ScopedNodeGuard held(nodeGuard, node);
   stats.growRows(rows, discount);
-  if (nodeGuard)
-    nodeGuard->release(node);
 }
 
 // --- the formula dispatcher --------------------------------------------------------------------

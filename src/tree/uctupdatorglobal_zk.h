@@ -35,6 +35,28 @@ public:
   virtual void release(GobanNode* node) = 0;
 };
 
+// Holds a guard on a node for its scope; a null guard holds nothing.
+class ScopedNodeGuard
+{
+public:
+  ScopedNodeGuard(NodeGuard* guard, GobanNode* node) : guard(guard), node(node)
+  {
+    if (guard)
+      guard->hold(node);
+  }
+  ~ScopedNodeGuard()
+  {
+    if (guard)
+      guard->release(node);
+  }
+  ScopedNodeGuard(const ScopedNodeGuard&) = delete;
+  ScopedNodeGuard& operator=(const ScopedNodeGuard&) = delete;
+
+private:
+  NodeGuard* guard;
+  GobanNode* node;
+};
+
 class UCTUpdatorGlobal : public UCTUpdator
 {
 public:
@@ -374,6 +396,14 @@ private:
   void sizeLastNode(const NodeSequence& currentSequence);
   // The node's statistics rows grown to at least rows (new rows with discount), under the guard.
   void growRows(GobanNode* node, int rows, double discount = 1.0) const;
+  // Asserts that the node's square-sum cell is at most its simulation count (results lie in [0, 1]).
+  void checkSquareSum(const GobanNode* node) const
+  {
+    ZK_ASSERT_MSG(node->valueAt(varianceIndex) <= (double)node->numberOfSimulation(),
+                  "node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation()");
+  }
+  // The calling worker's fast board, which the research formulas read after the playout (asserted).
+  static FastBoard* workerBoard();
 
   // A counter that clones copy by value.
   struct CopyableCounter

@@ -64,8 +64,7 @@ void UCTUpdatorGlobal::amafStep(int f, const NodeSequence& currentSequence,
       moveStamps[location] = c + 1;
   }
   if (checked)
-    ZK_ASSERT_MSG(node->valueAt(varianceIndex) <= (double)node->numberOfSimulation(),
-                  "node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation()");
+    checkSquareSum(node);
 }
 
 // --- formula 0 (updateAMAF2) and its two-score form --------------------------------------------
@@ -238,8 +237,7 @@ void UCTUpdatorGlobal::updatePlayoutRecord(const NodeSequence& currentSequence, 
       else if (node->isBlackToPlay == (e > 0))
         checkedAdd(node, location, sideView(node, result), weight);
     }
-    ZK_ASSERT_MSG(node->valueAt(varianceIndex) <= (double)node->numberOfSimulation(),
-                  "node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation()");
+    checkSquareSum(node);
     weight *= lambdaForAMAF2;
   }
 }

@@ -22,13 +22,6 @@ constexpr int backUpsA = 1, blackSide = 2, blackCount = 3, fresh = 4, rootCaptur
 constexpr int backUpsB = 8, otherSide = 9, otherCount = 10;
 constexpr float freshMark = 2.0f; // row 4 cells of a table just made
 
-FastBoard* workerBoard()
-{
-  FastBoard* board = FastBoard::getBoardForThread();
-  ZK_ASSERT_MSG(board, "board");
-  return board;
-}
-
 } // namespace
 
 void UCTUpdatorGlobal::updateCaptureStats(double result, const NodeSequence& currentSequence)
@@ -110,8 +103,7 @@ void UCTUpdatorGlobal::updateAMAFCapture(MoveSelectorGlobal*, GoGameTree&, const
       checkWins(node, l);
       credit(l);
     }
-    ZK_ASSERT_MSG(node->valueAt(varianceIndex) <= (double)node->numberOfSimulation(),
-                  "node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation()");
+    checkSquareSum(node);
   }
 }
 

@@ -45,11 +45,8 @@ void UCTUpdatorGlobal::update(GoGameTree& tree, const NodeSequence& currentSeque
   zone.clear();
   for (int f = size - 2; f >= 0 && zone.empty(); f--) {
     GobanNode* node = currentSequence[f];
-    if (nodeGuard)
-      nodeGuard->hold(node);
+    ScopedNodeGuard held(nodeGuard, node);
     zone = node->bitmap();
-    if (nodeGuard)
-      nodeGuard->release(node);
   }
 
   const double c = coefForTerritoryScore;

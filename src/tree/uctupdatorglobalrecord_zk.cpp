@@ -14,16 +14,6 @@ namespace Zelk {
 
 using namespace AmafCells;
 
-namespace {
-
-void checkSquareSum(const GobanNode* node, int varianceIndex)
-{
-  ZK_ASSERT_MSG(node->valueAt(varianceIndex) <= (double)node->numberOfSimulation(),
-                "node->nodeValue()[varianceIndex]<=(double)node->numberOfSimulation()");
-}
-
-} // namespace
-
 // --- formula 2 ---------------------------------------------------------------------------------
 
 void UCTUpdatorGlobal::updateTwiceAllMovesAsFirst(GoGameTree&, const NodeSequence& currentSequence, const Goban&,
@@ -71,7 +61,7 @@ void UCTUpdatorGlobal::updateTwiceAllMovesAsFirst(GoGameTree&, const NodeSequenc
         }
       }
     }
-    checkSquareSum(node, varianceIndex);
+    checkSquareSum(node);
   }
 }
 
@@ -107,7 +97,7 @@ void UCTUpdatorGlobal::updateSequences(GoGameTree&, const NodeSequence& currentS
         table.decayedAdd(2 * m + 1, l, 1);
       }
     }
-    checkSquareSum(node, varianceIndex);
+    checkSquareSum(node);
     w *= lambdaForAMAF2;
   }
 }

@@ -35,13 +35,6 @@ void amafValues(const GobanNode* node, std::vector<double>& board, std::vector<d
   });
 }
 
-FastBoard* workerBoard()
-{
-  FastBoard* board = FastBoard::getBoardForThread();
-  ZK_ASSERT_MSG(board, "board");
-  return board;
-}
-
 } // namespace
 
 // --- formula 7 ---------------------------------------------------------------------------------

@@ -80,10 +80,8 @@ double UCTUpdatorGlobal::addGainOverAncestor(GobanNode* node, const NodeSequence
 
 double UCTUpdatorGlobal::scoreForThisNode(const Goban& goban, GobanNode* node, double result, double komi) const
 {
-  const FastBoard* board = FastBoard::getBoardForThread();
-  ZK_ASSERT_MSG(board, "board");
-  if (nodeGuard)
-    nodeGuard->hold(node);
+  const FastBoard* board = workerBoard();
+  ScopedNodeGuard held(nodeGuard, node);
   NodeStats& rows = node->getStats();
   ZK_ASSERT_MSG(rows.getStride() > 0, "size>0");
   rows.growRows(2, 1.0);
@@ -157,8 +155,6 @@ double UCTUpdatorGlobal::scoreForThisNode(const Goban& goban, GobanNode* node, d
     for (int p : ring)
       GobanBitmap::setBitValue(zone, p, true);
   }
-  if (nodeGuard)
-    nodeGuard->release(node);
   return value;
 }
 
