@@ -1,7 +1,6 @@
 // The corner store: its geometry, learning step and queries.
 #include "knowledge/localpatternsdatabase_zk.h"
 
-#include <cmath>
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
@@ -60,11 +59,6 @@ LocalPatternsDatabase::LocalPatternsDatabase(int gobanSize, int cornerSize) : go
       locationToPositionInPattern[l].resize(nbPatterns, -1);
       locationToPositionInPattern[l][corner] = i;
     }
-}
-
-int LocalPatternsDatabase::cornerSize() const
-{
-  return patternToLocation.empty() ? 0 : int(std::lround(std::sqrt(double(patternToLocation[0].size()))));
 }
 
 std::vector<int> LocalPatternsDatabase::getRepresentation(const Goban& goban, int numPattern) const

@@ -72,7 +72,6 @@ private:
   int findPattern(const std::vector<int>& key) const;
   // Words of a key for corner regions of cornerSize points a side.
   static int keyWords(int cornerSize) { return (cornerSize * cornerSize + 15) / 16; }
-  int cornerSize() const;
 
   int gobanSize;                                              // rows = columns of the boards served
   std::vector<std::vector<Location>> patternToLocation;       // per corner: its key region, row by row
