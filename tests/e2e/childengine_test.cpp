@@ -58,19 +58,6 @@ bool processEnded(int pid)
   return state == 'Z' || state == 'X';
 }
 
-// Polls condition every 10 ms until it holds or seconds have passed; whether it held.
-template <class Condition>
-bool waitFor(Condition condition, double seconds)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    usleep(10000);
-  }
-  return true;
-}
-
 int pidIn(const std::string& file)
 {
   std::ifstream in(file);
@@ -131,7 +118,7 @@ TEST(ChildEngines, AChildBusyForeverGoesWithItsKilledParent)
   // The child starts at the first command; genmove sets it computing (its reply is not awaited).
   ASSERT_TRUE(gtpSuccess(engine.send("boardsize 9", 120))) << readWholeFile(dir + "/zelk.err");
   engine.send("genmove b", 0.01);
-  ASSERT_TRUE(waitFor([&] { return std::ifstream(dir + "/busy").good(); }, 120))
+  ASSERT_TRUE(waitUntil([&] { return std::ifstream(dir + "/busy").good(); }, 120))
       << "the child never got the move request: " << readWholeFile(dir + "/zelk.err");
   const int child = pidIn(dir + "/pid");
   ASSERT_GT(child, 0);
@@ -139,7 +126,7 @@ TEST(ChildEngines, AChildBusyForeverGoesWithItsKilledParent)
 
   ASSERT_EQ(kill(engine.processId(), SIGKILL), 0);
   engine.finish();
-  const bool ended = waitFor([&] { return processEnded(child); }, 120);
+  const bool ended = waitUntil([&] { return processEnded(child); }, 120);
   EXPECT_TRUE(ended) << "the child " << child << " outlived its killed parent";
   if (!ended)
     kill(child, SIGKILL);
