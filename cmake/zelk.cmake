@@ -1,12 +1,15 @@
 # Assertion messages name sources relative to the project (src/board/gobanplay_zk.cpp:32): the root
 # adds the map of the absolute source folder; a compiler launcher that rewrites paths relative to
-# the build folder (ccache with base_dir) needs the map of that relative form too.
+# the build folder (ccache with base_dir) needs the map of that relative form too: from the target's
+# folder (make compiles there) and from the top of the build tree (Ninja compiles there).
 function(zelk_relative_source_names target)
-  file(RELATIVE_PATH up ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-  string(REGEX REPLACE "/$" "" up "${up}")
-  if(up)
-    target_compile_options(${target} PRIVATE -fmacro-prefix-map=${up}/=)
-  endif()
+  foreach(from IN ITEMS ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR})
+    file(RELATIVE_PATH up ${from} ${CMAKE_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" up "${up}")
+    if(up)
+      target_compile_options(${target} PRIVATE -fmacro-prefix-map=${up}/=)
+    endif()
+  endforeach()
 endfunction()
 
 # zelk_library(<folder> DEPS <libs...>): the static library zelk_<folder> from every .cpp in src/<folder>.
@@ -32,6 +35,25 @@ set(ZELK_ASAN_ENVIRONMENT
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=23:log_path=${ZELK_SANITIZER_REPORTS}/report"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.txt:print_suppressions=0")
 
+# zelk_test_costs(<test program>): the long tests of the program, named in cmake/testcosts.cmake,
+# get their COST, so that ctest starts them first even in a fresh tree that has no timings yet.
+# The tests are discovered when ctest runs, so the costs are set by a test include file.
+include(${CMAKE_CURRENT_LIST_DIR}/testcosts.cmake)
+function(zelk_test_costs program)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${program}_costs.cmake)
+  set(text "")
+  foreach(entry IN LISTS ZELK_TEST_COSTS)
+    string(REPLACE " " ";" entry "${entry}")
+    list(GET entry 0 name)
+    list(GET entry 1 seconds)
+    string(APPEND text "list(FIND ${program}_TESTS \"${name}\" at)\n"
+                       "if(NOT at EQUAL -1)\n"
+                       "  set_tests_properties(\"${name}\" PROPERTIES COST ${seconds})\nendif()\n")
+  endforeach()
+  file(WRITE ${include} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
 # zelk_tests(<folder> DEPS <libs...>): one GoogleTest binary test_<folder> from tests/<folder>/*.cpp.
 # Files named stress_*.cpp are concurrency tests; under ZELK_TSAN only they are built (tsan_<folder>).
 function(zelk_tests folder)
@@ -45,6 +67,7 @@ function(zelk_tests folder)
       zelk_relative_source_names(tsan_${folder})
       gtest_discover_tests(tsan_${folder} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS tsan
         ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+      zelk_test_costs(tsan_${folder})
     endif()
   elseif(sources)
     add_executable(test_${folder} ${sources})
@@ -54,6 +77,7 @@ function(zelk_tests folder)
       ZELK_BINARY="${CMAKE_BINARY_DIR}/zelk" ZELK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+    zelk_test_costs(test_${folder})
     if(ZELK_ASAN)
       # gtest_discover_tests splits list-valued PROPERTIES, so the two variables are set by a
       # test include file that runs after the discovered tests are added.

@@ -19,6 +19,15 @@ typedef int GroupNumber;             // number of a group in CFGGroup; 0 means n
 typedef std::vector<int> GobanState; // a Goban's board: one StoneColor per Location
 
 // The strings of a CFG, their move tests, and the territories computed on demand.
+// Membership without the list's (non-const) virtual.
+inline bool listHas(const LocationList& list, int value)
+{
+  for (int i = 0; i < list.size(); i++)
+    if (list[i] == value)
+      return true;
+  return false;
+}
+
 class CFGString {
 public:
   // ================= Construction =================

@@ -10,15 +10,6 @@ namespace Zelk {
 
 namespace {
 
-// Membership without the list's (non-const) virtual.
-bool listHas(const LocationList& list, int value)
-{
-  for (int i = 0; i < list.size(); i++)
-    if (list[i] == value)
-      return true;
-  return false;
-}
-
 void appendEmptyStones(FastSmallVector<FastSmallVector<int, true>, false>& stones)
 {
   stones.push_back(FastSmallVector<int, true>());

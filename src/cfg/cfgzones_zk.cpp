@@ -38,14 +38,6 @@ bool isStone(int state)
   return state == BLACK || state == WHITE;
 }
 
-bool listHas(const LocationList& list, int value)
-{
-  for (int i = 0; i < list.size(); i++)
-    if (list[i] == value)
-      return true;
-  return false;
-}
-
 // Sets the part of the rectangle that lies on the board.
 void fillRectangle(Bitmap& b, int top, int bottom, int left, int right)
 {

@@ -59,7 +59,7 @@ bool bitmap(int&, char**&)
   return UnitTests::testBitmap();
 }
 
-const ExperimentMode rows[] = {
+const ExperimentMode boardtestsRows[] = {
     {9, "locationLists", locationLists},
     {10, "locationLists2", locationLists2},
     {11, "locationLists3", locationLists3},
@@ -76,6 +76,6 @@ const ExperimentMode rows[] = {
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::boardTestModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::boardTestModes() { return boardtestsRows; }
 
 } // namespace Zelk

@@ -8,12 +8,12 @@ namespace {
 
 bool client(int& argc, char**& argv) { return GoExperiments::client(argc, argv); }
 
-const ExperimentMode rows[] = {
+const ExperimentMode clusterRows[] = {
     {33, "client", client},
 };
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::clusterModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::clusterModes() { return clusterRows; }
 
 } // namespace Zelk

@@ -14,7 +14,7 @@ bool generateLocalDatabase(int& argc, char**& argv) { return GoExperiments::gene
 
 bool statisticsOnGames(int& argc, char**& argv) { return GoExperiments::statisticsOnGames(argc, argv); }
 
-const ExperimentMode rows[] = {
+const ExperimentMode collectionsRows[] = {
     {54, "testYADT", testYADT},
     {55, "testLocalDatabase", testLocalDatabase},
     {56, "testSmallDatabase", testSmallDatabase},
@@ -24,6 +24,6 @@ const ExperimentMode rows[] = {
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::collectionModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::collectionModes() { return collectionsRows; }
 
 } // namespace Zelk

@@ -9,13 +9,13 @@ namespace {
 bool playAgainstHuman(int&, char**&) { return GoExperiments::playAgainstHumanInTextMode(); }
 bool inner(int& argc, char**& argv) { return GoExperiments::inner(argc, argv); }
 
-const ExperimentMode rows[] = {
+const ExperimentMode gamesRows[] = {
     {2, "playAgainstHumanInTextMode", playAgainstHuman},
     {13, "inner", inner},
 };
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::gameModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::gameModes() { return gamesRows; }
 
 } // namespace Zelk

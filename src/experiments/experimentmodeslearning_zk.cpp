@@ -13,7 +13,7 @@ bool compareRandomModes(int& argc, char**& argv) { return GoExperiments::compare
 bool rlTest(int& argc, char**& argv) { return GoExperiments::rlTest(argc, argv); }
 bool learnPatterns(int& argc, char**& argv) { return GeneticProgrammingMatches::learnPatterns(argc, argv); }
 
-const ExperimentMode rows[] = {
+const ExperimentMode learningRows[] = {
     {43, "gpOptimization", gpOptimization},
     {44, "probasOptimization", probasOptimization},
     {48, "compareRandomModes", compareRandomModes},
@@ -23,6 +23,6 @@ const ExperimentMode rows[] = {
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::learningModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::learningModes() { return learningRows; }
 
 } // namespace Zelk

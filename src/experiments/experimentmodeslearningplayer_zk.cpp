@@ -16,13 +16,13 @@ bool generateLearningPlayer(int& argc, char**& argv)
   return LearningSimulationPlayer::generateLearningPlayerValues(argc, argv);
 }
 
-const ExperimentMode rows[] = {
+const ExperimentMode learningplayerRows[] = {
     {50, "generateLearningSimulationPlayer", generateLearningSimulationPlayer},
     {51, "generateLearningPlayer", generateLearningPlayer},
 };
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::learningPlayerModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::learningPlayerModes() { return learningplayerRows; }
 
 } // namespace Zelk

@@ -19,7 +19,7 @@ bool generateOpening3(int& argc, char**& argv) { return GoExperiments::generateO
 bool generateOpening4(int& argc, char**& argv) { return GoExperiments::generateOpening4(argc, argv); }
 bool testServer(int& argc, char**& argv) { return UnitTests::testServer(argc, argv); }
 
-const ExperimentMode rows[] = {
+const ExperimentMode openingsRows[] = {
     {16, "generateOpening", generateOpening},
     {17, "generateOpening2", generateOpening2},
     {18, "generateOpening3", generateOpening3},
@@ -35,6 +35,6 @@ const ExperimentMode rows[] = {
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::openingModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::openingModes() { return openingsRows; }
 
 } // namespace Zelk

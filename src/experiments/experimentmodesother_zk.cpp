@@ -23,7 +23,7 @@ bool testFastBoard(int& argc, char**& argv)
   return true;
 }
 
-const ExperimentMode rows[] = {
+const ExperimentMode otherRows[] = {
     {53, "bigBoards", bigBoards},
     {60, "testLibEgo", nothing},
     {61, "testLibEgo2", nothing},
@@ -32,6 +32,6 @@ const ExperimentMode rows[] = {
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::otherModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::otherModes() { return otherRows; }
 
 } // namespace Zelk

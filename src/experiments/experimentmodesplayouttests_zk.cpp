@@ -35,7 +35,7 @@ bool cfg(int&, char**&) { return SpeedTests::testCfg(); }
 bool local(int&, char**&) { return UnitTests::testLocal(); }
 bool mm(int&, char**&) { return SpeedTests::testMm(); }
 
-const ExperimentMode rows[] = {
+const ExperimentMode playouttestsRows[] = {
     {5, "ko", ko},
     {6, "speed", speed},
     {7, "speed1", speed1},
@@ -50,6 +50,6 @@ const ExperimentMode rows[] = {
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::playoutTestModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::playoutTestModes() { return playouttestsRows; }
 
 } // namespace Zelk

@@ -21,7 +21,7 @@ bool generateAllPositionValues(int& argc, char**& argv)
   return GoExperiments::generateAllPositionValues(argc, argv);
 }
 
-const ExperimentMode rows[] = {
+const ExperimentMode tournamentsRows[] = {
     {1, "playAgainstGnugo", playAgainstGnugo},
     {3, "playAgainstGnugoOld", playAgainstGnugoOld},
     {4, "generateLearningValues", generateLearningValues},
@@ -36,6 +36,6 @@ const ExperimentMode rows[] = {
 
 } // namespace
 
-std::span<const ExperimentMode> ExperimentModes::tournamentModes() { return rows; }
+std::span<const ExperimentMode> ExperimentModes::tournamentModes() { return tournamentsRows; }
 
 } // namespace Zelk

@@ -28,6 +28,7 @@ class MoveSelectorGlobal : public MoveSelector
 public:
   static constexpr int nbThreadSlots = 9;    // slots of the thread registry
   static constexpr int valuesArraySize = 1000; // cells of one values array, one per Location
+  static constexpr double passValue = 0.001;    // value of pass, which every move must reach (15, 17)
 
   // --- construction --------------------------------------------------------------------------
 

@@ -14,7 +14,6 @@ namespace Zelk {
 
 namespace {
 
-constexpr double passValue = 0.001;    // value every move must reach
 constexpr int bestPlainCell = 3;       // urgency border cell of the best plain value
 
 } // namespace

@@ -14,13 +14,6 @@
 
 namespace Zelk {
 
-namespace {
-
-// Value of pass that every move must reach.
-constexpr double passValue = 0.001;
-
-} // namespace
-
 int MoveSelectorGlobal::nBestCapacity() const
 {
   // The list lives in border cells of the top row: its capacity stays below the board height.

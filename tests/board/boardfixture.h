@@ -14,7 +14,7 @@ using playtest::useSize;
 
 // A board from rows of text, top row first: 'X' black, 'O' white, anything else empty. The string
 // table and the location lists are rebuilt from the stones; toPlay is the side to move.
-inline Goban fromDiagram(const std::vector<std::string>& rows, StoneColor toPlay = BLACK)
+inline Goban diagramBoard(const std::vector<std::string>& rows, StoneColor toPlay = BLACK)
 {
   int height = (int)rows.size(), width = (int)rows[0].size();
   useSize(height, width);

@@ -7,7 +7,7 @@
 #include "boardfixture.h"
 
 using namespace Zelk;
-using Zelk::testing_board::fromDiagram;
+using Zelk::testing_board::diagramBoard;
 using Zelk::testing_board::useSize;
 
 TEST(Goban, NewBoard)
@@ -47,7 +47,7 @@ TEST(Goban, NewBoard)
 
 TEST(Goban, CopiesAreIndependent)
 {
-  Goban source = fromDiagram({".........", ".........", "..XO.....", ".........", ".........", ".........",
+  Goban source = diagramBoard({".........", ".........", "..XO.....", ".........", ".........", ".........",
                               ".........", ".........", "........."});
   Goban copy(source);
   EXPECT_EQ(copy.stringInformation.goban, &copy);
@@ -160,7 +160,7 @@ TEST(Goban, KoConsistency)
 {
   // Black has just taken a white stone on D5 with E5: D5 is surrounded by black stones and E5 is
   // alone in atari.
-  Goban ko = fromDiagram({".........", ".........", ".........", "...XO....", "..X.XO...", "...XO....",
+  Goban ko = diagramBoard({".........", ".........", ".........", "...XO....", "..X.XO...", "...XO....",
                           ".........", ".........", "........."},
                          WHITE);
   ko.koLocation = ko.indexOnArray(4, 3);
@@ -178,7 +178,7 @@ TEST(Goban, KoConsistency)
 
 TEST(Goban, SmallMembers)
 {
-  Goban goban = fromDiagram({".....", ".X...", ".XO..", ".....", "....."});
+  Goban goban = diagramBoard({".....", ".X...", ".XO..", ".....", "....."});
   EXPECT_FALSE(goban.isStringOnBorder(goban.indexOnArray(1, 1)));
   EXPECT_TRUE(goban.hasStoneNeighbour(goban.indexOnArray(0, 1)));
   EXPECT_FALSE(goban.hasStoneNeighbour(goban.indexOnArray(4, 4)));
@@ -190,7 +190,7 @@ TEST(Goban, SmallMembers)
   EXPECT_FALSE(goban.hasOwnStoneNeighbour(goban.indexOnArray(2, 3))); // only white touches it
   EXPECT_FALSE(goban.hasOwnStoneNeighbour(0));
   allowAttackInLadderWhenAdjacent = saved;
-  Goban edge = fromDiagram({".X...", ".X...", ".....", ".....", "....."});
+  Goban edge = diagramBoard({".X...", ".X...", ".....", ".....", "....."});
   EXPECT_TRUE(edge.isStringOnBorder(edge.indexOnArray(1, 1)));
   goban.changePlayer();
   EXPECT_EQ(goban.playerColor, WHITE);
@@ -221,7 +221,7 @@ TEST(Goban, RestrictToZoneWithFreeBorder)
 {
   // Zone: the 3x3 square around E5. Its ring is emptied (E7 loses its stone), the first line is
   // never part of the ring, and everything else becomes border.
-  Goban goban = fromDiagram({".........", "....X....", "....O....", "...X.....", ".........", ".........",
+  Goban goban = diagramBoard({".........", "....X....", "....O....", "...X.....", ".........", ".........",
                              ".........", ".........", "........."});
   Bitmap zone;
   GobanBitmap::clear(zone);
@@ -235,7 +235,7 @@ TEST(Goban, RestrictToZoneWithFreeBorder)
   EXPECT_EQ(goban.gobanState[goban.indexOnArray(0, 0)], BORDER);
 
   // Near the edge: ring points on the first line are left out of the ring.
-  Goban edge = fromDiagram({".X.......", ".........", ".........", ".........", ".........", ".........",
+  Goban edge = diagramBoard({".X.......", ".........", ".........", ".........", ".........", ".........",
                             ".........", ".........", "........."});
   GobanBitmap::clear(zone);
   GobanBitmap::setRectangle(zone, 1, 2, 1, 2);

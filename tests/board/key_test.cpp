@@ -11,7 +11,7 @@
 
 using namespace Zelk;
 using Zelk::testing_board::at;
-using Zelk::testing_board::fromDiagram;
+using Zelk::testing_board::diagramBoard;
 using Zelk::testing_board::useSize;
 
 typedef std::vector<std::uint32_t> Key;
@@ -73,7 +73,7 @@ TEST(Key, DigitsOfSinglePoints)
 
 TEST(Key, PointUpdatesMatchFullComputation)
 {
-  Goban goban = fromDiagram(sample9);
+  Goban goban = diagramBoard(sample9);
   Key key = fullKey(goban);
   goban.gobanKey = key;
   // Add a stone on an empty point, then take two stones away again.
@@ -101,7 +101,7 @@ TEST(Key, PointUpdatesMatchFullComputation)
 
 TEST(Key, WithoutKoIgnoresKoAndSide)
 {
-  Goban goban = fromDiagram(sample9);
+  Goban goban = diagramBoard(sample9);
   Key black = goban.getGobanKeyWithoutKo();
   goban.playerColor = WHITE;
   goban.koLocation = goban.indexOnArray(0, 0);
@@ -113,7 +113,7 @@ TEST(Key, WithoutKoIgnoresKoAndSide)
 TEST(Key, RoundTripThroughGobanKey)
 {
   for (StoneColor toPlay : {BLACK, WHITE}) {
-    Goban source = fromDiagram(sample9, toPlay);
+    Goban source = diagramBoard(sample9, toPlay);
     source.koLocation = source.indexOnArray(0, 0);
     Key key = fullKey(source);
     Goban rebuilt(key);
@@ -140,7 +140,7 @@ TEST(Key, RoundTripThroughGobanKey)
 
 TEST(Key, MirrorAndRotations)
 {
-  Goban source = fromDiagram(sample9, WHITE);
+  Goban source = diagramBoard(sample9, WHITE);
   source.koLocation = source.indexOnArray(0, 2);
   Key start = fullKey(source);
 
@@ -194,7 +194,7 @@ TEST(Key, RefusedKeys)
 {
   useSize(9, 9);
   Key good = Goban(9, 9).getGobanKey();
-  Goban occupied = fromDiagram(sample9);
+  Goban occupied = diagramBoard(sample9);
   Key withStones = fullKey(occupied);
 
   struct Case {
@@ -264,7 +264,7 @@ TEST(Key, RefusedKeys)
 
 TEST(Key, ReloadKeepsTheMoveCount)
 {
-  Goban source = fromDiagram(sample9, WHITE);
+  Goban source = diagramBoard(sample9, WHITE);
   Key key = fullKey(source);
   useSize(9, 9);
   Goban target(9, 9);
@@ -303,7 +303,7 @@ TEST(Key, CompareReportsDifferences)
 TEST(Key, FollowsMovesCapturesKoAndPasses)
 {
   // White D5 is in atari; black E5 takes it and leaves a ko at D5.
-  Goban goban = fromDiagram({".........", ".........", ".........", "...XO....", "..XO.O...", "...XO....",
+  Goban goban = diagramBoard({".........", ".........", ".........", "...XO....", "..XO.O...", "...XO....",
                              ".........", ".........", "........."});
   Location capture = goban.indexOnArray(4, 4), koPoint = goban.indexOnArray(4, 3);
   Key before = goban.getGobanKey();

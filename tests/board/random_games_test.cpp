@@ -79,7 +79,7 @@ StringView viewOf(const Goban& goban)
 }
 
 // Stone lists and liberty counts of every live string checked against the board itself.
-void expectTableMatchesBoard(const Goban& goban)
+void expectStringListsMatchBoard(const Goban& goban)
 {
   const StringInformation& s = goban.stringInformation;
   std::vector<int> seenBy(goban.gobanState.size(), 0);
@@ -118,7 +118,7 @@ void expectStringTableEqualsRebuild(const Goban& goban)
   Goban rebuilt(goban);
   rebuilt.stringInformation.recalculateGobanAfterForcedChangement();
   EXPECT_TRUE(viewOf(goban) == viewOf(rebuilt));
-  expectTableMatchesBoard(goban);
+  expectStringListsMatchBoard(goban);
 }
 
 // Plays through isLegal and playMoveOnGoban only: freeLocation is then exactly the empty points and
@@ -351,7 +351,7 @@ TEST(RandomGames, RestrictedBoardsKeepTheirListsInRange)
       passes = move == PASSMOVE ? passes + 1 : 0;
       movesPlayed++;
       expectKeyIsCurrent(goban);
-      expectTableMatchesBoard(goban);
+      expectStringListsMatchBoard(goban);
       expectListsPartitionTheRange(goban);
       if (::testing::Test::HasFailure()) {
         goban.textModeShowGoban(move, false, nullptr, false);

@@ -9,7 +9,7 @@
 #include "boardfixture.h"
 
 using namespace Zelk;
-using Zelk::testing_board::fromDiagram;
+using Zelk::testing_board::diagramBoard;
 
 namespace {
 
@@ -27,7 +27,7 @@ enum Test { HANE, CUT, CUT2, EDGE, EXTRA, INTERESTING, REJECTED, CONNECTION, ISO
 
 bool run(Test test, const std::vector<std::string>& rows, StoneColor toPlay)
 {
-  Goban goban = fromDiagram(rows, toPlay);
+  Goban goban = diagramBoard(rows, toPlay);
   Location x = marked(goban, rows);
   const LocationInformation& info = goban.locationInformation;
   switch (test) {
@@ -110,7 +110,7 @@ TEST(Shapes, EdgePatternNeverOnTheFirstLine)
 {
   const std::vector<std::string> rows = {".XO..", "XO.O.", ".X.X.", "O.OX.", ".X.O."};
   for (StoneColor toPlay : {BLACK, WHITE}) {
-    Goban goban = fromDiagram(rows, toPlay);
+    Goban goban = diagramBoard(rows, toPlay);
     for (int r = 0; r < 5; r++)
       for (int c = 0; c < 5; c++) {
         Location l = goban.indexOnArray(r, c);
@@ -177,7 +177,7 @@ TEST(Shapes, Neighbourhoods)
   EXPECT_TRUE(run(ISOLATED, {"..*..", ".....", ".....", "..X..", "....."}, BLACK));
   EXPECT_TRUE(run(ISOLATED, {"*....", ".....", ".....", ".....", "....."}, BLACK));
 
-  Goban goban = fromDiagram({".....", ".X...", "..O..", ".....", "....."}, BLACK);
+  Goban goban = diagramBoard({".....", ".X...", "..O..", ".....", "....."}, BLACK);
   Location white = goban.indexOnArray(2, 2);
   goban.lastPlayedMove = white;
   EXPECT_TRUE(goban.locationInformation.isLastMoveNearStones());
@@ -191,7 +191,7 @@ TEST(Shapes, Neighbourhoods)
 
 TEST(Shapes, BorderAndOutside)
 {
-  Goban goban = fromDiagram({".....", ".....", ".....", ".....", "....."});
+  Goban goban = diagramBoard({".....", ".....", ".....", ".....", "....."});
   const LocationInformation& info = goban.locationInformation;
   EXPECT_TRUE(info.isOnBorder(goban.indexOnArray(0, 2)));
   EXPECT_TRUE(info.isOnBorder(goban.indexOnArray(3, 4)));
@@ -216,14 +216,14 @@ TEST(Shapes, EndgameOnTheSide)
   EXPECT_FALSE(run(YOSE, {"*....", "X.O..", ".....", ".....", "....."}, BLACK)); // a corner: side 4
   // Left-column point under the rotation of side 3.
   EXPECT_TRUE(run(YOSE, {".....", ".X...", "*....", ".O...", "....."}, BLACK));
-  Goban goban = fromDiagram({".....", ".....", ".....", ".....", "....."});
+  Goban goban = diagramBoard({".....", ".....", ".....", ".....", "....."});
   EXPECT_FALSE(goban.locationInformation.isYoseOnSide(goban.indexOnArray(2, 2), 4));
   EXPECT_FALSE(goban.locationInformation.isYoseOnSide(goban.indexOnArray(2, 2), -1));
 }
 
 TEST(ShapesDeathTest, YoseOnTheWrongSide)
 {
-  Goban goban = fromDiagram({".....", ".....", ".....", ".....", "....."});
+  Goban goban = diagramBoard({".....", ".....", ".....", ".....", "....."});
   EXPECT_DEATH(goban.locationInformation.isYoseOnSide(goban.indexOnArray(2, 2), 0), "directionTRotationI");
   EXPECT_DEATH(goban.locationInformation.isYoseOnSide(goban.indexOnArray(2, 2), -3), "side>=0");
 }

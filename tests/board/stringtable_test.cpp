@@ -12,7 +12,7 @@
 #include "boardfixture.h"
 
 using namespace Zelk;
-using Zelk::testing_board::fromDiagram;
+using Zelk::testing_board::diagramBoard;
 using Zelk::testing_board::useSize;
 
 namespace {
@@ -117,7 +117,7 @@ TEST(StringTable, MergeKeepsTheLongerString)
 TEST(StringTable, MergeCountsSharedLibertiesOnce)
 {
   // Black joins three strings that share liberties around the new stone.
-  Goban goban = fromDiagram({".........", ".........", "...X.X...", "..X...X..", "...X.X...", ".........",
+  Goban goban = diagramBoard({".........", ".........", "...X.X...", "..X...X..", "...X.X...", ".........",
                              ".........", ".........", "........."});
   goban.playMoveOnGoban(3, 4);
   goban.playMoveOnGoban(0);
@@ -130,7 +130,7 @@ TEST(StringTable, MergeCountsSharedLibertiesOnce)
 
 TEST(StringTable, CaptureOfOneStone)
 {
-  Goban goban = fromDiagram({".........", "...X.....", "..XO.....", ".........", ".........", ".........",
+  Goban goban = diagramBoard({".........", "...X.....", "..XO.....", ".........", ".........", ".........",
                              ".........", ".........", "........."});
   Location white = goban.indexOnArray(2, 3);
   StringNumber captured = table(goban).stringNumber[white];
@@ -154,7 +154,7 @@ TEST(StringTable, CaptureOfTwoStringsBesideOneFriend)
 {
   // White D9 captures the black stones C9 and E9; the white string below touches both freed points
   // and loses D9, which joins it.
-  Goban goban = fromDiagram({".OX.XO...", "..OOO....", ".........", ".........", ".........", ".........",
+  Goban goban = diagramBoard({".OX.XO...", "..OOO....", ".........", ".........", ".........", ".........",
                              ".........", ".........", "........."},
                             WHITE);
   EXPECT_EQ(libertiesAt(goban, 1, 3), 6);
@@ -186,7 +186,7 @@ TEST(StringTable, RebuildNumbersInScanOrder)
 
 TEST(StringTable, RestrictedBoardDropsStringsWithoutLiberties)
 {
-  Goban goban = fromDiagram({".....", "..O..", "..X..", ".....", "....."});
+  Goban goban = diagramBoard({".....", "..O..", "..X..", ".....", "....."});
   // The zone's outside became border on three sides of the black stone.
   goban.isOutsideStrange = true;
   for (Location l : {goban.indexOnArray(2, 1), goban.indexOnArray(2, 3), goban.indexOnArray(3, 2)}) {
@@ -206,7 +206,7 @@ TEST(StringTable, RestrictedBoardDropsStringsWithoutLiberties)
 
 TEST(StringTable, Queries)
 {
-  Goban goban = fromDiagram({".XXX.....", ".X.X.....", "..XX.....", ".........", "OO.......", "XXO......",
+  Goban goban = diagramBoard({".XXX.....", ".X.X.....", "..XX.....", ".........", "OO.......", "XXO......",
                              ".XO......", "OO.......", "........."});
   const StringInformation& s = table(goban);
   // The empty point surrounded by one black string.
@@ -229,7 +229,7 @@ TEST(StringTable, Queries)
 TEST(StringTable, SharedTwoLiberties)
 {
   // Two white strings with the same two liberties (D5 and E5), and one with a different pair.
-  Goban goban = fromDiagram({".........", ".........", "...XX....", "..XOOX...", "..X..X...", "..XOOX...",
+  Goban goban = diagramBoard({".........", ".........", "...XX....", "..XOOX...", "..X..X...", "..XOOX...",
                              "...XX....", ".........", "........."});
   const StringInformation& s = table(goban);
   StringNumber top = s.stringNumber[goban.indexOnArray(3, 3)], bottom = s.stringNumber[goban.indexOnArray(5, 3)];
@@ -238,7 +238,7 @@ TEST(StringTable, SharedTwoLiberties)
   EXPECT_TRUE(s.areTwoStringsSharingTheSameTwoLiberties(top, bottom));
   EXPECT_TRUE(s.areTwoStringsSharingTheSameTwoLiberties(bottom, top));
 
-  Goban other = fromDiagram({".........", ".........", "...XX....", "..XOOX...", "..X...X..", "..XXOOX..",
+  Goban other = diagramBoard({".........", ".........", "...XX....", "..XOOX...", "..X...X..", "..XXOOX..",
                              "....XX...", ".........", "........."});
   const StringInformation& t = table(other);
   top = t.stringNumber[other.indexOnArray(3, 3)];

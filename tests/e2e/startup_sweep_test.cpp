@@ -1,9 +1,10 @@
 // The start-up sweep: every numeric option of the player builder and of the search settings, set
 // at its edges (0, negative, huge, NaN), either refuses the start-up (exit status 1, one line on
 // standard error naming the option) or gives an engine that answers two genmoves which GNU Go
-// accepts and then quits with status 0. The engines run a few at a time, each with a fixed seed,
-// one worker and a budget of 50 simulations.
+// accepts and then quits with status 0. The engines run one per processor the test may use, each
+// with a fixed seed, one worker and a budget of 50 simulations.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -363,6 +365,16 @@ pid_t startEngine(const std::vector<std::string>& args, const std::string& dir)
   return pid;
 }
 
+// The processors this process may run on (taskset and container limits included), at least 1.
+int usableProcessors()
+{
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0)
+    return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
 // Runs every case, at most `parallel` at once; each is killed (status -1) after `seconds`.
 std::vector<ZelkRun> runAll(const std::vector<Case>& cases, const std::string& input, const std::string& root,
                             int parallel, double seconds, std::vector<double>& durations)
@@ -489,7 +501,7 @@ TEST(StartupSweep, EveryOptionEdgeIsRefusedByNameOrPlaysLegalMoves)
   const std::vector<Case> cases = sweepCases();
   const TestDirectory scratch("startup_sweep");
   std::vector<double> durations;
-  const std::vector<ZelkRun> runs = runAll(cases, sessionInput(), scratch.path, 4, 300.0, durations);
+  const std::vector<ZelkRun> runs = runAll(cases, sessionInput(), scratch.path, usableProcessors(), 300.0, durations);
   for (size_t i = 0; i < cases.size(); i++)
     if (durations[i] > 2.0)
       std::printf("slow %.1f s: %s\n", durations[i], joinedWords(cases[i].args).c_str());

@@ -32,4 +32,11 @@ inline CommandLine commandLine(std::vector<std::string> words, bool expandPreset
   return line;
 }
 
+// The start-up check over "zelk" followed by the words, after preset expansion: "" or the refusal.
+inline std::string check(std::vector<std::string> words)
+{
+  const CommandLine line = commandLine(std::move(words));
+  return Zelk::GoExperiments::configurationError(line.argc, line.argv);
+}
+
 } // namespace testing_startup

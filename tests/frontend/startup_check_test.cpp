@@ -12,14 +12,7 @@ using namespace Zelk;
 
 namespace {
 
-// The check over "zelk" followed by the words, after preset expansion.
-std::string check(std::vector<std::string> words)
-{
-  const testing_startup::CommandLine line = testing_startup::commandLine(std::move(words));
-  int argc = line.argc;
-  char** argv = line.argv;
-  return GoExperiments::configurationError(argc, argv);
-}
+using testing_startup::check;
 
 } // namespace
 

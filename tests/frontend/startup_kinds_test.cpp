@@ -28,11 +28,7 @@ std::unique_ptr<GoPlayerFactory> build(std::vector<std::string> words, const std
   return std::unique_ptr<GoPlayerFactory>(GoExperiments::createPlayerFactory(line.argc, line.argv, kind, label));
 }
 
-std::string check(std::vector<std::string> words)
-{
-  const testing_startup::CommandLine line = testing_startup::commandLine(std::move(words));
-  return GoExperiments::configurationError(line.argc, line.argv);
-}
+using testing_startup::check;
 
 } // namespace
 

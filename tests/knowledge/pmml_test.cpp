@@ -15,6 +15,9 @@
 
 using namespace Zelk;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace pmml_test {
+
 namespace {
 
 const char* const schema = R"(<MiningSchema>
@@ -254,3 +257,5 @@ TEST(PMMLTrees, TheTreeFilterAcceptsClassOne)
   EXPECT_EQ(InterestingMoveFinderDecision::featureVectorLength(1), 24);
   std::remove(file.c_str());
 }
+
+} // namespace pmml_test

@@ -23,15 +23,8 @@ using namespace Zelk;
 
 namespace {
 
-void useSize(int size)
-{
-  Goban geometry(size, size);
-  GobanLocation::resize(geometry);
-  GobanBitmap::initiate(geometry);
-  FBS_handler::changeSize(size);
-}
-
-Location at(int row, int column, int size) { return (row + 1) * (size + 2) + column + 1; }
+using PlayersFixture::at;
+using PlayersFixture::useSize;
 
 Goban fromDiagram(const std::vector<std::string>& rows, bool whiteToPlay = false)
 {

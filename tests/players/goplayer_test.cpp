@@ -12,6 +12,7 @@
 #include "foundations/gotools_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/openingdatabaserecords_zk.h"
+#include "players_fixture.h"
 
 namespace Zelk {
 namespace {
@@ -23,12 +24,7 @@ public:
   std::string getName() const override { return "Fixed"; }
 };
 
-void useSize(int size)
-{
-  Goban goban(size, size);
-  GobanLocation::resize(goban);
-  GobanBitmap::initiate(goban);
-}
+using PlayersFixture::useSize;
 
 Location at(const char* vertex) { return GobanLocation::changeToLocation(vertex); }
 

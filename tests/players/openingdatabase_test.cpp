@@ -30,7 +30,7 @@ Goban boardOfDiagram(const std::vector<std::string>& rows, bool whiteToPlay = fa
   return Goban(keyOfDiagram(rows, whiteToPlay));
 }
 
-Location at(int row, int column, int size = 9) { return (row + 1) * (size + 2) + column + 1; }
+using PlayersFixture::at;
 
 // Image of (row, column) under r quarter turns then m mirrors, computed on coordinates.
 Location imageOf(int row, int column, int r, bool m, int size = 9)

@@ -8,7 +8,11 @@
 
 #include "board/goban_zk.h"
 #include "fastboard/fastboard_zk.h"
+#include "board/gobanbitmap_zk.h"
+#include "board/gobanlocation_zk.h"
+#include "fastboard/fbs_handler_zk.h"
 #include "foundations/threadsmanagement_zk.h"
+#include "tree/gobannode_zk.h"
 
 namespace Zelk::PlayersFixture {
 
@@ -38,6 +42,27 @@ inline void registerMainThreadAndScratchLists()
     ThreadsManagement::reset();
   if (FastBoard::selfAtariLists == nullptr)
     FastBoard::initiateScratchLists();
+}
+
+// Sizes the program-wide geometry, bitmaps and fast-board cells for a size x size board.
+inline void useSize(int size)
+{
+  Goban geometry(size, size);
+  GobanLocation::resize(geometry);
+  GobanBitmap::initiate(geometry);
+  FBS_handler::changeSize(size);
+}
+
+// The location of (row, column) on a size x size board.
+inline Location at(int row, int column, int size = 9) { return (row + 1) * (size + 2) + column + 1; }
+
+// A node of the board's key with its arrays sized as the search initiates them.
+inline GobanNode* initiatedNode(const Goban& board)
+{
+  GobanNode* node = GobanNode::create(board.getGobanKey());
+  node->allocateChildArrays();
+  node->growValueArray(3 + (board.heightOfGoban + 2) * (board.widthOfGoban + 2));
+  return node;
 }
 
 } // namespace Zelk::PlayersFixture

@@ -40,22 +40,9 @@ std::vector<std::string> diagram(int size, const std::vector<std::tuple<int, int
   return rows;
 }
 
-void useSize(int size)
-{
-  Goban geometry(size, size);
-  GobanLocation::resize(geometry);
-  GobanBitmap::initiate(geometry);
-  FBS_handler::changeSize(size);
-}
+using PlayersFixture::useSize;
 
-// A node of the board's key with its arrays sized as the search initiates them.
-GobanNode* initiatedNode(const Goban& board)
-{
-  GobanNode* node = GobanNode::create(board.getGobanKey());
-  node->allocateChildArrays();
-  node->growValueArray(3 + (board.heightOfGoban + 2) * (board.widthOfGoban + 2));
-  return node;
-}
+using PlayersFixture::initiatedNode;
 
 float wins(GobanNode* node, Location l) { return node->nodeUrgency()[l]; }
 float games(GobanNode* node, Location l) { return node->nodeValue()[3 + l]; }

@@ -25,15 +25,8 @@ namespace {
 constexpr int nbWorkers = 4;
 constexpr int rounds = 50;
 
-Location at(int r, int c) { return (r + 1) * 11 + c + 1; }
-
-GobanNode* initiatedNode(const Goban& board)
-{
-  GobanNode* node = GobanNode::create(board.getGobanKey());
-  node->allocateChildArrays();
-  node->growValueArray(3 + 11 * 11);
-  return node;
-}
+using PlayersFixture::at;
+using PlayersFixture::initiatedNode;
 
 std::vector<float> priorsOf(GobanNode* node)
 {

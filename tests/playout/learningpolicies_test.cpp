@@ -16,6 +16,9 @@
 #include "playout_fixture.h"
 
 namespace Zelk {
+// One namespace per file: the files of a folder are compiled together.
+namespace learningpolicies_test {
+
 namespace {
 
 using PlayoutFixture::at;
@@ -499,4 +502,6 @@ TEST(PlayoutModes, TheSettingsInForceDecideWhichModesCanBePlayed)
 }
 
 } // namespace
+} // namespace learningpolicies_test
+
 } // namespace Zelk

@@ -9,6 +9,9 @@
 using namespace Zelk;
 using namespace ZelkTest;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace blockmodes_test {
+
 namespace {
 
 const double fpu = 10000.0;
@@ -198,3 +201,5 @@ TEST_F(BlockModesTest, TheGlobalTreePolicyDispatchesToo)
   EXPECT_FLOAT_EQ(root->nodeUrgency()[PASSMOVE], 0.3f);
   EXPECT_FLOAT_EQ(root->nodeUrgency()[at(0, 0, 9)], 0.0001f);
 }
+
+} // namespace blockmodes_test

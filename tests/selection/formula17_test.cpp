@@ -7,6 +7,9 @@
 using namespace Zelk;
 using namespace ZelkTest;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace formula17_test {
+
 namespace {
 
 class Formula17Test : public SelectionTest {
@@ -297,3 +300,5 @@ TEST_F(Formula17Test, HardLocalFirstKeepsYoungNodesNearTheNodesLastMove)
   }
   FastBoard::initiateBoardForThread(noMove);
 }
+
+} // namespace formula17_test

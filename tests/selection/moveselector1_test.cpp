@@ -12,6 +12,9 @@
 using namespace Zelk;
 using namespace ZelkTest;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace moveselector1_test {
+
 namespace {
 
 const int W = 9;
@@ -547,3 +550,5 @@ TEST(MoveSelector1Check, StartUpRefusals)
     EXPECT_EQ(MoveSelector1::configurationError(formula, 0, 1.0, 0.5, true), nullptr);
   }
 }
+
+} // namespace moveselector1_test

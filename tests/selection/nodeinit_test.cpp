@@ -9,6 +9,9 @@
 using namespace Zelk;
 using namespace ZelkTest;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace nodeinit_test {
+
 namespace {
 
 // Black stones at (2,2) and (4,4), white at (2,3); white just played (2,3).
@@ -219,3 +222,5 @@ TEST_F(NodeInitTest, ChildrenByVisits)
   addChild(node, at(0, 3, W), 20, 5, ++id);
   EXPECT_EQ(s->preferedMoves(node, *goban, 3, nullptr), (std::vector<int>{at(0, 3, W), at(0, 1, W), at(0, 0, W)}));
 }
+
+} // namespace nodeinit_test

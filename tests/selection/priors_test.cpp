@@ -6,6 +6,9 @@
 using namespace Zelk;
 using namespace ZelkTest;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace priors_test {
+
 namespace {
 
 const int W = 5;
@@ -162,3 +165,5 @@ TEST_F(PriorsTest, TreeRateForAllMovesAsFirstBackUps)
   EXPECT_EQ(s->amafUpdateValue(father, nullptr, c, &weight), -1.0);
   EXPECT_EQ(weight, 0.0);
 }
+
+} // namespace priors_test

@@ -15,6 +15,9 @@
 using namespace Zelk;
 using namespace ZelkTest;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace smallselectors_test {
+
 namespace {
 
 const int W = 9;
@@ -218,3 +221,5 @@ TEST_F(SmallSelectorsTest, OpeningSelectorFormula4AndItsPass)
   EXPECT_TRUE(node->upToDate.load());
   EXPECT_EQ(s.selectOneMove(node, *empty, 0), at(2, 2, W));
 }
+
+} // namespace smallselectors_test

@@ -10,6 +10,9 @@
 using namespace Zelk;
 using namespace ZelkTest;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace stress_moveselector1 {
+
 namespace {
 
 constexpr int nbWorkers = 8;
@@ -71,3 +74,5 @@ TEST(MoveSelector1Stress, EightWorkersEachGetTheirOwnNodesMetaBanditChoice)
     for (GobanNode* node : w.nodes)
       EXPECT_TRUE(node->upToDate.load()); // brought up to date once, by its first choice
 }
+
+} // namespace stress_moveselector1

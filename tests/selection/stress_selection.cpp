@@ -12,6 +12,9 @@
 using namespace Zelk;
 using namespace ZelkTest;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace stress_selection {
+
 namespace {
 
 constexpr int nbWorkers = 8;
@@ -152,3 +155,5 @@ void runWorkers(int useDistancesByBlock)
 TEST(SelectionStress, EightWorkersChooseInitiateAndBackUp) { runWorkers(1); }
 
 TEST(SelectionStress, EightWorkersWithFiveByFivePriors) { runWorkers(2); }
+
+} // namespace stress_selection

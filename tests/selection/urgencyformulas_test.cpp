@@ -11,6 +11,9 @@
 using namespace Zelk;
 using namespace ZelkTest;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace urgencyformulas_test {
+
 namespace {
 
 const int W = 9;
@@ -551,3 +554,5 @@ TEST_F(UrgencyFormulasTest, RatesSlightlyOutOfBoundsDuringABackUpAreClamped)
     EXPECT_TRUE(std::isfinite(values(*s)[B]));
   }
 }
+
+} // namespace urgencyformulas_test

@@ -28,6 +28,9 @@ using ZelkTest::nbLocations9;
 using ZelkTest::point;
 using ZelkTest::Snapshot;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace backup_formulas_test {
+
 namespace {
 
 const int A = point(0, 0), B = point(0, 1), C = point(0, 2), D = point(0, 3);
@@ -519,3 +522,5 @@ TEST_F(FastBoardSetUp, TheNodeScoreLearnsOutsideItsZoneAndWidensIt)
   w->scoreForThisNode(goban, zoned, 1.0, -1);
   EXPECT_EQ(zoned->getStats().getNbStats(), 2); // learning starts again
 }
+
+} // namespace backup_formulas_test

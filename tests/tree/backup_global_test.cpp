@@ -18,6 +18,9 @@ using ZelkTest::nbLocations9;
 using ZelkTest::point;
 using ZelkTest::Snapshot;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace backup_global_test {
+
 namespace {
 
 struct Settings
@@ -485,3 +488,5 @@ TEST_F(GlobalTest, ClassicRulesCheckWinsAgainstCounts)
 }
 
 } // namespace
+
+} // namespace backup_global_test

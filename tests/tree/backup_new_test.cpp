@@ -17,6 +17,9 @@ using ZelkTest::nbLocations9;
 using ZelkTest::point;
 using ZelkTest::Snapshot;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace backup_new_test {
+
 namespace {
 
 // Scheme 1's updator with memory economy (eco) and the depth limit as given; formula and
@@ -144,3 +147,5 @@ TEST(BackUpNew, OnlyFormulaZeroWithTreeStampsIsAccepted)
                                                           descent, {beforeRoot, X}),
                "getAvoidAMAFPreventInTree\\(\\)==1");
 }
+
+} // namespace backup_new_test

@@ -24,6 +24,9 @@ using ZelkTest::Chain;
 using ZelkTest::nbLocations9;
 using ZelkTest::point;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace backup_statistics_test {
+
 namespace {
 
 struct Settings
@@ -456,3 +459,5 @@ TEST(CorrelationDump, FourFilesOfOneLine)
 
   EXPECT_FALSE(u->saveCorrelationData("/nonexistent-directory/zelk"));
 }
+
+} // namespace backup_statistics_test

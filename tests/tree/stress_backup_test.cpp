@@ -16,6 +16,9 @@
 using namespace Zelk;
 using ZelkTest::point;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace stress_backup_test {
+
 namespace {
 
 constexpr int nbThreads = 8;
@@ -96,3 +99,5 @@ INSTANTIATE_TEST_SUITE_P(Credits, StressBackUp, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
 
 } // namespace
+
+} // namespace stress_backup_test

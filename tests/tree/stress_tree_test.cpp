@@ -15,6 +15,9 @@
 using namespace Zelk;
 using ZelkTest::testKey;
 
+// One namespace per file: the files of a folder are compiled together.
+namespace stress_tree_test {
+
 namespace {
 
 constexpr int nbThreads = 8;
@@ -237,3 +240,5 @@ TEST(TreeStress, BackUpsIntoANodeUnderInitiationLoseNothing)
   EXPECT_EQ(leaf->valueAt(1), float(total.load()));
   EXPECT_EQ(leaf->nodeValue().size(), fullSize);
 }
+
+} // namespace stress_tree_test
