@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "foundations/gotools_zk.h"
 #include "frontend/gtpengine_zk.h"
@@ -55,9 +56,9 @@ int GTPEngine::secondsLeft(const Clock& clock)
 {
   if (!clock.limited)
     return -1;
-  if (clock.stonesLeft > 0)
-    return (int)clock.periodLeft;
-  return (int)(clock.mainLeft + (clock.hasByoYomi() ? clock.periodTime : 0));
+  const double seconds = clock.stonesLeft > 0 ? clock.periodLeft
+                                              : clock.mainLeft + (clock.hasByoYomi() ? clock.periodTime : 0);
+  return (int)std::min(seconds, (double)std::numeric_limits<int>::max());
 }
 
 void GTPEngine::refreshTimeLeft() { timeLeft = secondsLeft(currentClock()); }
