@@ -90,8 +90,9 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
     return refusal("coefTwice", "the weight of the brothers' credits (updateFormula 2) must be from 0 to 1");
   if (formula == 8 && !isWeight(doubleOption(argc, argv, "coefTwice", 0.0)))
     return refusal("coefTwice", "the share of the capture value in a credit (updateFormula 8) must be from 0 to 1");
-  // The territory estimate mixes each point's owner with the reference node's average owner.
-  if (intOption(argc, argv, "useEndTerritories", 0) != 0 &&
+  // The territory estimate mixes each point's owner with the reference node's average owner; only
+  // scheme 0 runs the territory back-up.
+  if (scheme == 0 && intOption(argc, argv, "useEndTerritories", 0) != 0 &&
       !isWeight(doubleOption(argc, argv, "coefForTerritoryScore", 0.0)))
     return refusal("coefForTerritoryScore",
                    "the share of the average owners in the territory estimate (useEndTerritories) must be from 0 to 1");

@@ -50,7 +50,10 @@ GTPEngine::GTPEngine(GoPlayer* player, int playsAgainstHuman, double timeMultipl
       defaultParameterSize(defaultParameterSize), timeManagementMode(0), maxBeginning(0.0), numMoveBeginning(0),
       engineColor(EMPTY), currentId(-1), replied(false), pendingTruncated(false)
 {
-  clockOf[0] = clockOf[1] = clockOf[2] = timeLeft;
+  for (Clock& clock : clocks) {
+    clock.limited = true;
+    clock.mainLeft = timeLeft;
+  }
   if (GobanLocation::height != playerGoban.heightOfGoban || GobanLocation::width != playerGoban.widthOfGoban) {
     GobanLocation::resize(playerGoban);
     GobanBitmap::initiate(playerGoban);

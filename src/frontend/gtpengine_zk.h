@@ -176,13 +176,39 @@ private:
   static std::string makeDateText();
 
   // ---- clock ----
-  // The clock of color after a report or a setting (seconds, negative: none).
-  void setClock(StoneColor color, double seconds);
+  // The clock of one colour as GTP reports it: main time, then byo-yomi periods of periodTime
+  // seconds for periodStones moves each.
+  struct Clock {
+    bool limited = false;  // false: no time limit
+    double mainLeft = 0;   // seconds of main time left
+    double periodTime = 0; // seconds of one byo-yomi period; 0 without byo-yomi
+    int periodStones = 0;  // moves of one period; 0 without byo-yomi
+    double periodLeft = 0; // seconds left in the current period
+    int stonesLeft = 0;    // moves left in the current period; 0 while the main time runs
+    bool hasByoYomi() const { return periodTime > 0 && periodStones > 0; }
+    void startPeriod()
+    {
+      periodLeft = periodTime;
+      stonesLeft = periodStones;
+    }
+  };
+  // The clock that the budget and the loop read: the last genmove's colour, black before any.
+  const Clock& currentClock() const { return clocks[engineColor == WHITE ? WHITE : BLACK]; }
+  // Seconds the clock still holds (main time and the period to come, or the current period's);
+  // -1 without a limit.
+  static int secondsLeft(const Clock& clock);
+  // The budget of one move of a byo-yomi period holding seconds for stones moves, before the time
+  // factor: the share of one move less 10% and the time shift, at least 0.
+  double periodBudget(double seconds, int stones) const;
+  // Takes the wall seconds of a move off the colour's clock.
+  void spendTime(StoneColor color, double seconds);
+  // Sets timeLeft from the current clock.
+  void refreshTimeLeft();
 
   // ================= Data =================
   GoPlayer* player;                     // the player that generates moves; not owned
   Goban playerGoban;                    // the position as the engine knows it
-  int timeLeft;                         // seconds left on the engine's clock; negative: no clock
+  int timeLeft;                         // seconds left on the engine's clock (secondsLeft); negative: no clock
   std::vector<std::string> knownCommands; // what known_command and list_commands report
   double timePerMove;                   // seconds of one move without clock pressure
   GoGame* gameSaver;                    // the record of the current game; null while not recording; owned
@@ -209,7 +235,7 @@ private:
   int timeManagementMode;               // beginning-of-game schedule on when not 0
   double maxBeginning;                  // budget of move 0 under the schedule, seconds
   int numMoveBeginning;                 // moves over which the schedule runs
-  double clockOf[3];                    // seconds left per colour (index 1 black, 2 white); negative: none
+  Clock clocks[3];                      // the clock per colour (index 1 black, 2 white)
   StoneColor engineColor;               // colour of the last genmove, EMPTY before the first
   std::vector<Location> handicapStones; // stones of the current game's handicap
   int currentId;                        // id of the command being answered, -1 for none

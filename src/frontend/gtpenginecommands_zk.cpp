@@ -118,7 +118,7 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
   }
   prepareColor(color);
   engineColor = color;
-  timeLeft = clockOf[color] < 0 ? -1 : (int)clockOf[color];
+  refreshTimeLeft();
 
   if (handicapGame) {
     int half = playerGoban.heightOfGoban * playerGoban.widthOfGoban / 2;
@@ -143,10 +143,15 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
   const double start = wallSeconds();
   if (!passDecided) {
     double t = timeForMove(playerGoban, timePerMove);
-    if (timeLeft > 0)
+    const Clock& clock = clocks[color];
+    if (clock.stonesLeft > 0)
+      GoTools::print("time left: %d secs for %d stones\n", timeLeft, clock.stonesLeft);
+    else if (timeLeft > 0)
       GoTools::print("time left: %d secs\n", timeLeft);
     GoTools::print("time given for this move:%5.1f sec time\n", t);
-    if (timeLeft >= 20 || timeLeft < 0) {
+    // Fast end: the main time is nearly spent and no byo-yomi follows.
+    const bool fastEnd = clock.limited && clock.stonesLeft == 0 && !clock.hasByoYomi() && clock.mainLeft < 20;
+    if (!fastEnd) {
       move = player->generateOneMove(playerGoban, t);
       searched = true;
     } else {
@@ -172,10 +177,8 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
   } else if (gameSaver) {
     gameSaver->setResigned(color);
   }
-  if (clockOf[color] >= 0) {
-    clockOf[color] = std::max(0.0, clockOf[color] - (wallSeconds() - start));
-    timeLeft = (int)clockOf[color];
-  }
+  spendTime(color, wallSeconds() - start);
+  refreshTimeLeft();
   if (!dontDisplay) {
     playerGoban.textModeShowGoban(move, false, nullptr, false);
     playerGoban.textModeShowPosition(move);

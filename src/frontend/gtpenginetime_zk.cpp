@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "foundations/gotools_zk.h"
 #include "frontend/gtpengine_zk.h"
@@ -41,35 +42,73 @@ void GTPEngine::setTimeSettings(double time, int timeManagementMode, double maxB
 void GTPEngine::setAllGameTime(int minutes)
 {
   double seconds = (double)minutes * 60 - std::trunc(timeShift);
-  setClock(BLACK, seconds);
-  setClock(WHITE, seconds);
+  for (StoneColor color : {BLACK, WHITE}) {
+    clocks[color] = Clock();
+    clocks[color].limited = seconds >= 0;
+    clocks[color].mainLeft = std::max(0.0, seconds);
+  }
+  refreshTimeLeft();
 }
 
 void GTPEngine::setThinkOverOtherTime(bool on) { thinkOverOtherTime = on; }
 
-void GTPEngine::setClock(StoneColor color, double seconds)
+int GTPEngine::secondsLeft(const Clock& clock)
 {
-  if (seconds < 0)
-    seconds = -1;
-  clockOf[color] = seconds;
-  if (engineColor == EMPTY || engineColor == color)
-    timeLeft = seconds < 0 ? -1 : (int)seconds;
+  if (!clock.limited)
+    return -1;
+  const double seconds = clock.stonesLeft > 0 ? clock.periodLeft
+                                              : clock.mainLeft + (clock.hasByoYomi() ? clock.periodTime : 0);
+  return (int)std::min(seconds, (double)std::numeric_limits<int>::max());
+}
+
+void GTPEngine::refreshTimeLeft() { timeLeft = secondsLeft(currentClock()); }
+
+double GTPEngine::periodBudget(double seconds, int stones) const
+{
+  return std::max(0.0, 0.9 * seconds / stones - timeShift);
+}
+
+void GTPEngine::spendTime(StoneColor color, double seconds)
+{
+  Clock& clock = clocks[color];
+  if (!clock.limited)
+    return;
+  if (clock.stonesLeft == 0) {
+    clock.mainLeft -= seconds;
+    if (clock.mainLeft >= 0)
+      return;
+    // The main time ran out during this move: the rest of it was the first move of a period.
+    seconds = -clock.mainLeft;
+    clock.mainLeft = 0;
+    if (!clock.hasByoYomi())
+      return;
+    clock.startPeriod();
+  }
+  clock.periodLeft = std::max(0.0, clock.periodLeft - seconds);
+  if (--clock.stonesLeft == 0)
+    clock.startPeriod();
 }
 
 double GTPEngine::timeForMove(const Goban& position, double t) const
 {
   double f = position.freeLocationCount() >= PlayerSettings::securityThreads ? timeMultiplier : 1.0;
-  double L = timeLeft;
-  double D = timeDivider;
-  if (L < 0)
+  const Clock& clock = currentClock();
+  if (!clock.limited)
     return f * t;
-  if (L <= 40)
-    return f * L / D;
   double tPrime = t;
   int moveNumber = position.moveNumber();
   if (timeManagementMode != 0 && moveNumber < numMoveBeginning)
     tPrime = maxBeginning + (double)moveNumber / numMoveBeginning * (t - maxBeginning);
-  return f * std::min(tPrime, (L - 20) / D);
+  // In a byo-yomi period each move gets its share of the period.
+  if (clock.stonesLeft > 0)
+    return f * std::min(tPrime, periodBudget(clock.periodLeft, clock.stonesLeft));
+  double L = std::trunc(clock.mainLeft);
+  double D = timeDivider;
+  double budget = L <= 40 ? L / D : std::min(tPrime, (L - 20) / D);
+  // Byo-yomi to come: a move may take at least what one move of a period will get.
+  if (clock.hasByoYomi())
+    budget = std::min(tPrime, std::max(budget, periodBudget(clock.periodTime, clock.periodStones)));
+  return f * budget;
 }
 
 void GTPEngine::timeSettings(const GTPCommand& command)
@@ -81,12 +120,23 @@ void GTPEngine::timeSettings(const GTPCommand& command)
     reply("syntax error", false);
     return;
   }
-  // Byo-yomi time with no stones means no time limit.
-  double seconds = -1;
-  if (!(byoYomiTime > 0 && byoYomiStones == 0))
-    seconds = std::max(0.0, (double)mainTime - std::trunc(timeShift));
-  setClock(BLACK, seconds);
-  setClock(WHITE, seconds);
+  // Byo-yomi time with no stones means no time limit; so does a clock of no time at all.
+  const bool limited = !(byoYomiTime > 0 && byoYomiStones == 0) && (mainTime > 0 || byoYomiTime > 0);
+  for (StoneColor color : {BLACK, WHITE}) {
+    Clock& clock = clocks[color];
+    clock = Clock();
+    clock.limited = limited;
+    if (!limited)
+      continue;
+    clock.mainLeft = std::max(0.0, (double)mainTime - std::trunc(timeShift));
+    if (byoYomiTime > 0 && byoYomiStones > 0) {
+      clock.periodTime = (double)byoYomiTime;
+      clock.periodStones = (int)byoYomiStones;
+      if (mainTime == 0)
+        clock.startPeriod();
+    }
+  }
+  refreshTimeLeft();
   reply("", true);
 }
 
@@ -99,7 +149,22 @@ void GTPEngine::timeLeftCommand(const GTPCommand& command)
     reply("syntax error", false);
     return;
   }
-  setClock(color, std::max(0.0, (double)time - std::trunc(timeShift)));
+  Clock& clock = clocks[color];
+  clock.limited = true;
+  if (stones > 0) {
+    // In a byo-yomi period: time seconds for the next stones moves.
+    if (!clock.hasByoYomi()) {
+      clock.periodTime = (double)time;
+      clock.periodStones = (int)stones;
+    }
+    clock.mainLeft = 0;
+    clock.periodLeft = (double)time;
+    clock.stonesLeft = (int)stones;
+  } else {
+    clock.mainLeft = std::max(0.0, (double)time - std::trunc(timeShift));
+    clock.stonesLeft = 0;
+  }
+  refreshTimeLeft();
   reply("", true);
 }
 

@@ -102,6 +102,10 @@ const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int upd
            "numUpdateFormulaeMoveSelector 21 keeps its free-move list";
   if ((updateFormula == 8 || updateFormula == 9 || updateFormula == 11 || updateFormula == 12) && useFastBoard == 0)
     return "updateFormula 8, 9, 11 and 12 read the worker's fast board after the playout: they need useFastBoard";
+  // The territory and eye back-ups call the formula without a tree policy.
+  if (updateFormula == 4 && (useEndTerritories != 0 || useEyes != 0))
+    return "updateFormula 4 needs the tree policy, which the back-ups of useEndTerritories and useEyes do not "
+           "pass on";
   if (updateFormula == 7 && numUpdateFormulaeMoveSelector != -1 && numUpdateFormulaeMoveSelector != 19)
     return "updateFormula 7 reads the best moves that only numUpdateFormulaeMoveSelector 19 notes in the path";
   return nullptr;

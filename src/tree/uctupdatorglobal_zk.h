@@ -79,7 +79,8 @@ public:
   // other than 0, schemes 3 and 4 with formulas other than 0 and 1; formulas 3 and 9 to 12 beside
   // another writer of the node statistics rows (useEndTerritories, useEyes,
   // numUpdateFormulaeMoveSelector 21), formula 8 beside useEyes or urgency formula 21; formulas
-  // 8, 9, 11 and 12 without the fast board; formula 7 without urgency formula 19, which notes the
+  // 8, 9, 11 and 12 without the fast board; formula 4 beside useEndTerritories or useEyes, whose
+  // back-ups give it no tree policy; formula 7 without urgency formula 19, which notes the
   // best moves it reads; an updatorMode or discountBeta that UCTUpdator refuses. useFastBoard and
   // numUpdateFormulaeMoveSelector at -1: not known, their checks are skipped.
   static const char* configurationError(int useNewTrainOneGame, int updateFormula, int avoidAMAFPreventInTree,

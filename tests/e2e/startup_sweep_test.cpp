@@ -152,6 +152,7 @@ const std::vector<Row>& sweepTable()
       {"coefTwice", R, C, {"--updateFormula", "8"}},
       {"coefTwice", R, C, {"--updateFormula", "11"}},
       {"coefForTerritoryScore", R, C, {"--updateFormula", "4"}},
+      {"useEndTerritories", I, C, {"--useFastBoard", "0", "--updateFormula", "4"}},
       {"coefForTerritoryScore", R, C, {"--updateFormula", "8", "--coefTwice", "0.5"}},
       {"coefForTerritoryScore", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1"}},
       {"coefForTerritoryScore", R, C, {"--useFastBoard", "0", "--useEndTerritories", "1"}, {"0.5", "1", "1000"}},

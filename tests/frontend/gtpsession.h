@@ -158,6 +158,7 @@ struct EngineOptions {
   bool thinkOverOtherTime = false;
   bool nameShowsCalls = false;
   int thinkingMicroseconds = 0;
+  std::string errorFile;          // the engine's standard error goes here when set, else nowhere
 };
 
 // A GTPEngine with a TestPlayer in a child process, spoken to over pipes.
@@ -174,9 +175,10 @@ public:
     if (pid == 0) {
       dup2(toChild[0], 0);
       dup2(fromChild[1], 1);
-      int devNull = open("/dev/null", O_WRONLY);
-      if (devNull >= 0)
-        dup2(devNull, 2);
+      int errorOutput = options.errorFile.empty() ? open("/dev/null", O_WRONLY)
+                                                  : open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errorOutput >= 0)
+        dup2(errorOutput, 2);
       close(toChild[1]);
       close(fromChild[0]);
       close(callsPipe[0]);

@@ -45,7 +45,9 @@ TEST(StartupCheck, TheBoardSizePresetsAndTheirTuningsRun)
            {"--9", "--useNewTrainOneGame", "0"},
            {"--mode", "gtp", "--default19"},
            {"--9", "--useNewTrainOneGame", "0", "--updateFormula", "7", "--numUpdateFormulaeMoveSelector", "19"},
-           {"--9", "--useNewTrainOneGame", "0", "--updateFormula", "12", "--unlockChooseMove", "1"}}) {
+           {"--9", "--useNewTrainOneGame", "0", "--updateFormula", "12", "--unlockChooseMove", "1"},
+           // The presets' scheme runs no territory back-up, which alone reads the territory share.
+           {"--9", "--useEndTerritories", "1", "--coefForTerritoryScore", "100"}}) {
     std::string shown;
     for (const std::string& w : words)
       shown += w + " ";
@@ -76,6 +78,16 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "9", "--useFastBoard", "0"}, "useFastBoard"},
       {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "3", "--useEyes", "1"}, "useEyes"},
       {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "7"}, "numUpdateFormulaeMoveSelector"},
+      // Formula 4 under the territory back-up, which gives it no tree policy; the share of the
+      // territory estimate, which only that back-up reads.
+      {{"--mode", "gtp", "--playerName", "global", "--numUpdateFormulaeMoveSelector", "16", "--useNewTrainOneGame",
+        "0", "--updateFormula", "4", "--coefForTerritoryScore", "100", "--useEndTerritories", "10"},
+       "updateFormula 4"},
+      {{"--9", "--useNewTrainOneGame", "0", "--useFastBoard", "0", "--updateFormula", "4", "--useEyes", "1"},
+       "useEyes"},
+      {{"--9", "--useNewTrainOneGame", "0", "--useFastBoard", "0", "--useEndTerritories", "1",
+        "--coefForTerritoryScore", "2"},
+       "coefForTerritoryScore"},
       {{"--9", "--useNewTrainOneGame", "3", "--updateFormula", "2"}, "updateFormula"},
       {{"--9", "--useNewTrainOneGame", "2", "--updateFormula", "1"}, "updateFormula"},
       {{"--9", "--useNewTrainOneGame", "3", "--useEyes", "1"}, "useEyes"},

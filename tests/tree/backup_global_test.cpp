@@ -231,6 +231,7 @@ TEST(GlobalSettings, ConfigurationsThisBuildCannotBackUpAreRefused)
       {2, 1, 0, 0, 21, nullptr},  {9, 0, 0, 0, 10, "useFastBoard"}, {11, 0, 0, 0, 10, "useFastBoard"},
       {12, 0, 0, 0, 10, "useFastBoard"}, {10, 0, 0, 0, 10, nullptr}, {12, 0, 0, 3, 10, nullptr},
       {7, 0, 0, 3, 17, "numUpdateFormulaeMoveSelector 19"}, {7, 0, 0, 0, 19, nullptr},
+      {4, 1, 0, 0, 10, "useEndTerritories"}, {4, 0, 1, 0, 10, "useEyes"}, {4, 0, 0, 0, 10, nullptr},
   };
   for (const Cross& c : crosses) {
     const char* why = UCTUpdatorGlobal::configurationError(0, c.formula, 0, 0, 1.0, 1, c.territories, c.eyes,
