@@ -59,8 +59,7 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
   GobanKeyTable table;
   std::FILE* file = nullptr;
   if (continueOpening != 0) {
-    if (std::FILE* existing = std::fopen(fileName.c_str(), "r")) {
-      std::fclose(existing);
+    if (GoTools::fileExists(fileName)) {
       OpeningFileReport report;
       if (!GoPlayer::reloadOpeningDatabase(fileName, table, &report))
         return ExperimentModes::refuse(mode, "the file " + fileName + " exists but does not load whole (" +

@@ -7,6 +7,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "players/openingdatabase_zk.h"
 #include "players/openingdatabaserecords_zk.h"
@@ -19,9 +20,9 @@ namespace {
 // -1 when its first word is no size from 1 to 19.
 int existingFileSize(const char* fileName)
 {
-  std::FILE* file = std::fopen(fileName, "r");
+  std::FILE* file = FileAccess::openForReading(fileName);
   if (!file)
-    return 0;
+    return FileAccess::readProblem(fileName) == "cannot be opened" ? 0 : -1;
   char word[16];
   int size = 0;
   if (std::fscanf(file, "%15s", word) == 1) {
