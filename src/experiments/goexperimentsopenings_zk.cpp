@@ -76,6 +76,9 @@ bool GoExperiments::mergeDatabases(int argc, char** argv)
   for (int i = 1; i <= 49; i++)
     names.push_back(prefix + std::to_string(i));
   names.push_back(prefix + "merged");
+  const std::unique_ptr<FileLock> lock = ExperimentModes::lockForRun(mode, "book", names.back());
+  if (!lock)
+    return false;
   // Every book is read whole before anything is written: a merge of half a book would replace
   // the whole one.
   for (const std::string& name : names) {

@@ -58,6 +58,9 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
 
   GobanKeyTable table;
   std::FILE* file = nullptr;
+  std::unique_ptr<FileLock> lock;
+  if (continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "file", fileName)))
+    return false;
   if (continueOpening != 0) {
     if (GoTools::fileExists(fileName)) {
       OpeningFileReport report;

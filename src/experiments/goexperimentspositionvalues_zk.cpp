@@ -163,6 +163,9 @@ bool GoExperiments::generatePositionValues(int argc, char** argv)
   findIntOption(argc, argv, "continueOpening", continueOpening);
   GoTools::setDontDisplay(true);
   ExperimentModes::useBoardSize(9);
+  std::unique_ptr<FileLock> lock;
+  if (continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "book", fileName)))
+    return false;
   std::unique_ptr<Database3> book = openBook(mode, 9, fileName, continueOpening != 0);
   if (!book)
     return false;
@@ -247,6 +250,9 @@ bool GoExperiments::generateAllPositionValues(int argc, char** argv)
   findIntOption(argc, argv, "continueOpening", continueOpening);
 
   if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 1))
+    return false;
+  std::unique_ptr<FileLock> lock;
+  if (continueOpening != 0 && exportOnly == 0 && !(lock = ExperimentModes::lockForRun(mode, "book", fileName)))
     return false;
   std::unique_ptr<Database3> book = openBook(mode, gobanSize, fileName, continueOpening != 0 || exportOnly != 0);
   if (!book)

@@ -224,6 +224,9 @@ bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
   }
   InnerMCGoPlayer* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player.get());
 
+  std::unique_ptr<FileLock> lock;
+  if (cont && !(lock = ExperimentModes::lockForRun(playerWord, "file", output)))
+    return false;
   ExampleWriter writer(*this, output, cont);
   for (int run = 0; run < nbRuns; run++) {
     Goban position(size, size);
@@ -279,6 +282,9 @@ bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
     return refuse("the list of game records " + listName + " cannot be read");
   ExperimentModes::useBoardSize(size);
 
+  std::unique_ptr<FileLock> lock;
+  if (cont && !(lock = ExperimentModes::lockForRun(playerWord, "file", output)))
+    return false;
   ExampleWriter writer(*this, output, cont);
   GoGame* game = nullptr;
   Goban board(size, size);
