@@ -48,6 +48,9 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
   findIntOption(argc, argv, "continueOpening", continueOpening);
   if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 3))
     return false;
+  std::unique_ptr<FileLock> lock;
+  if (continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "file", fileName)))
+    return false;
   GoTools::srandByTime();
 
   GTPGoPlayer engine("gnugo", "");
@@ -58,9 +61,6 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
 
   GobanKeyTable table;
   std::FILE* file = nullptr;
-  std::unique_ptr<FileLock> lock;
-  if (continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "file", fileName)))
-    return false;
   if (continueOpening != 0) {
     if (GoTools::fileExists(fileName)) {
       OpeningFileReport report;
