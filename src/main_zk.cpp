@@ -1,6 +1,7 @@
 // Program entry of the zelk engine: checks the first word, expands the presets, fixes the
 // program-wide settings and runs the GTP front end or, when the words do not begin with
 // "--mode gtp", the experiment dispatcher.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ using namespace Zelk;
 
 int main(int argc, char** argv)
 {
+  // A write past the file-size limit fails like one on a full disk (the writer then keeps the old
+  // file and removes its own) instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc == 1) {
     // No argument behaves as "--19"; the vector lives for the whole run.
     static char nineteen[] = "--19";

@@ -18,6 +18,21 @@ bool ExperimentModes::refuse(const char* word, const std::string& reason)
   return false;
 }
 
+std::unique_ptr<FileLock> ExperimentModes::lockForRun(const char* word, const char* what,
+                                                      const std::string& fileName)
+{
+  auto lock = std::make_unique<FileLock>(fileName);
+  if (lock->held())
+    return lock;
+  const std::string named = std::string("the ") + what + " " + fileName;
+  if (lock->heldElsewhere())
+    refuse(word, named + " is in use by another run (" + lock->name() +
+                     " is locked); two runs continuing it would lose each other's work");
+  else
+    refuse(word, named + " cannot be locked for the run (" + lock->name() + " cannot be created)");
+  return nullptr;
+}
+
 bool ExperimentModes::graphRefused(const char* word)
 {
   if (cfgMode != 0)

@@ -4,9 +4,12 @@
 // through one function of ExperimentModes. Constant data, read on the main thread.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "foundations/fileaccess_zk.h"
 
 namespace Zelk {
 
@@ -45,6 +48,9 @@ std::vector<ExperimentMode> allModes();
 // Prints "zelk: experiment mode <word>: <reason>" on standard error (never silenced) and returns
 // false: a mode refusing its options before it starts.
 bool refuse(const char* word, const std::string& reason);
+// The lock of fileName (what names it: "book", "file") held for the run of a mode that continues
+// it; null, after refuse naming the file, when another run holds it or it cannot be taken.
+std::unique_ptr<FileLock> lockForRun(const char* word, const char* what, const std::string& fileName);
 // true, after refuse naming option cfgMode, when boards keep no common-fate graph (cfgMode 0):
 // the modes that take zones from the graph cannot run.
 bool graphRefused(const char* word);

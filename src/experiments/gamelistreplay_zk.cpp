@@ -6,12 +6,16 @@
 
 #include "board/gobanlocation_zk.h"
 #include "experiments/experimentmode_zk.h"
+#include "foundations/fileaccess_zk.h"
 
 namespace Zelk {
 
 GameListReplay::GameListReplay(const std::string& listName, const char* modeWord)
-    : file(listName), modeWord(modeWord)
+    : modeWord(modeWord)
 {
+  // A FIFO or a directory is no list: left closed, like a missing one.
+  if (FileAccess::readProblem(listName).empty())
+    file.open(listName);
 }
 
 bool GameListReplay::next(int size, GoGame*& game, Goban& start)

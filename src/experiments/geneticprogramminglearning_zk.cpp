@@ -78,7 +78,8 @@ bool GeneticProgrammingMatches::learnPatterns(int argc, char** argv)
   }
   GoTools::print("results old: %f (%f), new %f\n", std::sqrt(oldSum / nbPositions), std::sqrt(plainSum / nbPositions),
                  std::sqrt(learnedSum / nbPositions));
-  GeneticProgramming::savePatternSuccesses("patterns");
+  if (!GeneticProgramming::writePatternTables("patterns", Goban::nbSeenPattern, Goban::nbSuccessPattern))
+    return ExperimentModes::refuse("learnPatterns", "the pattern statistics file patterns cannot be written");
   return true;
 }
 

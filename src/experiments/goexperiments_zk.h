@@ -3,6 +3,7 @@
 // start-up when the words do not begin with "--mode gtp". Main thread only.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,8 @@ bool playAgainstGnugoOld(int argc, char** argv);
 // ================= Position values =================
 // One line of a learning-values file: the value ("%f "), then every point from the top row down
 // as "%i ": 0 empty, else its string's liberties, negative for the opponent of the side to move.
-// append false empties the file first. false when the line cannot be written.
-bool saveLearningResults(const char* fileName, const Goban& goban, double value, bool append);
+// Written to the open file; false when the line cannot be written.
+bool saveLearningResults(std::FILE* file, const Goban& goban, double value);
 // "generateLearningValues": every position before a move of nbRuns random 9x9 games, valued by the
 // final score (sign of the side to move), into nameOfLearningOuputFile. false, after one line
 // naming the file, when it cannot be written.

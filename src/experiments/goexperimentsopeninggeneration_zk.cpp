@@ -257,7 +257,11 @@ bool GoExperiments::generateOpening3(int argc, char** argv)
                                                report.describe(bootstrapDatabaseName) + ")");
   }
   GoTools::setDontDisplay(true);
+  std::unique_ptr<FileLock> lock;
   if (options.continueOpening != 0) {
+    lock = ExperimentModes::lockForRun(mode, "book", options.fileName);
+    if (!lock)
+      return false;
     bool loaded = false;
     if (!continueOwnBook(mode, output, options, loaded))
       return false;
@@ -379,6 +383,9 @@ bool GoExperiments::generateOpening4(int argc, char** argv)
   Database3 book(size, false);
   GoTools::setDontDisplay(true);
   bool loaded = false;
+  std::unique_ptr<FileLock> lock;
+  if (options.continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "book", options.fileName)))
+    return false;
   if (options.continueOpening != 0 && !continueOwnBook(mode, book, options, loaded))
     return false;
   GenerationPlayers players;

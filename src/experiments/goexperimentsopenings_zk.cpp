@@ -12,6 +12,7 @@
 #include "experiments/experimentplayers_zk.h"
 #include "experiments/goexperiments_zk.h"
 #include "experiments/unittests_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
@@ -75,6 +76,9 @@ bool GoExperiments::mergeDatabases(int argc, char** argv)
   for (int i = 1; i <= 49; i++)
     names.push_back(prefix + std::to_string(i));
   names.push_back(prefix + "merged");
+  const std::unique_ptr<FileLock> lock = ExperimentModes::lockForRun(mode, "book", names.back());
+  if (!lock)
+    return false;
   // Every book is read whole before anything is written: a merge of half a book would replace
   // the whole one.
   for (const std::string& name : names) {
@@ -138,7 +142,9 @@ bool GoExperiments::genOpen(int argc, char** argv)
   int gobanSize = 9;
   findStringOption(argc, argv, "inputName", inputName);
   findIntOption(argc, argv, "gobanSize", gobanSize);
-  std::ifstream input(inputName);
+  std::ifstream input;
+  if (FileAccess::readProblem(inputName).empty()) // a FIFO would wait for a writer
+    input.open(inputName);
   if (!input) {
     GoTools::print("open %s failed\n", inputName.c_str());
     return false;

@@ -48,6 +48,9 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
   findIntOption(argc, argv, "continueOpening", continueOpening);
   if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 3))
     return false;
+  std::unique_ptr<FileLock> lock;
+  if (continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "file", fileName)))
+    return false;
   GoTools::srandByTime();
 
   GTPGoPlayer engine("gnugo", "");
@@ -59,8 +62,7 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
   GobanKeyTable table;
   std::FILE* file = nullptr;
   if (continueOpening != 0) {
-    if (std::FILE* existing = std::fopen(fileName.c_str(), "r")) {
-      std::fclose(existing);
+    if (GoTools::fileExists(fileName)) {
       OpeningFileReport report;
       if (!GoPlayer::reloadOpeningDatabase(fileName, table, &report))
         return ExperimentModes::refuse(mode, "the file " + fileName + " exists but does not load whole (" +

@@ -14,6 +14,7 @@
 #include "experiments/experimentmode_zk.h"
 #include "experiments/experimentplayers_zk.h"
 #include "experiments/goexperiments_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
@@ -44,9 +45,7 @@ std::unique_ptr<Database3> openBook(const char* mode, int size, const std::strin
   auto book = std::make_unique<Database3>(size, false);
   if (!load)
     return book;
-  if (std::FILE* file = std::fopen(fileName.c_str(), "r"))
-    std::fclose(file);
-  else
+  if (FileAccess::readProblem(fileName) == "cannot be opened")
     return book;
   OpeningFileReport report;
   if (!book->loadFromFile(fileName, false, false, &report)) {
@@ -85,11 +84,8 @@ int libertiesAt(const Goban& goban, Location stone)
 
 } // namespace
 
-bool GoExperiments::saveLearningResults(const char* fileName, const Goban& goban, double value, bool append)
+bool GoExperiments::saveLearningResults(std::FILE* file, const Goban& goban, double value)
 {
-  FILE* file = std::fopen(fileName, append ? "a" : "w");
-  if (!file)
-    return false;
   const StoneColor toMove = goban.isBlacksTurn() ? BLACK : WHITE;
   std::fprintf(file, "%f ", value);
   for (int row = 0; row < goban.heightOfGoban; row++)
@@ -102,8 +98,7 @@ bool GoExperiments::saveLearningResults(const char* fileName, const Goban& goban
       std::fprintf(file, "%i ", code);
     }
   std::fprintf(file, "\n");
-  const bool written = !std::ferror(file);
-  return std::fclose(file) == 0 && written;
+  return !std::ferror(file);
 }
 
 bool GoExperiments::generateLearningValues(int argc, char** argv)
@@ -118,7 +113,14 @@ bool GoExperiments::generateLearningValues(int argc, char** argv)
 
   ExperimentModes::useBoardSize(9);
   RandomGoPlayer player(1, 7.5);
-  bool first = true;
+  // Written beside the file and put in place at the end: a run stopped before keeps the old file.
+  ReplacingFile file(fileName);
+  auto cannotWrite = [&] {
+    return ExperimentModes::refuse("generateLearningValues", "the learning-values file " + fileName +
+                                                                 " cannot be written (" + std::strerror(errno) + ")");
+  };
+  if (!file.good())
+    return cannotWrite();
   for (int r = 0; r < nbRuns; r++) {
     Goban board(9, 9);
     player.setGoban(board, -1);
@@ -135,15 +137,14 @@ bool GoExperiments::generateLearningValues(int argc, char** argv)
     player.gameFinished(score);
     double value = score;
     for (const Goban& position : positions) {
-      if (!saveLearningResults(fileName.c_str(), position, value, !first))
-        return ExperimentModes::refuse("generateLearningValues",
-                                       "the learning-values file " + fileName + " cannot be written (" +
-                                           std::strerror(errno) + ")");
-      first = false;
+      if (!saveLearningResults(file.get(), position, value))
+        return cannotWrite();
       value = -value;
     }
   }
-  return true;
+  if (nbRuns <= 0)
+    return true; // nothing to write: the file is left as it was
+  return file.commit() || cannotWrite();
 }
 
 bool GoExperiments::generatePositionValues(int argc, char** argv)
@@ -162,6 +163,9 @@ bool GoExperiments::generatePositionValues(int argc, char** argv)
   findIntOption(argc, argv, "continueOpening", continueOpening);
   GoTools::setDontDisplay(true);
   ExperimentModes::useBoardSize(9);
+  std::unique_ptr<FileLock> lock;
+  if (continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "book", fileName)))
+    return false;
   std::unique_ptr<Database3> book = openBook(mode, 9, fileName, continueOpening != 0);
   if (!book)
     return false;
@@ -246,6 +250,9 @@ bool GoExperiments::generateAllPositionValues(int argc, char** argv)
   findIntOption(argc, argv, "continueOpening", continueOpening);
 
   if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 1))
+    return false;
+  std::unique_ptr<FileLock> lock;
+  if (continueOpening != 0 && exportOnly == 0 && !(lock = ExperimentModes::lockForRun(mode, "book", fileName)))
     return false;
   std::unique_ptr<Database3> book = openBook(mode, gobanSize, fileName, continueOpening != 0 || exportOnly != 0);
   if (!book)

@@ -51,21 +51,23 @@ struct Examples
 };
 
 // Writes a run's examples: the positives (value 1), then unless typeOfRepresentation is 2 the
-// negatives (value 0). The first write of the mode starts the output afresh unless cont.
+// negatives (value 0). The first write of the mode starts the output afresh unless cont. The
+// output is put in place by finish(): a mode stopped or failing before leaves the files as they were.
 class ExampleWriter
 {
 public:
   ExampleWriter(const LearningSimulationPlayer& player, const std::string& name, bool cont)
-      : player(player), name(name), arff(isArffName(name)), started(cont)
+      : player(player), name(name), arff(isArffName(name)), cont(cont)
   {
   }
   bool isArff() const { return arff; }
 
   bool write(const std::vector<Goban>& positions, const std::vector<int>& moves, double value)
   {
-    const bool ok = player.saveAllResults(name.c_str(), positions, moves, value, started, arff);
-    started = true;
-    return ok;
+    if (!files)
+      files = std::make_unique<LearningSimulationPlayer::ExampleFiles>(player, name, cont, arff);
+    files->add(positions, moves, value);
+    return files->good();
   }
   bool write(const Examples& e)
   {
@@ -74,11 +76,15 @@ public:
     return player.typeOfRepresentation == 2 || write(e.negatives, e.negativeMoves, 0.0);
   }
 
+  // Puts what was written in place (nothing was written: the files are left alone).
+  bool finish() { return !files || files->commit(); }
+
 private:
   const LearningSimulationPlayer& player;
   std::string name;
   bool arff;
-  bool started; // the output has been started (or is continued)
+  bool cont; // the output continues the existing data file
+  std::unique_ptr<LearningSimulationPlayer::ExampleFiles> files; // from the first write on
 };
 
 // Whether a recorded move counts under onlyNear: next to the last move, which has an empty neighbour.
@@ -170,7 +176,7 @@ bool LearningSimulationPlayer::learnFromPlayouts(int argc, char** argv)
     if (!writer.write(positions, moves, agrees ? 1.0 : 0.0))
       return false;
   }
-  return true;
+  return writer.finish();
 }
 
 bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
@@ -218,6 +224,9 @@ bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
   }
   InnerMCGoPlayer* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player.get());
 
+  std::unique_ptr<FileLock> lock;
+  if (cont && !(lock = ExperimentModes::lockForRun(playerWord, "file", output)))
+    return false;
   ExampleWriter writer(*this, output, cont);
   for (int run = 0; run < nbRuns; run++) {
     Goban position(size, size);
@@ -253,7 +262,7 @@ bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
     if (!writer.write(examples))
       return false;
   }
-  return true;
+  return writer.finish();
 }
 
 bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
@@ -273,6 +282,9 @@ bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
     return refuse("the list of game records " + listName + " cannot be read");
   ExperimentModes::useBoardSize(size);
 
+  std::unique_ptr<FileLock> lock;
+  if (cont && !(lock = ExperimentModes::lockForRun(playerWord, "file", output)))
+    return false;
   ExampleWriter writer(*this, output, cont);
   GoGame* game = nullptr;
   Goban board(size, size);
@@ -298,7 +310,7 @@ bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
     if (run % 2000 == 0)
       GoTools::print("count %i\n", run);
   }
-  return true;
+  return writer.finish();
 }
 
 bool LearningSimulationPlayer::learnPatternsFromProGames(int argc, char** argv)

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+#include "foundations/fileaccess_zk.h"
+
 namespace Zelk {
 
 namespace {
@@ -27,6 +29,8 @@ bool refuse(const std::string& fileName, const char* what)
 
 std::string ResultFile::read(const std::string& fileName)
 {
+  if (!FileAccess::readProblem(fileName).empty())
+    return "";
   std::ifstream in(fileName, std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();

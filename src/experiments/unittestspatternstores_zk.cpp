@@ -14,6 +14,7 @@
 #include "experiments/goexperiments_zk.h"
 #include "experiments/unittests_zk.h"
 #include "foundations/cputimer_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "knowledge/decisiontree_zk.h"
@@ -133,6 +134,8 @@ bool UnitTests::testYaDTTree(int argc, char** argv)
   std::unique_ptr<DecisionTree> tree(YaDTInterface::loadTree(fileName.c_str(), &why));
   if (!tree)
     return ExperimentModes::refuse("testYADT", why);
+  if (const std::string problem = FileAccess::readProblem(fileName2); !problem.empty())
+    return ExperimentModes::refuse("testYADT", fileName2 + ": " + problem);
   std::ifstream in(fileName2);
   if (!in)
     return ExperimentModes::refuse("testYADT", fileName2 + ": cannot be opened");

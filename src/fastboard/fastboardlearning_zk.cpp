@@ -7,6 +7,7 @@
 #include "board/gobanlocation_zk.h"
 #include "fastboard/fastboard_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 
 namespace Zelk {
@@ -126,14 +127,13 @@ void FastBoardLearning::learn(int nbGames, const char* fileName)
 
 bool FastBoardLearning::writeTables(const char* fileName)
 {
-  std::FILE* file = std::fopen(fileName, "w");
-  if (file == nullptr)
+  ReplacingFile file(fileName);
+  if (!file.good())
     return false;
-  writeRuns(file, "simplePatternDatabase", FastBoard::simplePatternDatabase, FastBoard::patternTableSize);
-  writeRuns(file, "precomputedValues", FastBoard::precomputedValues, FastBoard::patternTableSize);
-  writeRuns(file, "precomputedValues4", FastBoard::precomputedValues4, 512);
-  const bool ok = std::fclose(file) == 0;
-  return ok;
+  writeRuns(file.get(), "simplePatternDatabase", FastBoard::simplePatternDatabase, FastBoard::patternTableSize);
+  writeRuns(file.get(), "precomputedValues", FastBoard::precomputedValues, FastBoard::patternTableSize);
+  writeRuns(file.get(), "precomputedValues4", FastBoard::precomputedValues4, 512);
+  return file.commit();
 }
 
 } // namespace Zelk

@@ -3,6 +3,7 @@
 #include "foundations/gotools_zk.h"
 
 #include <malloc.h>
+#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 // From the AddressSanitizer runtime (GCC ships no header for it): bytes in use by the program.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -466,7 +467,8 @@ std::vector<std::string> GoTools::split(const std::string& text)
 
 bool GoTools::fileExists(const std::string& name)
 {
-  return ScopedFile(std::fopen(name.c_str(), "r")) != nullptr;
+  // Asked without opening: opening a FIFO would wait for a writer.
+  return ::access(name.c_str(), R_OK) == 0;
 }
 
 int GoTools::read(double& value, FILE* file)

@@ -8,6 +8,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
 #include "playout/playoutsettings_zk.h"
@@ -86,11 +87,9 @@ bool GeneticProgramming::successForThisMove(Location, bool blackWon, bool agrees
 bool GeneticProgramming::readPatternTables(const char* fileName, int nbTables, bool exact, PatternTables& seen,
                                            PatternTables& success, std::string& why)
 {
-  ScopedFile file(std::fopen(fileName, "r"));
-  if (!file) {
-    why = "cannot be opened";
+  ScopedFile file(FileAccess::openForReading(fileName, "r", &why));
+  if (!file)
     return false;
-  }
   NumberReader reader(file.get());
   long long count = 0;
   if (!reader.next(count)) {
@@ -159,8 +158,8 @@ bool GeneticProgramming::writePatternTables(const char* fileName, const PatternT
                                             const PatternTables& success)
 {
   ZK_ASSERT_MSG(seen.size() == success.size(), "Goban::nbSeenPattern.size()==Goban::nbSuccessPattern.size()");
-  ScopedFile file(std::fopen(fileName, "w"));
-  if (!file)
+  ReplacingFile file(fileName);
+  if (!file.good())
     return false;
   std::fprintf(file.get(), "%i\n", (int)seen.size());
   for (size_t t = 0; t < seen.size(); t++) {
@@ -181,7 +180,7 @@ bool GeneticProgramming::writePatternTables(const char* fileName, const PatternT
       entry += run;
     }
   }
-  return std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  return file.commit();
 }
 
 void GeneticProgramming::savePatternSuccesses(const char* fileName)

@@ -54,7 +54,7 @@ public:
   std::vector<int> getAllMovesInPosition(const Goban& goban, std::vector<double>& weights) const;
 
   // ================= File =================
-  // Writes the store as text (through fileName".tmp", renamed over fileName once whole); false,
+  // Writes the store as text (beside fileName, renamed over it once whole); false,
   // with a message in *why when given, when the file cannot be written.
   bool saveToFile(const char* fileName, std::string* why = nullptr) const;
   // A new store read from fileName, owned by the caller. Null when the file cannot be opened or

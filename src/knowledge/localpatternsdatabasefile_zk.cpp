@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "knowledge/localpatternsdatabase_zk.h"
 
@@ -23,8 +24,8 @@ void setWhy(std::string* why, const std::string& text)
 bool LocalPatternsDatabase::saveToFile(const char* fileName, std::string* why) const
 {
   // Written beside the file, then renamed over it: a run stopped while saving keeps the last file.
-  const std::string temporary = std::string(fileName) + ".tmp";
-  FILE* f = std::fopen(temporary.c_str(), "w");
+  ReplacingFile file(fileName);
+  FILE* f = file.get();
   if (!f) {
     setWhy(why, std::string(fileName) + ": cannot be written (" + std::strerror(errno) + ")");
     return false;
@@ -56,10 +57,8 @@ bool LocalPatternsDatabase::saveToFile(const char* fileName, std::string* why) c
   for (int index : indexes)
     GoTools::write(index, f);
   std::fprintf(f, "\n");
-  const bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed || std::rename(temporary.c_str(), fileName) != 0) {
+  if (!file.commit()) {
     setWhy(why, std::string(fileName) + ": writing failed");
-    std::remove(temporary.c_str());
     return false;
   }
   return true;
@@ -67,9 +66,10 @@ bool LocalPatternsDatabase::saveToFile(const char* fileName, std::string* why) c
 
 LocalPatternsDatabase* LocalPatternsDatabase::loadFromFile(const char* fileName, std::string* why)
 {
-  ScopedFile file(std::fopen(fileName, "r"));
+  std::string problem;
+  ScopedFile file(FileAccess::openForReading(fileName, "r", &problem));
   if (!file) {
-    setWhy(why, std::string(fileName) + ": cannot be opened (" + std::strerror(errno) + ")");
+    setWhy(why, std::string(fileName) + ": " + problem);
     return nullptr;
   }
   FILE* f = file.get();

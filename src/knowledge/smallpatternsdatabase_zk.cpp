@@ -8,6 +8,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 
 namespace Zelk {
@@ -215,10 +216,11 @@ void SmallPatternsDatabase::parsePattern(const std::vector<std::string>& rows, c
 bool SmallPatternsDatabase::loadFromFile(const char* fileName, int minPatternSize, std::string* why)
 {
   patterns.clear();
-  FILE* f = std::fopen(fileName, "r");
+  std::string problem;
+  FILE* f = FileAccess::openForReading(fileName, "r", &problem);
   if (!f) {
     if (why)
-      *why = std::string(fileName) + ": cannot be opened (" + std::strerror(errno) + ")";
+      *why = std::string(fileName) + ": " + problem;
     return false;
   }
   int lineNumber = 0;

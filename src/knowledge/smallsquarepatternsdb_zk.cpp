@@ -10,6 +10,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 
 namespace Zelk {
@@ -165,8 +166,8 @@ Location SmallSquarePatternsDB::chooseMove(const Goban& goban) const
 
 bool SmallSquarePatternsDB::save(const char* fileName, std::string* why) const
 {
-  ScopedFile file(std::fopen(fileName, "wb"));
-  if (!file)
+  ReplacingFile file(fileName, "wb");
+  if (!file.good())
     return fail(why, std::string("the 5x5 pattern file ") + fileName + " cannot be written");
   const int count = (int)patternToIndex.size();
   GoTools::print("saving a %i elements database\n", count);
@@ -184,8 +185,7 @@ bool SmallSquarePatternsDB::save(const char* fileName, std::string* why) const
       putLittleEndian(record + 8 + 8 * j, (std::uint64_t)allRepresentations[index][j], 8);
     written = written && std::fwrite(record, 1, sizeof record, file.get()) == sizeof record;
   }
-  written = std::fclose(file.release()) == 0 && written;
-  if (!written)
+  if (!file.commit(written))
     return fail(why, std::string("the 5x5 pattern file ") + fileName + " could not be written whole");
   return true;
 }
@@ -194,9 +194,10 @@ bool SmallSquarePatternsDB::load(const char* fileName, Ratings& ratings, std::st
 {
   ratings.clear();
   const std::string name = std::string("the 5x5 pattern file ") + fileName;
-  ScopedFile file(std::fopen(fileName, "rb"));
+  std::string problem;
+  ScopedFile file(FileAccess::openForReading(fileName, "rb", &problem));
   if (!file)
-    return fail(why, name + " cannot be opened");
+    return fail(why, name + " " + problem);
   unsigned char header[fileHeaderBytes];
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header)
     return fail(why, name + " is too short to hold its pattern count");

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "foundations/fileaccess_zk.h"
 #include "knowledge/decisiontree_zk.h"
 
 namespace Zelk {
@@ -244,6 +245,9 @@ private:
 // The file's bytes, at most maxFileBytes; false with why set when it cannot be read.
 bool readWholeFile(const char* fileName, std::string& text, std::string& why)
 {
+  why = FileAccess::readProblem(fileName);
+  if (!why.empty())
+    return false;
   std::ifstream in(fileName, std::ios::binary);
   if (!in) {
     why = "cannot be opened";

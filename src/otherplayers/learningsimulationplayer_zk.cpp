@@ -11,8 +11,6 @@ namespace Zelk {
 
 namespace {
 
-ScopedFile openFile(const std::string& name, const char* mode) { return ScopedFile(std::fopen(name.c_str(), mode)); }
-
 // The point at which the board vector of getRepresentation3 in frame symmetry shows location: the
 // vector holds at (row, column) the state of completeSymmetry(symmetry, (row, column)).
 Location placeInFrame(const Goban& position, int symmetry, Location location)
@@ -90,7 +88,7 @@ void LearningSimulationPlayer::writeNamesHeader(FILE* file) const
   if (typeOfRepresentation == 1)
     for (const char* name : {"x", "y", "dxl", "dyl", "dxll", "dyll", "dxlll", "dylll"})
       std::fprintf(file, "%s,integer,continuous\n", name);
-  std::fprintf(file, "class,integer,class");
+  std::fprintf(file, "class,integer,class\n");
 }
 
 void LearningSimulationPlayer::saveOneResult(FILE* file, const std::vector<Goban>& allGobans,
@@ -112,34 +110,64 @@ void LearningSimulationPlayer::saveOneResult(FILE* file, const std::vector<Goban
   std::fprintf(file, "%i\n", theClass);
 }
 
+LearningSimulationPlayer::ExampleFiles::ExampleFiles(const LearningSimulationPlayer& player,
+                                                     const std::string& fileName, bool append, bool arff)
+    : player(player), arff(arff)
+{
+  const std::string dataName = arff ? fileName : fileName + ".data";
+  data = std::make_unique<ReplacingFile>(dataName);
+  if (!data->good()) {
+    ok = cannotWrite(dataName);
+    return;
+  }
+  if (append) {
+    if (!data->copyFrom(dataName))
+      ok = cannotWrite(dataName);
+    return;
+  }
+  if (arff) {
+    player.writeArffHeader(data->get());
+    return;
+  }
+  names = std::make_unique<ReplacingFile>(fileName + ".names");
+  if (!names->good()) {
+    ok = cannotWrite(fileName + ".names");
+    return;
+  }
+  player.writeNamesHeader(names->get());
+}
+
+void LearningSimulationPlayer::ExampleFiles::add(const std::vector<Goban>& allGobans,
+                                                 const std::vector<int>& allMoves, double value)
+{
+  if (!ok)
+    return;
+  for (int i = 0; i < (int)allMoves.size() && i < (int)allGobans.size(); i++)
+    if (allMoves[i] != 0)
+      player.saveOneResult(data->get(), allGobans, allMoves, i, value, arff);
+}
+
+bool LearningSimulationPlayer::ExampleFiles::commit()
+{
+  if (!ok)
+    return false;
+  // The data first: a names file is never put beside data that could not be written.
+  const std::string dataName = data->target();
+  ok = data->commit() || cannotWrite(dataName);
+  if (names && ok) {
+    const std::string namesName = names->target();
+    ok = names->commit() || cannotWrite(namesName);
+  }
+  return ok;
+}
+
 bool LearningSimulationPlayer::saveAllResults(const char* fileName, const std::vector<Goban>& allGobans,
                                               const std::vector<int>& allMoves, double value, bool append,
                                               bool arff) const
 {
-  const std::string dataName = arff ? std::string(fileName) : std::string(fileName) + ".data";
-  if (!append) {
-    const std::string headerName = arff ? dataName : std::string(fileName) + ".names";
-    ScopedFile header = openFile(headerName, "w");
-    if (!header)
-      return cannotWrite(headerName);
-    if (arff)
-      writeArffHeader(header.get());
-    else
-      writeNamesHeader(header.get());
-    if (std::fclose(header.release()) != 0)
-      return cannotWrite(headerName);
-    if (!arff && !openFile(dataName, "w"))
-      return cannotWrite(dataName);
-  }
-  ScopedFile data = openFile(dataName, "a");
-  if (!data)
-    return cannotWrite(dataName);
-  for (int i = 0; i < (int)allMoves.size() && i < (int)allGobans.size(); i++)
-    if (allMoves[i] != 0)
-      saveOneResult(data.get(), allGobans, allMoves, i, value, arff);
-  if (std::fclose(data.release()) != 0)
-    return cannotWrite(dataName);
-  return true;
+  ExampleFiles files(*this, fileName, append, arff);
+  files.add(allGobans, allMoves, value);
+  return files.commit();
 }
 
 } // namespace Zelk

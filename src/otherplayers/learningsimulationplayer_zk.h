@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/gobanlocation_zk.h"
+#include "foundations/fileaccess_zk.h"
 
 namespace Zelk {
 
@@ -37,6 +39,29 @@ public:
   // file named on standard error, when a file cannot be written.
   bool saveAllResults(const char* fileName, const std::vector<Goban>& allGobans, const std::vector<int>& allMoves,
                       double value, bool append, bool arff) const;
+  // The files of one output of examples (an ARFF file, or a names/data pair under fileName),
+  // written beside their names and put in place by commit(): until then, and when the output is
+  // abandoned (destroyed uncommitted), the files on disk keep their text.
+  class ExampleFiles
+  {
+  public:
+    // Starts the output: continued from the data file (append), or afresh with its header.
+    ExampleFiles(const LearningSimulationPlayer& player, const std::string& fileName, bool append, bool arff);
+    // Whether every file could be started (false names the file on standard error).
+    bool good() const { return ok; }
+    // Adds one example per position, as saveAllResults does.
+    void add(const std::vector<Goban>& allGobans, const std::vector<int>& allMoves, double value);
+    // Puts the files in place; false, with the file named on standard error, when one fails.
+    bool commit();
+
+  private:
+    const LearningSimulationPlayer& player;
+    bool arff;
+    std::unique_ptr<ReplacingFile> names; // null for ARFF and when continued
+    std::unique_ptr<ReplacingFile> data;
+    bool ok = true;
+  };
+
   // Appends example index of the lists to the open data file: the values, each followed by the
   // separator (a blank in ARFF, a comma in data), then the class and a line end.
   void saveOneResult(FILE* file, const std::vector<Goban>& allGobans, const std::vector<int>& allMoves, int index,

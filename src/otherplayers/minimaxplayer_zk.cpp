@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "board/goban_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
 #include "players/openingdatabaserecords_zk.h"
@@ -203,7 +204,9 @@ void MinimaxPlayer::writeGobanKeyAndMove(const Goban& goban, Location move, FILE
 
 bool MinimaxPlayer::generateGnugoAnswers(int boardSize, const std::string& fileName, int depthIn, bool useGnugoIn)
 {
-  FILE* file = std::fopen(fileName.c_str(), "w");
+  // Written beside the file and put in place once whole: a run stopped before keeps the old file.
+  ReplacingFile output(fileName);
+  FILE* file = output.get();
   if (!file) {
     GoTools::print("generateGnugoAnswers: cannot open %s for writing\n", fileName.c_str());
     return false;
@@ -234,7 +237,10 @@ bool MinimaxPlayer::generateGnugoAnswers(int boardSize, const std::string& fileN
     local.recordGTPAnswers(after, file, answerer, depthIn - 1);
     answerer.undo();
   }
-  std::fclose(file);
+  if (!output.commit()) {
+    GoTools::print("generateGnugoAnswers: %s could not be written whole\n", fileName.c_str());
+    return false;
+  }
   return true;
 }
 

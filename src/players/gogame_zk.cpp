@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundations/assert_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 
 namespace Zelk {
@@ -64,7 +65,7 @@ GoGame::GoGame(const char* path)
       valid(false), replayGoban(GobanLocation::height > 0 ? GobanLocation::height : 19,
                                 GobanLocation::width > 0 ? GobanLocation::width : 19)
 {
-  std::FILE* file = path ? std::fopen(path, "r") : nullptr;
+  std::FILE* file = path ? FileAccess::openForReading(path, "r") : nullptr;
   if (!file) {
     complain("Error while reading SGF files", path ? path : "(null)");
     boardSize = replayGoban.heightOfGoban;
@@ -282,14 +283,12 @@ std::string GoGame::toSGF(const std::string& gameName) const
 bool GoGame::saveSGF(const std::string& fileName, const std::string& gameName) const
 {
   std::string text = toSGF(gameName);
-  std::FILE* file = std::fopen((fileName + ".sgf").c_str(), "w");
-  if (!file) {
+  ReplacingFile file(fileName + ".sgf");
+  if (!file.good()) {
     complain("Warning: cannot write the game record", (fileName + ".sgf").c_str());
     return false;
   }
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = std::fclose(file) == 0 && written;
-  return written;
+  return file.commit(std::fwrite(text.data(), 1, text.size(), file.get()) == text.size());
 }
 
 namespace {

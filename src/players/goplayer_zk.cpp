@@ -7,6 +7,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "players/openingdatabaserecords_zk.h"
 
@@ -239,7 +240,7 @@ bool GoPlayer::loadDefaultOpeningDatabase()
   OpeningFileReport report;
   const bool success = openingDatabase.loadFromFile(openingBookFileName, false, false, &report);
   const char* name = openingBookFileName.c_str();
-  if (success || !report.opened)
+  if (success || (!report.opened && report.fault == "cannot be opened"))
     GoTools::print("tried to open %s, success %i\n", name, success ? 1 : 0);
   else if (report.size == 0)
     GoTools::print("tried to open %s, not read (%s)\n", name, report.describe(openingBookFileName).c_str());
@@ -299,9 +300,15 @@ bool GoPlayer::addToOpeningDatabase(const std::string& fileName, GobanKeyTable& 
 
 bool GoPlayer::reloadOpeningDatabase(const std::string& fileName, GobanKeyTable& table, OpeningFileReport* report)
 {
-  std::FILE* file = std::fopen(fileName.c_str(), "r");
-  if (!file)
+  std::string why;
+  std::FILE* file = FileAccess::openForReading(fileName, "r", &why);
+  if (!file) {
+    if (report) {
+      *report = OpeningFileReport();
+      report->fault = why;
+    }
     return false;
+  }
   std::fclose(file);
   table.clear();
   return addToOpeningDatabase(fileName, table, report);

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "players/openingdatabase_zk.h"
 #include "players/openingdatabaserecords_zk.h"
@@ -19,9 +21,9 @@ namespace {
 // -1 when its first word is no size from 1 to 19.
 int existingFileSize(const char* fileName)
 {
-  std::FILE* file = std::fopen(fileName, "r");
+  std::FILE* file = FileAccess::openForReading(fileName);
   if (!file)
-    return 0;
+    return FileAccess::readProblem(fileName) == "cannot be opened" ? 0 : -1;
   char word[16];
   int size = 0;
   if (std::fscanf(file, "%15s", word) == 1) {
@@ -138,14 +140,22 @@ bool Database3::saveToFile(const char* fileName, bool overwrite) const
     else
       size = existing;
   }
-  std::FILE* file = overwrite ? OpeningDatabaseRecords::createBeside(fileName) : std::fopen(fileName, "a");
-  if (!file)
+  // Records added to a file are added to a copy of it, renamed over it once whole, under the file's
+  // lock: a run that continues the book holds it, and two additions never lose one another.
+  std::unique_ptr<FileLock> lock;
+  if (!overwrite) {
+    lock = std::make_unique<FileLock>(fileName);
+    if (!lock->held()) {
+      GoTools::print("Warning Database3::saveToFile: %s is locked by another run, nothing appended\n", fileName);
+      return false;
+    }
+  }
+  ReplacingFile file(fileName);
+  if (!file.good() || (!overwrite && !file.copyFrom(fileName)))
     return false;
-  bool ok = !writeSizeLine || OpeningDatabaseRecords::writeSizeLine(file, size);
-  ok = ok && writeRecords(file, size);
-  if (overwrite)
-    return OpeningDatabaseRecords::replaceWith(file, fileName, ok);
-  return std::fclose(file) == 0 && ok;
+  bool ok = !writeSizeLine || OpeningDatabaseRecords::writeSizeLine(file.get(), size);
+  ok = ok && writeRecords(file.get(), size);
+  return file.commit(ok);
 }
 
 // ---------------------------------------------------------------------------------------------

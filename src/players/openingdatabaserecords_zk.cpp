@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "board/goban_zk.h"
+#include "foundations/fileaccess_zk.h"
 
 namespace Zelk {
 
@@ -90,12 +91,14 @@ std::string OpeningFileReport::partialText(const std::string& fileName) const
 }
 
 OpeningDatabaseRecords::OpeningDatabaseRecords(const std::string& fileName, Format format, OpeningFileReport& report)
-  : file(std::fopen(fileName.c_str(), "r")), format(format), report(report)
+  : file(nullptr), format(format), report(report)
 {
   report = OpeningFileReport();
+  std::string why;
+  file = FileAccess::openForReading(fileName, "r", &why);
   report.opened = file != nullptr;
   if (!file)
-    report.fault = "cannot be opened";
+    report.fault = why;
 }
 
 OpeningDatabaseRecords::~OpeningDatabaseRecords()
@@ -122,12 +125,27 @@ OpeningDatabaseRecords::TokenKind OpeningDatabaseRecords::nextToken(std::string&
       tooLong = true;
     ch = std::getc(file);
   }
+  tokenEnd = ch;
   if (ch == '\n')
     currentLine++;
   // An overlong run of digits is still a number, one out of any range.
   if (isInteger(token) || (!tooLong && decimal && isDecimal(token)))
     return NUMBER;
   return TEXT;
+}
+
+bool OpeningDatabaseRecords::lineEndFollows()
+{
+  int ch = tokenEnd;
+  while (ch == ' ' || ch == '\t' || ch == '\r')
+    ch = std::getc(file);
+  if (ch == EOF)
+    return false;
+  if (ch != '\n' && ch != tokenEnd)
+    std::ungetc(ch, file);
+  else if (ch == '\n' && ch != tokenEnd)
+    currentLine++;
+  return true;
 }
 
 void OpeningDatabaseRecords::fault(int line, const std::string& why, bool stops)
@@ -159,6 +177,10 @@ bool OpeningDatabaseRecords::readSize(int& sizeRead)
     fault(line, "holds " + held + " positions, the board is " + std::to_string(GobanLocation::height) + "x" +
                     std::to_string(GobanLocation::width),
           true);
+    return false;
+  }
+  if (!lineEndFollows()) {
+    fault(line, "size line cut short by the end of the file", true);
     return false;
   }
   size = int(value);
@@ -222,6 +244,10 @@ bool OpeningDatabaseRecords::next(Record& record)
           outOfRange = "count " + shown(token) + " is out of range (0 to 3.4e38)";
       }
     }
+    if (!lineEndFollows()) {
+      fault(record.line, "record cut short by the end of the file", true);
+      return false;
+    }
     if (outOfRange.empty())
       if (const char* problem = Goban::gobanKeyProblem(record.key))
         outOfRange = std::string("bad position key (") + problem + ")";
@@ -280,18 +306,12 @@ bool OpeningDatabaseRecords::writeBookRecord(std::FILE* file, const std::vector<
 
 std::FILE* OpeningDatabaseRecords::createBeside(const std::string& fileName)
 {
-  return std::fopen((fileName + ".tmp").c_str(), "w");
+  return FileAccess::createBeside(fileName);
 }
 
 bool OpeningDatabaseRecords::replaceWith(std::FILE* file, const std::string& fileName, bool written)
 {
-  const std::string beside = fileName + ".tmp";
-  written = written && !std::ferror(file);
-  written = std::fclose(file) == 0 && written;
-  written = written && std::rename(beside.c_str(), fileName.c_str()) == 0;
-  if (!written)
-    std::remove(beside.c_str());
-  return written;
+  return FileAccess::replaceWith(file, fileName, written);
 }
 
 } // namespace Zelk

@@ -70,8 +70,8 @@ public:
                               double losses);
 
   // ---- whole files ----
-  // A file is written beside its name (fileName + ".tmp") and renamed over it once whole, so that a
-  // run stopped while writing leaves the previous file intact.
+  // A file is written beside its name and renamed over it once whole (FileAccess), so that a run
+  // stopped while writing leaves the previous file intact.
   // The new file beside fileName, or null when it cannot be created.
   static std::FILE* createBeside(const std::string& fileName);
   // Closes file (from createBeside) and renames it over fileName when written is true and the
@@ -83,6 +83,9 @@ private:
   // The next whitespace-separated token: END at the end of the file, TEXT when it is no number
   // (counts accept decimals, key words and moves only integers).
   TokenKind nextToken(std::string& token, int& line, bool decimal);
+  // After the last word of a line: whether its line end follows (blanks allowed before it); a
+  // file that ends first was cut inside that line.
+  bool lineEndFollows();
   void fault(int line, const std::string& why, bool stops);
 
   std::FILE* file;
@@ -90,6 +93,7 @@ private:
   OpeningFileReport& report;
   int size = 0;
   int currentLine = 1;
+  int tokenEnd = EOF; // the character that ended the last token (EOF at the end of the file)
 };
 
 } // namespace Zelk

@@ -5,6 +5,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "players/openingdatabase_zk.h"
 
@@ -30,8 +31,8 @@ void Database3::saveToSGF(const char* prefix, double lambda) const
       computePositionEstimates(lambda, 0.5, entry.first, allPositionsValues, allPositionsWeights);
 
   const std::string prefixText(prefix);
-  std::FILE* scores = std::fopen((prefixText + ".scores").c_str(), "w");
-  if (!scores)
+  ReplacingFile scores(prefixText + ".scores");
+  if (!scores.good())
     return;
   int number = 0;
   for (const auto& entry : allGobans) {
@@ -45,10 +46,10 @@ void Database3::saveToSGF(const char* prefix, double lambda) const
     char gameName[64];
     std::snprintf(gameName, sizeof gameName, "value=%f;nbStones=%i", value, nbStones);
     board.saveSGF(prefixText + numberText, gameName);
-    std::fprintf(scores, "%f %i\n", value, nbStones);
+    std::fprintf(scores.get(), "%f %i\n", value, nbStones);
     number++;
   }
-  std::fclose(scores);
+  scores.commit();
 }
 
 } // namespace Zelk

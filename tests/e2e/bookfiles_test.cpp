@@ -4,6 +4,8 @@
 // how much that is; a book killed while it is being saved keeps its old text.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +61,9 @@ TEST(BookFiles, ADamagedFileStopsTheModeThatWouldWriteOverItAndIsLeftAsItWas)
   const std::vector<Case> cases = {
       {"book cut mid-record", {"mergeDatabases", "--eraseAllFiles", "1"}, "openingValues_3",
        "9\n" + good + "297 0 0 0", "mergeDatabases: openingValues_3 line 3: record cut short by the end of the file"},
+      {"book whose last record lost its line end", {"mergeDatabases"}, "openingValues_3",
+       "9\n" + good + "297 0 0 0 0 24 10 1",
+       "mergeDatabases: openingValues_3 line 3: record cut short by the end of the file"},
       {"book with a stray word", {"mergeDatabases", "--eraseAllFiles", "1"}, "openingValues_3",
        "9\n" + good + "x\n" + emptyBoardRecord(24, "10 10"),
        "mergeDatabases: openingValues_3 line 3: unreadable text \"x\" where a record starts"},
@@ -185,9 +190,14 @@ TEST(BookFiles, ABookKilledWhileBeingSavedKeepsItsOldText)
   ASSERT_TRUE(writer.started());
   // Killed once the new book is being written: its temporary file exists (or, written in place,
   // the book has changed).
-  const bool saving = waitUntil(
-      [&] { return std::filesystem::exists(merged + ".tmp") || readWholeFile(merged) != old || !writer.running(); },
-      300);
+  auto temporaryExists = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
+      if (entry.path().filename().string().rfind("openingValues_merged.tmp", 0) == 0)
+        return true;
+    return false;
+  };
+  const bool saving =
+      waitUntil([&] { return temporaryExists() || readWholeFile(merged) != old || !writer.running(); }, 300);
   ASSERT_TRUE(saving) << readWholeFile(scratch.path + "/log");
   ASSERT_TRUE(writer.running()) << "the save ended before it could be killed: " << readWholeFile(scratch.path + "/log");
   writer.stop();
@@ -197,5 +207,88 @@ TEST(BookFiles, ABookKilledWhileBeingSavedKeepsItsOldText)
   const ZelkRun run = runZelk(experiment({"--test", "mergeDatabases"}), "", scratch.path, 300);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(linesOf(readWholeFile(merged)).size(), 300002u);
-  EXPECT_FALSE(std::filesystem::exists(merged + ".tmp"));
+  // The killed run's temporary file is left; the finished one leaves none of its own.
+  int temporaries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
+    temporaries += entry.path().filename().string().rfind("openingValues_merged.tmp", 0) == 0;
+  EXPECT_LE(temporaries, 1);
+}
+
+TEST(BookFiles, ASecondRunContinuingALockedFileRefusesAtStartNamingIt)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::string> words; // mode and options
+    std::string file;               // the continued file
+    std::string told;               // after "zelk: experiment mode "
+  };
+  const std::vector<Case> cases = {
+      {"self-play book", {"generateOpening3", "--fileName", "book"}, "book", "generateOpening3: the book book"},
+      {"self-play book of the fast generation", {"generateOpening4", "--fileName", "book"}, "book",
+       "generateOpening4: the book book"},
+      {"decided positions", {"generatePositionValues"}, "resPositions", "generatePositionValues: the book resPositions"},
+      {"position values", {"generateAllPositionValues"}, "resAllPositions",
+       "generateAllPositionValues: the book resAllPositions"},
+      {"merged book", {"mergeDatabases"}, "openingValues_merged", "mergeDatabases: the book openingValues_merged"},
+      {"GNU Go openings", {"generateOpening2", "--fileName", "opening2"}, "opening2",
+       "generateOpening2: the file opening2"},
+      {"continued learning examples",
+       {"generateLearningPlayer", "--cont", "1", "--nameOfLearningOuputFile", "res.arff", "--gobanSize", "9"},
+       "res.arff", "generateLearningPlayer: the file res.arff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestDirectory scratch("locked");
+    writeFile(scratch.path + "/" + c.file, "9\n" + emptyBoardRecord(60, "10 10"));
+    // Another run holds the file's lock.
+    const int held = open((scratch.path + "/" + c.file + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::map<std::string, std::string> before = filesOf(scratch.path);
+    std::vector<std::string> words = {"--test"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    words.insert(words.end(), {"--nbTotalSimulations", "100", "--nbThreads", "1"});
+    const ZelkRun run = runZelk(experiment(words), "", scratch.path, 60);
+    close(held);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    const std::vector<std::string> told = linesOf(run.err);
+    ASSERT_EQ(told.size(), 1u) << run.err;
+    EXPECT_EQ(told[0].rfind("zelk: experiment mode " + c.told + " is in use by another run", 0), 0u) << told[0];
+    EXPECT_EQ(filesOf(scratch.path), before);
+  }
+}
+
+TEST(BookFiles, AFifoInPlaceOfAnInputIsRefusedLikeAMissingFile)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::string> words; // the whole command line
+    std::string input;              // standard input
+    std::string fifo;               // the input that is a FIFO
+    std::string told;               // on standard error
+  };
+  const std::vector<Case> cases = {
+      {"book of the engine", {"--9", "--nbTotalSimulations", "50"}, "name\nquit\n", "opening",
+       "tried to open opening, not read (opening: is not a regular file)"},
+      {"book to merge", {"--mode", "test", "--9", "--test", "mergeDatabases"}, "", "openingValues_3",
+       "openingValues_3: is not a regular file"},
+      {"key-and-move file", {"--mode", "test", "--9", "--test", "rotateDatabase"}, "", "opening3",
+       "opening3: is not a regular file"},
+      {"pattern statistics", {"--mode", "test", "--test", "learnPatterns", "--loadPatterns", "1"}, "", "patterns",
+       "patterns: is not a regular file"},
+      {"decision tree", {"--mode", "test", "--test", "testYADT"}, "", "tree.xml", "tree.xml: is not a regular file"},
+      {"game record", {"--9", "--nbTotalSimulations", "50"}, "loadsgf game.sgf\nquit\n", "game.sgf", ""},
+      {"list of game records", {"--mode", "test", "--test", "statisticsOnGames", "--fileList", "list"}, "", "list", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestDirectory scratch("fifo");
+    writeFile(scratch.path + "/resPositions", "9\n" + emptyBoardRecord(60, "10 10"));
+    ASSERT_EQ(mkfifo((scratch.path + "/" + c.fifo).c_str(), 0644), 0);
+    const ZelkRun run = runZelk(c.words, c.input, scratch.path, 30);
+    EXPECT_NE(run.status, -1) << "the run waited on the FIFO until it was killed";
+    if (!c.told.empty()) {
+      EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+    }
+  }
 }

@@ -1,8 +1,10 @@
 // The book maintenance modes run in a scratch directory: merging numbered books, completing a
 // key-and-move file by its quarter turns, and the overwrite of a book that leaves no half file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -173,11 +175,21 @@ TEST_F(OpeningBooks, AnOverwriteThatFailsLeavesThePreviousBook)
 {
   writeBook("book", false, 3, 1);
   const std::string before = file("book");
-  std::filesystem::create_directory("book.tmp"); // the temporary file cannot be created
   Database3 other(9, false);
   other.addValues(position(true), location("E5"), 4, 4, false, true);
-  EXPECT_FALSE(other.saveToFile("book", true));
+  // A file-size limit of 4 bytes: the new book fails past its size line, as on a full disk.
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit cut = {4, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+  const bool saved = other.saveToFile("book", true);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
   EXPECT_EQ(file("book"), before);
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().rfind("book.tmp", 0), std::string::npos) << "left " << entry.path();
 }
 
 TEST_F(OpeningBooks, AGenerationModeContinuingItsBookKeepsEntriesOfOneGame)

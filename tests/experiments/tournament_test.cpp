@@ -125,7 +125,13 @@ TEST_F(TournamentTest, ALearningLineCodesEveryPointByItsStringsLibertiesFromTheS
 {
   const std::string file = "resLearning";
   Goban board(9, 9);
-  GoExperiments::saveLearningResults(file.c_str(), board, 0.5, false);
+  auto writeLines = [&](const std::vector<std::pair<Goban, double>>& lines) {
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    for (const auto& [position, value] : lines)
+      EXPECT_TRUE(GoExperiments::saveLearningResults(out, position, value));
+    std::fclose(out);
+  };
+  writeLines({{board, 0.5}});
   std::string empty = "0.500000 ";
   for (int i = 0; i < 81; i++)
     empty += "0 ";
@@ -134,9 +140,9 @@ TEST_F(TournamentTest, ALearningLineCodesEveryPointByItsStringsLibertiesFromTheS
   // Black E5 (four liberties), white A5 on the edge (three); black to move, then white.
   board.playMoveOnGoban(4, 4);
   board.playMoveOnGoban(4, 0);
-  GoExperiments::saveLearningResults(file.c_str(), board, -2.0, false);
-  board.playMoveOnGoban(PASSMOVE);
-  GoExperiments::saveLearningResults(file.c_str(), board, 2.0, true);
+  Goban whiteToPlay(board);
+  whiteToPlay.playMoveOnGoban(PASSMOVE);
+  writeLines({{board, -2.0}, {whiteToPlay, 2.0}});
   std::string blackToMove = "-2.000000 ", whiteToMove = "2.000000 ";
   for (int i = 0; i < 81; i++) {
     const int code = i == 4 * 9 + 4 ? 4 : i == 4 * 9 ? -3 : 0;

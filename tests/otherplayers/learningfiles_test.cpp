@@ -79,7 +79,7 @@ TEST_F(LearningFilesTest, NamesAndDataAppendAfterOneFreshStart)
     names += "a" + std::to_string(i) + ",integer,discrete\n";
   for (int i = 0; i < 8; i++)
     names += "b" + std::to_string(i) + ",integer,continuous\n";
-  names += "distance,integer,continuous\nclass,integer,class";
+  names += "distance,integer,continuous\nclass,integer,class\n";
   EXPECT_EQ(readWholeFile(name + ".names"), names);
   std::vector<std::string> data = linesOf(readWholeFile(name + ".data"));
   ASSERT_EQ(data.size(), 4u);

@@ -1,0 +1,86 @@
+// FileAccess: how the program opens the files it reads and replaces the files it keeps. A reader
+// opens only regular files (a FIFO would block it, a directory holds no text); a writer writes
+// beside its target and renames over it once whole, so that a run killed or cut while writing
+// leaves the previous file; a run that continues a file holds its lock for the run.
+// Any thread; each object belongs to the thread that made it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace Zelk {
+
+class FileAccess
+{
+public:
+  // ===== Reading ===============================================================================
+
+  // Why name cannot be read as a file: "" for a regular file, else "cannot be opened" (missing or
+  // not readable), "is a directory" or "is not a regular file". Opens nothing.
+  static std::string readProblem(const std::string& name);
+  // Opens name for reading with mode ("r" or "rb") when it is a regular file, without waiting on a
+  // FIFO; null otherwise, with the readProblem text in *why when why is given.
+  static std::FILE* openForReading(const std::string& name, const char* mode = "r", std::string* why = nullptr);
+
+  // ===== Writing beside the target =============================================================
+
+  // A new file beside target (same folder, a name no other writer uses), opened with mode ("w" or
+  // "wb"); null when it cannot be created. Its name starts with target + ".tmp".
+  static std::FILE* createBeside(const std::string& target, const char* mode = "w");
+  // Closes file (from createBeside for target) and renames it over target when written is true and
+  // the stream holds no error; otherwise removes it. Whether target now holds the new text.
+  static bool replaceWith(std::FILE* file, const std::string& target, bool written);
+  // Abandons file (from createBeside): closed and removed, target untouched.
+  static void abandon(std::FILE* file);
+};
+
+// A file being written beside its target: commit() puts it in place; destroyed uncommitted, it is
+// removed and the target keeps its old text.
+class ReplacingFile
+{
+public:
+  // Creates the file beside target; good() tells whether that worked.
+  explicit ReplacingFile(const std::string& target, const char* mode = "w");
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  bool good() const { return file != nullptr; }
+  std::FILE* get() const { return file; }
+  const std::string& target() const { return name; }
+  // Appends the current text of the regular file source (the target, to continue it); true when
+  // source is missing (nothing to continue) or was copied whole.
+  bool copyFrom(const std::string& source);
+  // Renames the file over the target when written is true and every write succeeded; otherwise
+  // removes it. Whether the target now holds the new text. The object is then spent.
+  bool commit(bool written = true);
+
+private:
+  std::string name;
+  std::FILE* file = nullptr;
+};
+
+// An advisory lock (flock) on a file for the run of a mode that continues it, taken on name +
+// ".lock" beside it (the file itself is replaced by rename, so its own inode cannot carry the lock).
+// The lock file is removed when the lock is released; a run killed leaves it unlocked.
+class FileLock
+{
+public:
+  // Tries to take the lock of name without waiting; held() tells whether it was taken.
+  explicit FileLock(const std::string& name);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool held() const { return fd >= 0; }
+  // Not held because another run holds it (otherwise the lock file could not be made).
+  bool heldElsewhere() const { return busy; }
+  const std::string& name() const { return lockName; }
+
+private:
+  std::string lockName;
+  int fd = -1;
+  bool busy = false;
+};
+
+} // namespace Zelk
