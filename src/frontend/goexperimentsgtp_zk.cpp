@@ -23,9 +23,12 @@ GTPSettings readGTPSettings(int argc, char** argv)
   int thinkOverOtherTime = pondering;
   findIntOption(argc, argv, "thinkOverOtherTime", thinkOverOtherTime);
   s.thinkOverOtherTime = thinkOverOtherTime != 0;
+  findStringOption(argc, argv, "player", s.player);
+  // The budget is CPU time of the whole process: only a kind that searches with the workers of a
+  // tree search can spend the thread count's multiple of it.
   int nbThreads = 1;
   findIntOption(argc, argv, "nbThreads", nbThreads);
-  s.timeMultiplier = nbThreads;
+  s.timeMultiplier = isTreeSearchKind(s.player) ? nbThreads : 1;
   findDoubleOption(argc, argv, "timeMultiplier", s.timeMultiplier);
   findDoubleOption(argc, argv, "timeDivider", s.timeDivider);
   findDoubleOption(argc, argv, "timeShift", s.timeShift);
@@ -35,7 +38,6 @@ GTPSettings readGTPSettings(int argc, char** argv)
   findIntOption(argc, argv, "timeManagementMode", s.timeManagementMode);
   findDoubleOption(argc, argv, "maxBeginning", s.maxBeginning);
   findIntOption(argc, argv, "numMoveBeginning", s.numMoveBeginning);
-  findStringOption(argc, argv, "player", s.player);
   if (s.maxBeginning < 0)
     s.maxBeginning = s.time * 0.25;
   std::string saveMode = "off";
