@@ -63,14 +63,31 @@ int playGTP(int argc, char** argv)
       return 1;
     }
   }
-  GoPlayer* player = factory->createPlayer();
-  player->setKomi(s.komi);
-  // A child engine that cannot play stops the start-up (the komi has started it).
-  if (auto* child = dynamic_cast<GTPGoPlayer*>(player); child && child->hasFailed()) {
-    std::fprintf(stderr, "zelk: player %s: child engine failed: %s\n", s.player.c_str(), child->failureCause().c_str());
-    delete player;
-    delete factory;
-    return 1;
+  GoPlayer* player = nullptr;
+  {
+    // A child engine that cannot play stops the start-up with one line (the factory's settings or
+    // the komi have started it): what the player says while it starts is shown only when it plays.
+    // The tree-search kinds start no child here.
+    std::string said;
+    if (isTreeSearchKind(s.player)) {
+      player = factory->createPlayer();
+      player->setKomi(s.komi);
+    } else {
+      const bool quiet = dontDisplay;
+      GoTools::TextCapture capture(said);
+      GoTools::setDontDisplay(true);
+      player = factory->createPlayer();
+      player->setKomi(s.komi);
+      GoTools::setDontDisplay(quiet);
+    }
+    if (auto* child = dynamic_cast<GTPGoPlayer*>(player); child && child->hasFailed()) {
+      std::fprintf(stderr, "zelk: %s\n",
+                   refusal("player", s.player + ": child engine failed: " + child->failureCause()).c_str());
+      delete player;
+      delete factory;
+      return 1;
+    }
+    GoTools::printText(said.c_str());
   }
   {
     GTPEngine engine(player, s.playsAgainstHuman, s.timeMultiplier, s.timeDivider, s.timeShift, s.komi,
