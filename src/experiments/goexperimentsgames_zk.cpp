@@ -169,7 +169,7 @@ bool GoExperiments::inner(int argc, char** argv)
   GoExperiments::findDoubleOption(argc, argv, "beta", beta);
   GoExperiments::findStringOption(argc, argv, "playerName", playerName);
   if (const char* why = MoveSelector1::configurationError(4, 0, p1, 0.0, false))
-    return ExperimentModes::refuse("inner", std::string("options p1, p2: ") + why);
+    return ExperimentModes::refuse("inner", GoExperiments::namedRefusal(why));
   const bool correlated = correlatedMode == "on";
   if (correlated && SearchSettings::nbThreads > 1 && !GoTools::getFastRand())
     return ExperimentModes::refuse("inner", "option correlatedMode: with several workers needs the per-thread "

@@ -75,6 +75,8 @@ std::string refusal(const std::string& option, const std::string& reason)
   return "option " + option + ": " + reason;
 }
 
+std::string namedRefusal(const std::string& text) { return "option " + text; }
+
 std::vector<int> findIntOptionArray(const std::string& name, int argc, char** argv, int count)
 {
   std::vector<int> values(count > 0 ? count : 0, -1000000);

@@ -27,6 +27,8 @@ std::string stringOption(int argc, char** argv, const std::string& name, const s
 
 // The start-up's refusal of an option: "option <option>: <reason>".
 std::string refusal(const std::string& option, const std::string& reason);
+// The same for the check of a part that names the option itself: text is "<option>: <reason>".
+std::string namedRefusal(const std::string& text);
 
 // count entries; entry i is the int option name + decimal i (weight0, weight1, ...), -1000000
 // when absent; each one found is printed "found %s %i\n" through GoTools::print.

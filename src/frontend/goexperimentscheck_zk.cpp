@@ -40,7 +40,7 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
     const int byBlock = intOption(argc, argv, "useDistancesByBlock", 0);
     if (const char* why =
             SimpleHeuristicScoreEvaluator::configurationError(initializor, equivalent, byBlock, scheme == 4))
-      return why;
+      return namedRefusal(why);
   }
 
   MoveSelectorGlobal::Choices policy;
@@ -74,9 +74,9 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
           intOption(argc, argv, "globalPlayerUseMemoryEconomy", 0), doubleOption(argc, argv, "discountBeta", 1.0),
           updatorMode, intOption(argc, argv, "useEndTerritories", 0), intOption(argc, argv, "useEyes", 0),
           intOption(argc, argv, "useFastBoard", 0), policy.numUpdateFormulaeMoveSelector))
-    return why;
+    return namedRefusal(why);
   if (const char* why = MoveSelectorGlobal::configurationError(policy))
-    return why;
+    return namedRefusal(why);
 
   // Weights of the all-moves-as-first credits: a credit of weight w adds w times a result of 0 to 1
   // to a win sum and w to its count, which keeps the sum within the count for w from 0 to 1 only.
@@ -131,7 +131,7 @@ std::string globalTripleError(int argc, char** argv, int scheme, int updatorMode
 
   // Final choice (the global back-up keeps no square sums).
   if (const char* why = UCTSelector1::configurationError(intOption(argc, argv, "selectorMode", 0), false))
-    return why;
+    return namedRefusal(why);
   return "";
 }
 
@@ -165,7 +165,7 @@ std::string selector1TripleError(int argc, char** argv, const PlayerTripleInfo& 
                                                 f.researchCells);
   }
   if (why)
-    return why;
+    return namedRefusal(why);
   if (triple.triple == PlayerTriple::mixSmooth)
     if (const char* why = MixUpdatorSmooth::configurationError(intOption(argc, argv, "mixThreshold", -1)))
       return refusal("mixThreshold", why);
@@ -178,11 +178,14 @@ std::string selector1TripleError(int argc, char** argv, const PlayerTripleInfo& 
                            : triple.optionBuiltSelector             ? intOption(argc, argv, "selectorMode", 0)
                                                                     : 0;
   if (const char* why = UCTSelector1::configurationError(selectorMode, true))
-    return why;
+    return namedRefusal(why);
+  // A name given beside a scheme (a preset's) chose the triple that cannot run it.
+  std::string given;
   if (scheme != 0)
-    return refusal("useNewTrainOneGame", "MoveSelector1 (playerName '" + playerName +
-                                             "') searches under useNewTrainOneGame 0 only; schemes 1 to 4 "
-                                             "descend with MoveSelectorGlobal (playerName global)");
+    return refusal(findStringOption(argc, argv, "playerName", given) ? "playerName" : "useNewTrainOneGame",
+                   "MoveSelector1 (playerName '" + playerName +
+                       "') searches under useNewTrainOneGame 0 only; schemes 1 to 4 descend with MoveSelectorGlobal "
+                       "(playerName global)");
   return "";
 }
 
@@ -237,6 +240,17 @@ std::string environmentError(int argc, char** argv)
                            "limitMemoryUsed", "resignThreshold"})
     if (!std::isfinite(doubleOption(argc, argv, real, 0.0)))
       return refusal(real, "must be a finite number");
+
+  // Playout settings whose value would end every playout at its first move.
+  if (intOption(argc, argv, "thresholdSelfAtari", 2) < 1)
+    return refusal("thresholdSelfAtari", "must be at least 1: the playouts refuse a self-atari of that many stones or "
+                                         "more, so below 1 every move is refused and every playout passes at once");
+  if (intOption(argc, argv, "random200Iterations", 3) < 1)
+    return refusal("random200Iterations", "must be at least 1: the move-preference policies (200 to 202) draw that "
+                                          "many candidates and pass when they draw none");
+  if (intOption(argc, argv, "earlyStop", 0) != 0 && intOption(argc, argv, "stopDifference", 30) < 0)
+    return refusal("stopDifference", "must not be negative with earlyStop: a playout stops once the captured "
+                                     "stones differ by more, so every playout would stop at its first move");
 
   // Node initialisation settings of every tree policy.
   const int openingMode = intOption(argc, argv, "openingMode", 0);

@@ -23,9 +23,12 @@ GTPSettings readGTPSettings(int argc, char** argv)
   int thinkOverOtherTime = pondering;
   findIntOption(argc, argv, "thinkOverOtherTime", thinkOverOtherTime);
   s.thinkOverOtherTime = thinkOverOtherTime != 0;
+  findStringOption(argc, argv, "player", s.player);
+  // The budget is CPU time of the whole process: only a kind that searches with the workers of a
+  // tree search can spend the thread count's multiple of it.
   int nbThreads = 1;
   findIntOption(argc, argv, "nbThreads", nbThreads);
-  s.timeMultiplier = nbThreads;
+  s.timeMultiplier = isTreeSearchKind(s.player) ? nbThreads : 1;
   findDoubleOption(argc, argv, "timeMultiplier", s.timeMultiplier);
   findDoubleOption(argc, argv, "timeDivider", s.timeDivider);
   findDoubleOption(argc, argv, "timeShift", s.timeShift);
@@ -35,7 +38,6 @@ GTPSettings readGTPSettings(int argc, char** argv)
   findIntOption(argc, argv, "timeManagementMode", s.timeManagementMode);
   findDoubleOption(argc, argv, "maxBeginning", s.maxBeginning);
   findIntOption(argc, argv, "numMoveBeginning", s.numMoveBeginning);
-  findStringOption(argc, argv, "player", s.player);
   if (s.maxBeginning < 0)
     s.maxBeginning = s.time * 0.25;
   std::string saveMode = "off";
@@ -61,14 +63,31 @@ int playGTP(int argc, char** argv)
       return 1;
     }
   }
-  GoPlayer* player = factory->createPlayer();
-  player->setKomi(s.komi);
-  // A child engine that cannot play stops the start-up (the komi has started it).
-  if (auto* child = dynamic_cast<GTPGoPlayer*>(player); child && child->hasFailed()) {
-    std::fprintf(stderr, "zelk: player %s: child engine failed: %s\n", s.player.c_str(), child->failureCause().c_str());
-    delete player;
-    delete factory;
-    return 1;
+  GoPlayer* player = nullptr;
+  {
+    // A child engine that cannot play stops the start-up with one line (the factory's settings or
+    // the komi have started it): what the player says while it starts is shown only when it plays.
+    // The tree-search kinds start no child here.
+    std::string said;
+    if (isTreeSearchKind(s.player)) {
+      player = factory->createPlayer();
+      player->setKomi(s.komi);
+    } else {
+      const bool quiet = dontDisplay;
+      GoTools::TextCapture capture(said);
+      GoTools::setDontDisplay(true);
+      player = factory->createPlayer();
+      player->setKomi(s.komi);
+      GoTools::setDontDisplay(quiet);
+    }
+    if (auto* child = dynamic_cast<GTPGoPlayer*>(player); child && child->hasFailed()) {
+      std::fprintf(stderr, "zelk: %s\n",
+                   refusal("player", s.player + ": child engine failed: " + child->failureCause()).c_str());
+      delete player;
+      delete factory;
+      return 1;
+    }
+    GoTools::printText(said.c_str());
   }
   {
     GTPEngine engine(player, s.playsAgainstHuman, s.timeMultiplier, s.timeDivider, s.timeShift, s.komi,

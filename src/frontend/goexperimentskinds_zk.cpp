@@ -336,7 +336,7 @@ std::string otherPlayersConfigurationError(int argc, char** argv)
     if (o.i("useNewTrainOneGame", 0) != 0)
       return refusal("useNewTrainOneGame", "'" + kind + "' searches with MoveSelector1, under useNewTrainOneGame 0 only");
     if (const char* why = MoveSelector1::configurationError(4, 0, o.d("p1", 1.0), 0.0, false))
-      return refusal("p1", why);
+      return namedRefusal(why);
   }
   return "";
 }

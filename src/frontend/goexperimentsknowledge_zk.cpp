@@ -66,11 +66,12 @@ bool loadPatternRatings(int argc, char** argv, std::string& why)
     return true;
   const char* fileName = "patterns5x5";
   if (!SmallSquarePatternsDB::load(fileName, SimpleHeuristicScoreEvaluator::patternElos, &why)) {
-    why = "option useDistancesByBlock 2: " + why;
+    why = refusal("useDistancesByBlock", "2 reads the 5x5 pattern ratings: " + why);
     return false;
   }
   if (SimpleHeuristicScoreEvaluator::patternElos.empty()) {
-    why = std::string("option useDistancesByBlock 2: the 5x5 pattern file ") + fileName + " holds no pattern";
+    why = refusal("useDistancesByBlock", std::string("2 reads the 5x5 pattern ratings: the file ") + fileName +
+                                             " holds no pattern");
     return false;
   }
   return true;
@@ -107,15 +108,15 @@ bool loadKnowledge(int argc, char** argv, int size, std::string& why)
     const char* fileName = "tree_tmp.xml";
     std::unique_ptr<DecisionTree> tree(YaDTInterface::loadTree(fileName, &why));
     if (!tree) {
-      why = "option loadTree: " + why;
+      why = refusal("loadTree", why);
       return false;
     }
     const int layout = PlayoutSettings::use25BlocksForGP;
     const int length = InterestingMoveFinderDecision::featureVectorLength(layout);
     if (tree->largestAttribute() >= length) {
-      why = std::string("option loadTree: ") + fileName + ": the tree tests feature " +
-            std::to_string(tree->largestAttribute()) + ", beyond the " + std::to_string(length) +
-            " features of use25BlocksForGP " + std::to_string(layout);
+      why = refusal("loadTree", std::string(fileName) + ": the tree tests feature " +
+                                    std::to_string(tree->largestAttribute()) + ", beyond the " + std::to_string(length) +
+                                    " features of use25BlocksForGP " + std::to_string(layout));
       return false;
     }
     auto filter = std::make_unique<InterestingMoveFinderDecision>(tree.get());

@@ -95,7 +95,8 @@ struct GTPSettings
   double komi = 7.5;                 // points
   int allGameTime = 2000;            // minutes of the whole game
   bool thinkOverOtherTime = false;   // pondering (option thinkOverOtherTime, default: option pondering)
-  double timeMultiplier = 1.0;       // factor of every budget (default: option nbThreads)
+  double timeMultiplier = 1.0;       // factor of every budget (default: option nbThreads for the kinds
+                                     // that search with several threads, else 1)
   double timeDivider = 14.0;         // divider of the remaining time
   double timeShift = 0.0;            // seconds taken off every clock value
   double forgetKomiValue = -100000.0; // above -1000 it replaces every komi received

@@ -4,6 +4,7 @@
 #include "board/goban_zk.h"
 #include "fastboard/fbs_handler_zk.h"
 #include "foundations/assert_zk.h"
+#include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "search/innermcgoplayer_zk.h"
 #include "search/searchsettings_zk.h"
@@ -116,32 +117,33 @@ void InnerMCGoPlayerFactory::setServerParameters(int adding, int multiplying, in
 
 std::string InnerMCGoPlayerFactory::configurationError() const
 {
-  std::string text;
+  using GoExperiments::refusal;
+  // The tree policy, final choice and back-up come from option playerName.
   if (!treeSelector || !playSelector)
-    return "the tree-search player needs a tree selector and a final-choice selector";
+    return refusal("playerName", "the tree-search player needs a tree selector and a final-choice selector");
   if (dynamic_cast<MoveSelector1*>(treeSelector)) {
     const int scheme = SearchSettings::useNewTrainOneGame;
     if (scheme != 0)
-      return GoTools::toString(text, "useNewTrainOneGame %i: MoveSelector1 searches under useNewTrainOneGame 0 "
-                                     "only (schemes 1 to 4 descend with MoveSelectorGlobal)", scheme);
+      return refusal("useNewTrainOneGame", std::to_string(scheme) + ": MoveSelector1 searches under useNewTrainOneGame "
+                                           "0 only (schemes 1 to 4 descend with MoveSelectorGlobal)");
   } else if (auto* global = dynamic_cast<MoveSelectorGlobal*>(treeSelector)) {
     const int scheme = global->useNewTrainOneGame;
     if (scheme < 0 || scheme > 4)
-      return GoTools::toString(text, "useNewTrainOneGame %i: MoveSelectorGlobal descends under schemes 0 to 4",
-                               scheme);
+      return refusal("useNewTrainOneGame",
+                     std::to_string(scheme) + ": MoveSelectorGlobal descends under schemes 0 to 4");
     if (!dynamic_cast<UCTUpdatorGlobal*>(updator))
-      return "MoveSelectorGlobal needs UCTUpdatorGlobal as back-up";
+      return refusal("playerName", "MoveSelectorGlobal needs UCTUpdatorGlobal as back-up");
   } else {
-    return "the tree-search player needs MoveSelectorGlobal or MoveSelector1 as tree selector";
+    return refusal("playerName", "the tree-search player needs MoveSelectorGlobal or MoveSelector1 as tree selector");
   }
   if (initiateStaticAnalysisOfBoardMode < 0)
-    return GoTools::toString(text, "initiateStaticAnalysisOfBoardMode %i: must not be negative",
-                             initiateStaticAnalysisOfBoardMode);
+    return refusal("initiateStaticAnalysisOfBoardMode",
+                   "must not be negative (" + std::to_string(initiateStaticAnalysisOfBoardMode) + ")");
   if (autoKomiMode == 1 && iterationsBeforeModifyKomi < 1)
-    return GoTools::toString(text, "iterationsBeforeModifyKomi %i: must be at least 1 with autoKomiMode 1",
-                             iterationsBeforeModifyKomi);
+    return refusal("iterationsBeforeModifyKomi",
+                   "must be at least 1 with autoKomiMode 1 (" + std::to_string(iterationsBeforeModifyKomi) + ")");
   if (autoKomiMode == 1 && autoKomiMax < autoKomiMin)
-    return GoTools::toString(text, "autoKomiMax %i is below autoKomiMin %i", autoKomiMax, autoKomiMin);
+    return refusal("autoKomiMax", std::to_string(autoKomiMax) + " is below autoKomiMin " + std::to_string(autoKomiMin));
   return "";
 }
 

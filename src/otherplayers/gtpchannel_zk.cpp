@@ -73,12 +73,12 @@ void waitForChild(pid_t pid)
   }
 }
 
-// In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void childFails(int statusWrite, const std::string& failureLine)
+// In the child between fork and exec: only async-signal-safe calls. The parent reads the errno
+// and says what failed.
+[[noreturn]] void childFails(int statusWrite)
 {
   const int error = errno;
   ssize_t ignored = write(statusWrite, &error, sizeof error);
-  ignored = write(2, failureLine.data(), failureLine.size());
   (void)ignored;
   _exit(127);
 }
@@ -98,7 +98,6 @@ bool GTPChannel::start(const std::string& program, const std::vector<std::string
   for (const std::string& word : argv)
     args.push_back(const_cast<char*>(word.c_str()));
   args.push_back(nullptr);
-  const std::string failureLine = "zelk: cannot execute " + program + "\n";
   const char* file = program.c_str();
 
   int input[2], output[2], status[2];
@@ -139,9 +138,9 @@ bool GTPChannel::start(const std::string& program, const std::vector<std::string
       _exit(127);
     // dup2 clears close-on-exec on the copies; every other descriptor of the pipes closes at exec.
     if (dup2(input[0], 0) < 0 || dup2(output[1], 1) < 0)
-      childFails(status[1], failureLine);
+      childFails(status[1]);
     execvp(file, args.data());
-    childFails(status[1], failureLine);
+    childFails(status[1]);
   }
 
   close(input[0]);

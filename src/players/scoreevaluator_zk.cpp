@@ -63,11 +63,11 @@ const char* SimpleHeuristicScoreEvaluator::configurationError(int mode, int equi
                                                               int useDistancesByBlock, bool fastBoardPriors)
 {
   if (!isValidMode(mode))
-    return "useRLInitializor must be 0, 1 or a heuristic mode from 2 to 10";
+    return "useRLInitializor: must be 0, 1 or a heuristic mode from 2 to 10";
   if (fastBoardPriors && equivalentSimulations > 0 && mode != nodeInitialisationMode)
-    return "node priors on the fast board (useNewTrainOneGame 4) need useRLInitializor 10";
+    return "useRLInitializor: node priors on the fast board (useNewTrainOneGame 4) need heuristic mode 10";
   if (useDistancesByBlock < 0 || useDistancesByBlock > 2)
-    return "useDistancesByBlock must be 0, 1 or 2";
+    return "useDistancesByBlock: must be 0, 1 or 2";
   return nullptr;
 }
 

@@ -28,7 +28,6 @@ InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorI
                                  TreeUpdator* updator, double komiIn)
     : playerTree(goban), savedGoban(9, 9), rootGoban(9, 9)
 {
-  simulationPlayer = nullptr;
   scoreEvaluator = nullptr;
   ownsScoreEvaluator = false;
   komi = komiIn;
@@ -165,7 +164,6 @@ InnerMCGoPlayer::~InnerMCGoPlayer()
   delete treeUpdator;
   delete treeSelector;
   delete playSelector;
-  delete simulationPlayer;
   if (ownsScoreEvaluator)
     delete scoreEvaluator;
   delete parallelizedUpdator;
@@ -214,9 +212,19 @@ GoPlayer* InnerMCGoPlayer::clone() const
 
 void InnerMCGoPlayer::setSimulationPlayer(GoPlayer* player)
 {
-  if (player != simulationPlayer)
-    delete simulationPlayer;
-  simulationPlayer = player;
+  if (player == simulationPlayerOf(0))
+    return;
+  simulationPlayers.clear();
+  if (player)
+    simulationPlayers.emplace_back(player);
+}
+
+void InnerMCGoPlayer::prepareSimulationPlayers(int workers)
+{
+  if (simulationPlayers.empty())
+    return;
+  while (int(simulationPlayers.size()) < workers)
+    simulationPlayers.emplace_back(simulationPlayers[0]->clone());
 }
 
 void InnerMCGoPlayer::setScoreEvaluator(ScoreEvaluator* evaluator, int owns)

@@ -96,8 +96,14 @@ public:
   // ===== Setters and getters (main thread, player idle) ======================================
 
   void setCorrelatedMode(int mode) { correlatedMode = mode != 0; }
-  // Takes ownership of player (may be null).
+  // Takes ownership of player (may be null): the simulation player of worker 0; the other workers
+  // of a search play with clones of it, made before the search starts.
   void setSimulationPlayer(GoPlayer* player);
+  // The simulation player of worker t (0..8), or null when there is none.
+  GoPlayer* simulationPlayerOf(int t) const
+  {
+    return t >= 0 && t < int(simulationPlayers.size()) ? simulationPlayers[t].get() : nullptr;
+  }
   // owns: the player deletes the evaluator.
   void setScoreEvaluator(ScoreEvaluator* evaluator, int owns);
   void setNbSimulationsForEachNode(int n) { nbSimulationsForEachNode = n; }
@@ -466,7 +472,9 @@ public:
   UCTUpdatorGlobal* treeUpdatorGlobal;    // treeUpdator as a UCTUpdatorGlobal, or null
 
   // Optional components and settings.
-  GoPlayer* simulationPlayer;        // replaces the playout policy in the classic schemes (owned), null
+  // Replace the playout policy in the classic schemes: entry t is worker t's own (a player keeps
+  // its state between moves); empty without a simulation player.
+  std::vector<std::unique_ptr<GoPlayer>> simulationPlayers;
   ScoreEvaluator* scoreEvaluator;    // may replace playouts; null by default
   bool ownsScoreEvaluator;           // the destructor deletes scoreEvaluator
   bool correlatedMode;               // playout variant of the classic scheme
@@ -644,6 +652,9 @@ public:
 
 private:
   void initiateThreadData();
+  // Clones worker 0's simulation player until workers 0..workers-1 each have one (no simulation
+  // player: nothing). Main thread, before the workers start.
+  void prepareSimulationPlayers(int workers);
   // The final line of a search: simulations, average playout length, time, speed.
   void printFinalLine(const CPUTimer& search, long long simulations);
   void addTimeStatistics(const CPUTimer& searchStopwatch, double budget, int simulations, int nbTotalSimulations);

@@ -50,6 +50,7 @@ double InnerMCGoPlayer::playoutAndGetScore(int t, Goban& board, NodeSequence& pa
   const int k = nbSimulationsForEachNode;
   const int longest = 2 * board.heightOfGoban * board.widthOfGoban;
   const double komiInForce = effectiveKomi();
+  GoPlayer* simulationPlayer = simulationPlayerOf(t);
   int wins = 0;
   for (int playout = 0; playout < k; playout++) {
     Goban copy(board);
@@ -174,6 +175,7 @@ double InnerMCGoPlayer::oneSimulation(Goban& board, int t, int stampBase, int th
   const int blackCapturedAtStart = board.getBlackEatenStones();
   const int whiteCapturedAtStart = board.getWhiteEatenStones();
   const int policy = simulationPolicy[t];
+  GoPlayer* simulationPlayer = simulationPlayerOf(t);
   const int hw = board.heightOfGoban * board.widthOfGoban;
   std::vector<int>& stamps = playoutFirstPlayed[t];
   GobanNode* startNode = nullptr;

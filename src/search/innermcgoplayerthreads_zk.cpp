@@ -52,6 +52,8 @@ bool InnerMCGoPlayer::selfTrainMultithreads(const Goban& goban, int nbSimulation
   if (goban.freeLocationCount() < PlayerSettings::securityThreads)
     n = 1;
   nbWorkersOfSearch = n;
+  // Each worker plays its playouts with its own simulation player.
+  prepareSimulationPlayers(n);
 
   ThreadsManagement::reset();
   {

@@ -93,14 +93,14 @@ void SearchSettings::clampSettings()
 
 std::string SearchSettings::configurationError()
 {
-  std::string text;
+  using GoExperiments::refusal;
   if (useNewTrainOneGame < 0 || useNewTrainOneGame > 4)
-    return GoTools::toString(text, "useNewTrainOneGame %i: the simulation schemes are 0 to 4", useNewTrainOneGame);
+    return refusal("useNewTrainOneGame", "the simulation schemes are 0 to 4, not " + std::to_string(useNewTrainOneGame));
   if (useFastBoard == 0 && useNewTrainOneGame >= 2)
-    return GoTools::toString(text, "useFastBoard 0: useNewTrainOneGame %i plays out on the fast board (useFastBoard 3)",
-                             useNewTrainOneGame);
+    return refusal("useFastBoard", "0 cannot run useNewTrainOneGame " + std::to_string(useNewTrainOneGame) +
+                                       ", which plays out on the fast board (useFastBoard 3)");
   if (useLibEgoTest != 0)
-    return "useLibEgoTest: only 0 is supported";
+    return refusal("useLibEgoTest", "only 0 is supported");
   return "";
 }
 

@@ -79,15 +79,15 @@ const char* MoveSelector1::configurationError(int updateFormula, int urgencySele
                                               double alphaSqrt, bool updatorKeepsResearchSlots)
 {
   if (urgencySelectorMode == 1)
-    return "urgencySelectorMode 1 does not exist (selection methods 0, 2, 3, 4 and 5)";
+    return "urgencySelectorMode: 1 does not exist (selection methods 0, 2, 3, 4 and 5)";
   if (urgencySelectorMode < 0 || urgencySelectorMode >= nbMethods)
-    return "urgencySelectorMode must be 0, 2, 3, 4 or 5";
+    return "urgencySelectorMode: must be 0, 2, 3, 4 or 5";
   if (p1 < 0)
-    return "p1 must not be negative (the confidence terms of MoveSelector1 would go negative)";
+    return "p1: must not be negative (the confidence terms of MoveSelector1 would go negative)";
   if (alphaSqrt < 0)
-    return "alphaSqrt must not be negative";
+    return "alphaSqrt: must not be negative";
   if ((updateFormula == 6 || updateFormula == 7 || updateFormula == 9) && !updatorKeepsResearchSlots)
-    return "numUpdateFormulaeMoveSelector 6, 7 and 9 read statistics that only the back-ups of playerName "
+    return "numUpdateFormulaeMoveSelector: 6, 7 and 9 read statistics that only the back-ups of playerName "
            "testAlpha, testBeta and mixSmooth keep";
   return nullptr;
 }

@@ -95,18 +95,18 @@ const char* MoveSelectorGlobal::configurationError(const Choices& c)
       return "numUpdateFormulaeMoveSelector: the descent of a non-zero useNewTrainOneGame knows formulas 15, 16 "
              "and 17 (10 to 25 are the urgency formulas of the classic descent, useNewTrainOneGame 0)";
     if (n == 17 && c.nBestSize < 1)
-      return "nBestSize must be at least 1";
+      return "nBestSize: must be at least 1";
   } else {
     if (n < 10 || n > 25)
       return "numUpdateFormulaeMoveSelector: the classic descent (useNewTrainOneGame 0) knows urgency formulas 10 "
              "to 25";
     if (c.urgencySelectorMode != 0)
-      return "urgencySelectorMode must be 0 (the other modes choose no move)";
+      return "urgencySelectorMode: must be 0 (the other modes choose no move)";
     if (c.nbSimulationsRandomInTree > 0 && c.randomModeInTree != 0 && c.randomModeInTree != 1)
-      return "randomModeInTree must be 0 or 1 when nbSimulationsRandomInTree is positive";
+      return "randomModeInTree: must be 0 or 1 when nbSimulationsRandomInTree is positive";
     if (n == 21 && (c.updateFormula == 3 || (c.updateFormula >= 8 && c.updateFormula <= 12) ||
                     c.useEndTerritories != 0 || c.useEyes != 0))
-      return "numUpdateFormulaeMoveSelector 21 keeps its free-move list as the node's only statistics row, which "
+      return "numUpdateFormulaeMoveSelector: 21 keeps its free-move list as the node's only statistics row, which "
              "the back-up of updateFormula 3 or 8 to 12, useEndTerritories or useEyes also writes";
   }
   if (c.useBitmapNeighborhood != 0 && c.useNewTrainOneGame > 3 &&
@@ -114,32 +114,32 @@ const char* MoveSelectorGlobal::configurationError(const Choices& c)
     return "useBitmapNeighborhood: the asynchronous descent widens a node's bitmap while choosing in it, which "
            "needs a lock around each choice (innerMCGoPlayerStaticV1 1, 2 or 3)";
   if (c.useBitmapNeighborhood != 0 && c.useNewTrainOneGame == 0 && c.unlockChooseMove != 0 && c.blockMode != 0)
-    return "useBitmapNeighborhood with blockMode and unlockChooseMove: a node would be widened outside the tree "
+    return "useBitmapNeighborhood: with blockMode and unlockChooseMove a node would be widened outside the tree "
            "lock while the initialisation of its child reads its bitmap";
   if (c.localFirst > 0 && c.useBitmapNeighborhood == 0)
-    return "localFirst needs useBitmapNeighborhood (the widening builds the node bitmaps it tests)";
+    return "localFirst: needs useBitmapNeighborhood (the widening builds the node bitmaps it tests)";
   if (c.blockMode != 0 && c.useNewTrainOneGame > 3)
     return "blockMode: the block modes initialise nodes on the Goban road (useNewTrainOneGame 0 to 3), not "
            "on the fast board";
   if (c.interestingMoveMode == 1000 && c.useEndTerritories == 0)
-    return "interestingMoveMode 1000 lowers moves by the territory statistics of the back-up, which it keeps only "
+    return "interestingMoveMode: 1000 lowers moves by the territory statistics of the back-up, which it keeps only "
            "with useEndTerritories (set useEndTerritories)";
   if (c.useDistancesByBlock < 0 || c.useDistancesByBlock > 2)
-    return "useDistancesByBlock must be 0, 1 or 2";
+    return "useDistancesByBlock: must be 0, 1 or 2";
   if (c.historySizeForPrecomputed < 1)
-    return "historySizeForPrecomputed must be at least 1";
+    return "historySizeForPrecomputed: must be at least 1";
   if (c.optimizeSelectMove > 0 && c.maxRandomOptimizeSelectMove < 1)
-    return "maxRandomOptimizeSelectMove must be at least 1 when optimizeSelectMove is positive";
+    return "maxRandomOptimizeSelectMove: must be at least 1 when optimizeSelectMove is positive";
   if (c.equivalentSimulationsForInitialization > 0 && c.useRLInitializor == 1)
-    return "useRLInitializor 1: the reinforcement-learning stub values no move, so the node priors "
+    return "useRLInitializor: 1 is the reinforcement-learning stub, which values no move, so the node priors "
            "(equivalentSimulationsForInitialization above 0) need the heuristic evaluator (useRLInitializor 2 or "
            "more)";
   if (c.shishoCheckMode > 2)
-    return "shishoCheckMode must be at most 2";
+    return "shishoCheckMode: must be at most 2";
   if (c.shishoCheckModeNew > 2)
-    return "shishoCheckModeNew must be at most 2";
+    return "shishoCheckModeNew: must be at most 2";
   if (c.openingMode < 0 || c.openingMode > 2)
-    return "openingMode must be 0, 1 or 2";
+    return "openingMode: must be 0, 1 or 2";
   return nullptr;
 }
 

@@ -33,9 +33,9 @@ void UCTSelector1::printNoChildWarning()
 const char* UCTSelector1::configurationError(int selectorMode, bool updatorKeepsSquareSums)
 {
   if (selectorMode < 0 || selectorMode > 2)
-    return "selectorMode must be 0, 1 or 2";
+    return "selectorMode: must be 0, 1 or 2";
   if (selectorMode == 1 && !updatorKeepsSquareSums)
-    return "selectorMode 1 needs the result square sums, which this back-up does not keep";
+    return "selectorMode: 1 needs the result square sums, which this back-up does not keep";
   return nullptr;
 }
 

@@ -22,9 +22,9 @@ UCTUpdator::UCTUpdator(double discountBeta, int mode, int meanIndex, int varianc
 const char* UCTUpdator::configurationError(double discountBeta, int mode)
 {
   if (mode < -1 || mode > 2)
-    return "the updator mode must be -1, 0, 1 or 2";
+    return "updatorMode: must be -1, 0, 1 or 2";
   if (!(discountBeta >= 0. && discountBeta <= 1.))
-    return "discountBeta must lie between 0 and 1 (nbSimulationsForEachNode 2 or more gives 2.0)";
+    return "discountBeta: must lie between 0 and 1 (nbSimulationsForEachNode 2 or more gives 2.0)";
   return nullptr;
 }
 

@@ -57,57 +57,57 @@ const char* UCTUpdatorGlobal::configurationError(int useNewTrainOneGame, int upd
   if (const char* error = UCTUpdator::configurationError(discountBeta, updatorMode))
     return error;
   if (updateFormula < 0 || updateFormula > 12)
-    return "updateFormula must be from 0 to 12";
+    return "updateFormula: must be from 0 to 12";
   if (useNewTrainOneGame < 0 || useNewTrainOneGame > 4)
-    return "useNewTrainOneGame must be from 0 to 4";
+    return "useNewTrainOneGame: must be from 0 to 4";
   if (useNewTrainOneGame >= 1) {
     if (!globalPlayerUseMemoryEconomy)
-      return "useNewTrainOneGame 1 to 4 needs globalPlayerUseMemoryEconomy 1";
+      return "globalPlayerUseMemoryEconomy: must be 1 under useNewTrainOneGame 1 to 4";
     if (avoidAMAFPreventInTree != 1)
-      return "useNewTrainOneGame 1 to 4 needs avoidAMAFPreventInTree 1";
+      return "avoidAMAFPreventInTree: must be 1 under useNewTrainOneGame 1 to 4";
     if (updatorMode != 1)
-      return "useNewTrainOneGame 1 to 4 needs updatorMode 1";
+      return "updatorMode: must be 1 under useNewTrainOneGame 1 to 4";
   }
   if (useNewTrainOneGame >= 1 && useNewTrainOneGame <= 3) {
     if (useEndTerritories != 0)
-      return "useNewTrainOneGame 1 to 3 needs useEndTerritories 0";
+      return "useEndTerritories: must be 0 under useNewTrainOneGame 1 to 3";
     if (useEyes != 0)
-      return "useNewTrainOneGame 1 to 3 needs useEyes 0";
+      return "useEyes: must be 0 under useNewTrainOneGame 1 to 3";
   }
   if ((useNewTrainOneGame == 1 || useNewTrainOneGame == 2) && updateFormula != 0)
-    return "useNewTrainOneGame 1 and 2 back up with updateFormula 0 only (give --updateFormula 0)";
+    return "updateFormula: useNewTrainOneGame 1 and 2 back up with formula 0 only (give --updateFormula 0)";
   if (useNewTrainOneGame >= 3 && updateFormula > 1)
-    return "useNewTrainOneGame 3 and 4 back up with updateFormula 0 or 1 only";
+    return "updateFormula: useNewTrainOneGame 3 and 4 back up with formula 0 or 1 only";
   const bool keepsRows = updateFormula == 3 || updateFormula >= 9;
   if (keepsRows && useEndTerritories != 0)
-    return "updateFormula 3 and 9 to 12 keep node statistics rows, which useEndTerritories also writes";
+    return "useEndTerritories: writes the node statistics rows that updateFormula 3 and 9 to 12 keep";
   if (keepsRows && useEyes != 0)
-    return "updateFormula 3 and 9 to 12 keep node statistics rows, which useEyes also writes";
+    return "useEyes: writes the node statistics rows that updateFormula 3 and 9 to 12 keep";
   if (keepsRows && numUpdateFormulaeMoveSelector == 21)
-    return "updateFormula 3 and 9 to 12 keep node statistics rows, in which numUpdateFormulaeMoveSelector 21 keeps "
-           "its free-move list";
+    return "numUpdateFormulaeMoveSelector: 21 keeps its free-move list in the node statistics rows that "
+           "updateFormula 3 and 9 to 12 keep";
   if (useNewTrainOneGame == 0 && useFastBoard > 0) {
     if (useEndTerritories != 0)
-      return "useEndTerritories reads the ownership of the Goban playout, which the fast-board playout "
+      return "useEndTerritories: reads the ownership of the Goban playout, which the fast-board playout "
              "(useFastBoard) does not write";
     if (useEyes != 0)
-      return "useEyes reads the eye counts of the Goban playout, which the fast-board playout (useFastBoard) "
+      return "useEyes: reads the eye counts of the Goban playout, which the fast-board playout (useFastBoard) "
              "does not write";
   }
   if (updateFormula == 8 && useEyes != 0)
-    return "updateFormula 8 keeps its capture table in the node statistics rows, whose rows 0 and 1 useEyes "
-           "also writes";
+    return "useEyes: writes rows 0 and 1 of the node statistics rows, where updateFormula 8 keeps its capture "
+           "table";
   if (updateFormula == 8 && numUpdateFormulaeMoveSelector == 21)
-    return "updateFormula 8 keeps its capture table in the node statistics rows, in which "
-           "numUpdateFormulaeMoveSelector 21 keeps its free-move list";
+    return "numUpdateFormulaeMoveSelector: 21 keeps its free-move list in the node statistics rows, where "
+           "updateFormula 8 keeps its capture table";
   if ((updateFormula == 8 || updateFormula == 9 || updateFormula == 11 || updateFormula == 12) && useFastBoard == 0)
-    return "updateFormula 8, 9, 11 and 12 read the worker's fast board after the playout: they need useFastBoard";
+    return "updateFormula: 8, 9, 11 and 12 read the worker's fast board after the playout, which needs useFastBoard";
   // The territory and eye back-ups call the formula without a tree policy.
   if (updateFormula == 4 && (useEndTerritories != 0 || useEyes != 0))
-    return "updateFormula 4 needs the tree policy, which the back-ups of useEndTerritories and useEyes do not "
+    return "updateFormula: 4 needs the tree policy, which the back-ups of useEndTerritories and useEyes do not "
            "pass on";
   if (updateFormula == 7 && numUpdateFormulaeMoveSelector != -1 && numUpdateFormulaeMoveSelector != 19)
-    return "updateFormula 7 reads the best moves that only numUpdateFormulaeMoveSelector 19 notes in the path";
+    return "updateFormula: 7 reads the best moves that only numUpdateFormulaeMoveSelector 19 notes in the path";
   return nullptr;
 }
 

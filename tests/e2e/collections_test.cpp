@@ -116,7 +116,7 @@ TEST(Collections, LearnedRatingsFeedTheFiveByFivePriors)
       std::ofstream(dir + "/patterns5x5", std::ios::binary) << r.bytes;
     const ZelkRun refused = runZelk(withPatterns, gtp, dir, 60);
     EXPECT_EQ(refused.status, 1) << r.what;
-    EXPECT_NE(refused.err.find("option useDistancesByBlock 2"), std::string::npos) << r.what << ": " << refused.err;
+    EXPECT_NE(refused.err.find("zelk: option useDistancesByBlock: 2 reads"), std::string::npos) << r.what << ": " << refused.err;
     EXPECT_NE(refused.err.find(r.message), std::string::npos) << r.what << ": " << refused.err;
     EXPECT_EQ(refused.out, "") << r.what;
   }

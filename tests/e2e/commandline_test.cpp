@@ -77,11 +77,31 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
       {{"--9", "--openingMode", "3"}, "openingMode"},
       {{"--9", "--metaBlockMode", "9"}, "metaBlockMode"},
       {{"--mode", "gtp", "--playerName", "mixSmooth"}, "mixThreshold"},
-      {{"--9", "--playerName", "power"}, "useNewTrainOneGame"},
+      {{"--9", "--playerName", "power"}, "playerName"},
       {{"--9", "--blockMode", "4"}, "blockMode"},
       {{"--9", "--useRLEvaluator", "1"}, "useRLEvaluator"},
       {{"--mode", "gtp", "--playerName", "opening1", "--zoneMode", "1"}, "zoneMode"},
       {{"--mode", "gtp", "--rlgoVariable0", "alpha"}, "rlgoVariable0"},
+      // The checks of the final choice, the prior evaluator, the back-up and the tree policy name the
+      // option first; for a combination, the option that makes it unsound.
+      {{"--9", "--selectorMode", "3"}, "selectorMode"},
+      {{"--9", "--useRLInitializor", "5"}, "useRLInitializor"},
+      {{"--9", "--useNewTrainOneGame", "1", "--avoidAMAFPreventInTree", "0"}, "avoidAMAFPreventInTree"},
+      {{"--9", "--useNewTrainOneGame", "2", "--updateFormula", "1"}, "updateFormula"},
+      {{"--9", "--nBestSize", "0"}, "nBestSize"},
+      {{"--mode", "gtp", "--urgencySelectorMode", "7"}, "urgencySelectorMode"},
+      // The search's settings, checked once they are read, and the player factory's.
+      {{"--9", "--useLibEgoTest", "1"}, "useLibEgoTest"},
+      {{"--mode", "gtp", "--useNewTrainOneGame", "2", "--playerName", "global", "--numUpdateFormulaeMoveSelector",
+        "17", "--globalPlayerUseMemoryEconomy", "1", "--avoidAMAFPreventInTree", "1"},
+       "useFastBoard"},
+      {{"--9", "--autoKomiMode", "1", "--iterationsBeforeModifyKomi", "0"}, "iterationsBeforeModifyKomi"},
+      // Playout settings under which every playout ends at its first move.
+      {{"--9", "--thresholdSelfAtari", "0"}, "thresholdSelfAtari"},
+      {{"--mode", "gtp", "--player", "RandomGoPlayer", "--thresholdSelfAtari", "-2"}, "thresholdSelfAtari"},
+      {{"--mode", "gtp", "--player", "RandomGoPlayer", "--randomMode", "200", "--random200Iterations", "0"},
+       "random200Iterations"},
+      {{"--mode", "gtp", "--earlyStop", "1", "--stopDifference", "-1"}, "stopDifference"},
   };
   const TestDirectory scratch("refused_options");
   const std::string& dir = scratch.path;
@@ -91,7 +111,9 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
     for (const std::string& a : c.args)
       shown += a + " ";
     EXPECT_EQ(run.status, 1) << shown;
-    EXPECT_NE(run.err.find(c.option), std::string::npos) << shown << "-> " << run.err;
+    // One line in the shared form, the option first.
+    EXPECT_EQ(run.err.rfind("zelk: option " + c.option + ": ", 0), 0u) << shown << "-> " << run.err;
+    EXPECT_EQ(linesOf(run.err).size(), 1u) << shown << "-> " << run.err;
     EXPECT_EQ(run.out, "") << shown; // nothing on the GTP channel
   }
 }

@@ -322,15 +322,18 @@ TEST(OtherPlayers, StartupRefusals)
     EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << c.text;
   }
-  // GNU Go missing from PATH: the GTP set-up's own player cannot start.
+  // GNU Go missing from PATH: the GTP set-up's own player cannot start, which it says in one line.
   const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", dir.c_str(), 1);
-  const ZelkRun run = runZelk({"--mode", "gtp", "--player", "gnugoDefault"}, "genmove b\nquit\n", dir, 30);
+  for (const char* kind : {"gnugoDefault", "gnugoFast"}) {
+    const ZelkRun run = runZelk({"--mode", "gtp", "--player", kind}, "genmove b\nquit\n", dir, 30);
+    EXPECT_EQ(run.status, 1) << kind;
+    EXPECT_EQ(run.err.rfind(std::string("zelk: option player: ") + kind + ": child engine failed", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("PATH"), std::string::npos) << run.err;
+    EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.out, "") << kind;
+  }
   setenv("PATH", savedPath.c_str(), 1);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("child engine failed"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("PATH"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "");
 }
 
 TEST(OtherPlayers, ZonePlayerPlaysAWholeGameAgainstGnuGoAndTheBoardStaysShown)

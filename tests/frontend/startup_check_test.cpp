@@ -47,7 +47,11 @@ TEST(StartupCheck, TheBoardSizePresetsAndTheirTuningsRun)
            {"--9", "--useNewTrainOneGame", "0", "--updateFormula", "7", "--numUpdateFormulaeMoveSelector", "19"},
            {"--9", "--useNewTrainOneGame", "0", "--updateFormula", "12", "--unlockChooseMove", "1"},
            // The presets' scheme runs no territory back-up, which alone reads the territory share.
-           {"--9", "--useEndTerritories", "1", "--coefForTerritoryScore", "100"}}) {
+           {"--9", "--useEndTerritories", "1", "--coefForTerritoryScore", "100"},
+           // The smallest playout thresholds that leave moves to play.
+           {"--9", "--thresholdSelfAtari", "1", "--random200Iterations", "1"},
+           {"--mode", "gtp", "--stopDifference", "-1"},
+           {"--mode", "gtp", "--earlyStop", "1", "--stopDifference", "0"}}) {
     std::string shown;
     for (const std::string& w : words)
       shown += w + " ";
@@ -70,21 +74,21 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--9", "--mixRandomModeRatio", "2", "--mixRandomMode2", "202"}, "mixRandomMode2"},
       {{"--9", "--mixRandomModeRatio", "2", "--mixRandomMode1", "201"}, "mixRandomMode1"},
       {{"--9", "--correlatedMode", "on", "--fastRand", "0", "--nbThreads", "2"}, "correlatedMode"},
-      {{"--13", "--useNewTrainOneGame", "1"}, "updateFormula 0"},
-      {{"--19", "--useNewTrainOneGame", "1"}, "updateFormula 0"},
+      {{"--13", "--useNewTrainOneGame", "1"}, "updateFormula"},
+      {{"--19", "--useNewTrainOneGame", "1"}, "updateFormula"},
       // The classic back-up formulas: what each needs beside it.
       {{"--9", "--updateFormula", "13"}, "updateFormula"},
       {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "8", "--useFastBoard", "0"}, "updateFormula"},
-      {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "9", "--useFastBoard", "0"}, "useFastBoard"},
+      {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "9", "--useFastBoard", "0"}, "updateFormula"},
       {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "3", "--useEyes", "1"}, "useEyes"},
-      {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "7"}, "numUpdateFormulaeMoveSelector"},
+      {{"--9", "--useNewTrainOneGame", "0", "--updateFormula", "7"}, "updateFormula"},
       // Formula 4 under the territory back-up, which gives it no tree policy; the share of the
       // territory estimate, which only that back-up reads.
       {{"--mode", "gtp", "--playerName", "global", "--numUpdateFormulaeMoveSelector", "16", "--useNewTrainOneGame",
         "0", "--updateFormula", "4", "--coefForTerritoryScore", "100", "--useEndTerritories", "10"},
-       "updateFormula 4"},
+       "updateFormula"},
       {{"--9", "--useNewTrainOneGame", "0", "--useFastBoard", "0", "--updateFormula", "4", "--useEyes", "1"},
-       "useEyes"},
+       "updateFormula"},
       {{"--9", "--useNewTrainOneGame", "0", "--useFastBoard", "0", "--useEndTerritories", "1",
         "--coefForTerritoryScore", "2"},
        "coefForTerritoryScore"},
@@ -117,9 +121,9 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--mode", "gtp", "--alphaSqrt", "-1"}, "alphaSqrt"},
       {{"--mode", "gtp", "--numUpdateFormulaeMoveSelector", "7"}, "numUpdateFormulaeMoveSelector"},
       {{"--mode", "gtp", "--selectorMode", "4"}, "selectorMode"},
-      {{"--9", "--playerName", "Zelk"}, "useNewTrainOneGame"},
-      {{"--9", "--playerName", "power"}, "useNewTrainOneGame"},
-      {{"--9", "--playerName", "testBeta"}, "useNewTrainOneGame"},
+      {{"--9", "--playerName", "Zelk"}, "playerName"},
+      {{"--9", "--playerName", "power"}, "playerName"},
+      {{"--9", "--playerName", "testBeta"}, "playerName"},
       {{"--mode", "gtp", "--playerName", "mixSmooth"}, "mixThreshold"}, // the default -1
       {{"--mode", "gtp", "--playerName", "mixSmooth", "--mixThreshold", "0"}, "mixThreshold"},
       // Evaluators.
@@ -130,9 +134,15 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--9", "--zoneMode", "3"}, "zoneMode"}, // the fast-board playout reads no evaluator
       {{"--mode", "gtp", "--rlgoVariable0", "alpha", "--rlgoVariable1", "beta", "--rlgoValue0", "1"},
        "rlgoVariable1"},
+      // Playout settings under which every playout ends at its first move.
+      {{"--9", "--thresholdSelfAtari", "0"}, "thresholdSelfAtari"},
+      {{"--mode", "gtp", "--player", "RandomGoPlayer", "--thresholdSelfAtari", "-1"}, "thresholdSelfAtari"},
+      {{"--9", "--random200Iterations", "0"}, "random200Iterations"},
+      {{"--mode", "gtp", "--earlyStop", "1", "--stopDifference", "-1"}, "stopDifference"},
   };
   for (const Case& c : cases) {
+    // The shared form, the option first (for a combination, the one that makes it unsound).
     const std::string why = check(c.words);
-    EXPECT_NE(why.find(c.option), std::string::npos) << c.option << ": '" << why << "'";
+    EXPECT_EQ(why.rfind("option " + std::string(c.option) + ": ", 0), 0u) << c.option << ": '" << why << "'";
   }
 }

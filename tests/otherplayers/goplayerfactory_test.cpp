@@ -89,7 +89,7 @@ TEST_F(FactoryTest, SubFactoryIsClonedAndNullRemovesIt)
   EXPECT_NE(factory.subFactory, &inner);
   factory.setUseOpeningDatabase(false);
   std::unique_ptr<GoPlayer> created(factory.createPlayer());
-  EXPECT_NE(dynamic_cast<InnerMCGoPlayer*>(created.get())->simulationPlayer, nullptr);
+  EXPECT_NE(dynamic_cast<InnerMCGoPlayer*>(created.get())->simulationPlayerOf(0), nullptr);
   factory.setSubFactory(nullptr);
   EXPECT_EQ(factory.subFactory, nullptr);
 }

@@ -254,10 +254,10 @@ TEST(MoveSelectorGlobalConfiguration, RefusedSettings)
        "randomModeInTree"},
       {"free-move list beside the rows of end territories",
        [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 21, c.useEndTerritories = 1; },
-       "numUpdateFormulaeMoveSelector 21"},
+       "numUpdateFormulaeMoveSelector: 21"},
       {"free-move list beside the rows of updateFormula 10",
        [](C& c) { c.useNewTrainOneGame = 0, c.numUpdateFormulaeMoveSelector = 21, c.updateFormula = 10; },
-       "numUpdateFormulaeMoveSelector 21"},
+       "numUpdateFormulaeMoveSelector: 21"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -227,7 +227,7 @@ TEST(GlobalSettings, ConfigurationsThisBuildCannotBackUpAreRefused)
   };
   const Cross crosses[] = {
       {3, 1, 0, 3, 10, "useEndTerritories"}, {9, 0, 1, 3, 10, "useEyes"},
-      {12, 0, 0, 3, 21, "numUpdateFormulaeMoveSelector 21"}, {10, 0, 0, 0, 21, "numUpdateFormulaeMoveSelector 21"},
+      {12, 0, 0, 3, 21, "numUpdateFormulaeMoveSelector: 21"}, {10, 0, 0, 0, 21, "numUpdateFormulaeMoveSelector: 21"},
       {2, 1, 0, 0, 21, nullptr},  {9, 0, 0, 0, 10, "useFastBoard"}, {11, 0, 0, 0, 10, "useFastBoard"},
       {12, 0, 0, 0, 10, "useFastBoard"}, {10, 0, 0, 0, 10, nullptr}, {12, 0, 0, 3, 10, nullptr},
       {7, 0, 0, 3, 17, "numUpdateFormulaeMoveSelector 19"}, {7, 0, 0, 0, 19, nullptr},
@@ -246,7 +246,7 @@ TEST(GlobalSettings, ConfigurationsThisBuildCannotBackUpAreRefused)
   }
   Settings other;
   other.formula = 13;
-  EXPECT_DEATH(makeUpdator(other), "updateFormula must be from 0 to 12");
+  EXPECT_DEATH(makeUpdator(other), "updateFormula: must be from 0 to 12");
 }
 
 TEST(GlobalSettings, TheConstructorStoresTheBuildersValuesInOrder)
