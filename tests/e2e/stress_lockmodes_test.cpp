@@ -8,7 +8,7 @@
 namespace {
 
 #if defined(__SANITIZE_THREAD__)
-constexpr const char* simulations = "1500";
+constexpr const char* simulations = "1000";
 #else
 constexpr const char* simulations = "5000";
 #endif

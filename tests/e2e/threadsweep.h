@@ -183,8 +183,14 @@ inline std::string threadRowFault(const ThreadRow& row, const ZelkRun& run, GtpP
   if (run.status == 1 && !row.refusedBy.empty() && run.out.empty() && errLines.size() == 1 &&
       errLines[0].find(row.refusedBy) != std::string::npos)
     return "";
-  if (run.status != 0)
-    return "status " + std::to_string(run.status) + ": " + (errLines.empty() ? "" : errLines.back());
+  if (run.status != 0) {
+    // A sanitizer's report ends with its summary line, an assertion with its own line.
+    std::string cause = errLines.empty() ? "" : errLines.back();
+    for (const std::string& line : errLines)
+      if (line.find("SUMMARY:") != std::string::npos || line.find("Assertion failed") != std::string::npos)
+        cause = line;
+    return "status " + std::to_string(run.status) + ": " + cause;
+  }
   if (row.maxTimeGiven > 0)
     for (double t : timesGiven(run.err))
       if (t > row.maxTimeGiven + 1e-9)
