@@ -65,6 +65,10 @@ function(zelk_tests folder)
       add_executable(tsan_${folder} ${stress})
       target_link_libraries(tsan_${folder} PRIVATE ${ARG_DEPS} GTest::gtest_main Threads::Threads)
       zelk_relative_source_names(tsan_${folder})
+      # Stress tests may drive the sanitized zelk binary.
+      target_compile_definitions(tsan_${folder} PRIVATE
+        ZELK_BINARY="${CMAKE_BINARY_DIR}/zelk" ZELK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+      add_dependencies(tsan_${folder} zelk)
       gtest_discover_tests(tsan_${folder} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS tsan
         ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
       zelk_test_costs(tsan_${folder})

@@ -360,22 +360,32 @@ std::mutex& InnerMCGoPlayer::initiationMutexOf(GobanNode* node)
   return nodeInitiationMutex;
 }
 
-void InnerMCGoPlayer::lockChoice(GobanNode* node)
+namespace {
+
+// Lock modes 1 and 2 choose under the tree mutex (except in the job scheme); every other choice
+// outside the descent takes the node's mutex.
+bool choiceUnderTreeMutex()
 {
   const int lockMode = SearchSettings::innerMCGoPlayerStaticV1;
-  if (SearchSettings::useNewTrainOneGame == 3 || lockMode == 3)
-    LockWaits::lock(node->mutex(), LockWaits::nodeSelection);
-  else if (lockMode == 1 || lockMode == 2)
+  return (lockMode == 1 || lockMode == 2) && SearchSettings::useNewTrainOneGame != 3;
+}
+
+} // namespace
+
+void InnerMCGoPlayer::lockChoice(GobanNode* node)
+{
+  if (choiceUnderTreeMutex())
     lockTree();
+  else
+    LockWaits::lock(node->mutex(), LockWaits::nodeSelection);
 }
 
 void InnerMCGoPlayer::unlockChoice(GobanNode* node)
 {
-  const int lockMode = SearchSettings::innerMCGoPlayerStaticV1;
-  if (SearchSettings::useNewTrainOneGame == 3 || lockMode == 3)
-    node->mutex().unlock();
-  else if (lockMode == 1 || lockMode == 2)
+  if (choiceUnderTreeMutex())
     unlockTree();
+  else
+    node->mutex().unlock();
 }
 
 Location InnerMCGoPlayer::selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule)

@@ -447,10 +447,16 @@ public:
   void unlockThread(int i) { threadMutexes[i].unlock(); }
   void lockTree();
   void unlockTree();
-  // Locks the choice at node against the other workers' choices there: the node's mutex in scheme
-  // 3 and lock mode 3, the tree mutex in lock modes 1 and 2, nothing otherwise.
+  // Locks a choice at node outside the descent against the other workers' choices there: the tree
+  // mutex in lock modes 1 and 2 (scheme 3 excepted), else the node's mutex. Not for a worker that
+  // holds the tree mutex (lock mode 1 during its descent).
   void lockChoice(GobanNode* node);
   void unlockChoice(GobanNode* node);
+  // The descent's choice at node in the lock modes without a lock around selection: no worker
+  // waits for another's choice. A choice rebuilds the node's n-best list, move cache and bitmap,
+  // so one worker at a time makes it; a worker that finds one under way follows the node's last
+  // choice (it waits only when the node has none yet). One worker chooses as without the mutex.
+  Location chooseWithoutWaiting(MoveSelectorGlobal* selector, GobanNode* node, const Goban& root, int& childIndex);
   // The tree selector's selectOneMove; the tree updator's nodeValueInitiation.
   Location selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule);
   void initiateNodeValues(GobanNode* node);

@@ -53,15 +53,20 @@ bool InnerMCGoPlayer::selfTrainOneGameAsynchCore(MoveSelectorGlobal* selector, c
   if (2 * hw > 0) {
     while (depth < 2 * hw) {
       int childIndex = -1;
-      if (lockMode == 2)
-        lockTree();
-      else if (lockMode == 3)
-        LockWaits::lock(node->mutex(), LockWaits::nodeSelection);
-      const Location move = selector->selectOneMoveNew(node, root, childIndex, 0);
-      if (lockMode == 3)
-        node->mutex().unlock();
-      else if (lockMode == 2)
-        unlockTree();
+      Location move;
+      if (lockMode == 1 || lockMode == 2 || lockMode == 3) {
+        if (lockMode == 2)
+          lockTree();
+        else if (lockMode == 3)
+          LockWaits::lock(node->mutex(), LockWaits::nodeSelection);
+        move = selector->selectOneMoveNew(node, root, childIndex, 0);
+        if (lockMode == 3)
+          node->mutex().unlock();
+        else if (lockMode == 2)
+          unlockTree();
+      } else {
+        move = chooseWithoutWaiting(selector, node, root, childIndex);
+      }
       FastBoard::playOwnBoardForThread(move);
       passCount = move == 0 ? passCount + 1 : 0;
 
@@ -122,6 +127,26 @@ bool InnerMCGoPlayer::selfTrainOneGameAsynchCore(MoveSelectorGlobal* selector, c
   return false;
 }
 
+Location InnerMCGoPlayer::chooseWithoutWaiting(MoveSelectorGlobal* selector, GobanNode* node, const Goban& root,
+                                               int& childIndex)
+{
+  std::unique_lock<std::mutex> lock(node->mutex(), std::try_to_lock);
+  if (!lock.owns_lock()) {
+    // The choice under way rebuilds the node's n-best list and move cache: its last choice is
+    // taken as it stands (the child index is checked against the children when followed).
+    const int info = node->nextInfo.load(std::memory_order_relaxed);
+    const Location cached = GobanNode::nextMoveOfInfo(info);
+    if (cached > 0) {
+      childIndex = GobanNode::nextIndexOfInfo(info);
+      return cached;
+    }
+    // No choice made yet (or a pass, which is never reused): this one waits.
+    LockWaits::lock(node->mutex(), LockWaits::nodeSelection);
+    lock = std::unique_lock<std::mutex>(node->mutex(), std::adopt_lock);
+  }
+  return selector->selectOneMoveNew(node, root, childIndex, 0);
+}
+
 bool InnerMCGoPlayer::selfTrainOneGameAsynchInTree(GobanNode* node, Location move, int t, int childIndex,
                                                    GobanNode*& child, int)
 {
@@ -179,14 +204,10 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
       GobanNode* pathNode = path[i];
       if (!pathNode->isInitiated()) // the last node may still wait for its initiation
         continue;
-      // The job master chooses under the node's mutex too.
-      if (SearchSettings::innerMCGoPlayerStaticV1 == 3 || SearchSettings::useNewTrainOneGame == 3) {
-        LockWaits::lock(pathNode->mutex(), LockWaits::nodeSelection);
-        std::lock_guard<std::mutex> lock(pathNode->mutex(), std::adopt_lock);
-        treeSelectorGlobal->selectOneMoveNew(pathNode, root, childIndex, 1);
-      } else {
-        treeSelectorGlobal->selectOneMoveNew(pathNode, root, childIndex, 1);
-      }
+      // The descents choose in the same nodes meanwhile (the job master too).
+      lockChoice(pathNode);
+      treeSelectorGlobal->selectOneMoveNew(pathNode, root, childIndex, 1);
+      unlockChoice(pathNode);
     }
   }
 }

@@ -1,0 +1,249 @@
+// Rows of the thread sweep: engines started with several search threads (a lock mode, a player
+// kind) and a search long enough to build a deep tree, each playing a few moves from the empty
+// board. A row fails on any exit but 0 (an assertion, a sanitizer report), on a refusal it does not
+// expect, on a move GNU Go refuses, on a pass while more than half the board is empty, or on a
+// move time above what a one-thread kind should be given. The engines run a few at a time.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtpprocess.h"
+#include "refereedgame.h"
+#include "runzelk.h"
+
+extern char** environ;
+
+struct ThreadRow
+{
+  std::vector<std::string> args; // the words after the program name
+  int boardSize = 9;
+  int genmoves = 2;              // alternately black and white, from the empty board
+  std::string refusedBy = "";    // an option whose refusal (one line naming it) the row accepts
+  double maxTimeGiven = 0;       // the seconds any move may be given; 0: not checked
+  bool alwaysPasses = false;     // the kind passes by design (the reinforcement-learning stub)
+  bool untilTimeGiven = false;   // a kind too slow for CI: watched only until its first move's time
+};
+
+inline std::string sessionOf(const ThreadRow& row)
+{
+  std::string input = "boardsize " + std::to_string(row.boardSize) + "\nclear_board\n";
+  for (int k = 0; k < row.genmoves; k++)
+    input += k % 2 == 0 ? "genmove b\n" : "genmove w\n";
+  return input + "quit\n";
+}
+
+inline const char* timeGivenText() { return "time given for this move:"; }
+
+// The times printed as given for the moves, in order.
+inline std::vector<double> timesGiven(const std::string& err)
+{
+  std::vector<double> times;
+  for (const std::string& line : linesOf(err)) {
+    const size_t at = line.find(timeGivenText());
+    if (at != std::string::npos)
+      times.push_back(std::atof(line.c_str() + at + std::string(timeGivenText()).size()));
+  }
+  return times;
+}
+
+namespace threadsweep {
+
+// The environment of the engines: GNU Go on the path (the gnugo kinds start it by name).
+inline std::vector<std::string> engineEnvironment()
+{
+  std::vector<std::string> env;
+  bool path = false;
+  for (char** e = environ; *e; e++) {
+    std::string entry = *e;
+    if (entry.rfind("PATH=", 0) == 0) {
+      entry = "PATH=/usr/games:" + entry.substr(5);
+      path = true;
+    }
+    env.push_back(entry);
+  }
+  if (!path)
+    env.push_back("PATH=/usr/games:/usr/bin:/bin");
+  return env;
+}
+
+inline pid_t startRow(const ThreadRow& row, const std::string& dir, std::vector<std::string> env)
+{
+  std::vector<std::string> words = {ZELK_BINARY};
+  words.insert(words.end(), row.args.begin(), row.args.end());
+  std::vector<char*> argv, envp;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  {
+    std::ofstream(dir + "/stdin.txt") << sessionOf(row);
+  }
+  const std::string in = dir + "/stdin.txt", out = dir + "/stdout.txt", err = dir + "/stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int i = open(in.c_str(), O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (i < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0)
+      _exit(126);
+    dup2(i, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+} // namespace threadsweep
+
+// Runs every row, `parallel` at once, each in its own directory under root; a row still running
+// after `seconds` is killed (status -1). A row watched until its first move's time is killed once
+// that time is printed, and reads as status 0.
+inline std::vector<ZelkRun> runThreadRows(const std::vector<ThreadRow>& rows, const std::string& root, int parallel,
+                                          double seconds)
+{
+  struct Running
+  {
+    pid_t pid = -1;
+    size_t index = 0;
+    std::string dir;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  const std::vector<std::string> env = threadsweep::engineEnvironment();
+  std::vector<ZelkRun> results(rows.size());
+  std::vector<Running> running(parallel);
+  size_t next = 0, done = 0;
+  while (done < rows.size()) {
+    for (Running& r : running) {
+      if (r.pid < 0 && next < rows.size()) {
+        r.index = next++;
+        r.dir = root + "/row" + std::to_string(r.index);
+        mkdir(r.dir.c_str(), 0755);
+        r.deadline = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+        r.pid = threadsweep::startRow(rows[r.index], r.dir, env);
+        if (r.pid < 0) {
+          done++;
+          continue;
+        }
+      }
+      if (r.pid < 0)
+        continue;
+      int status = 0;
+      pid_t ended = waitpid(r.pid, &status, WNOHANG);
+      const bool seen = rows[r.index].untilTimeGiven &&
+                        readWholeFile(r.dir + "/stderr.txt").find(timeGivenText()) != std::string::npos;
+      if (ended == 0 && (seen || std::chrono::steady_clock::now() > r.deadline)) {
+        kill(r.pid, SIGKILL);
+        waitpid(r.pid, &status, 0);
+        ended = r.pid;
+        status = seen ? 0 : -1;
+      }
+      if (ended == r.pid) {
+        ZelkRun& result = results[r.index];
+        if (status == -1)
+          result.status = -1;
+        else if (WIFSIGNALED(status) && !seen)
+          result.status = 128 + WTERMSIG(status);
+        else
+          result.status = seen ? 0 : WEXITSTATUS(status);
+        result.out = readWholeFile(r.dir + "/stdout.txt");
+        result.err = readWholeFile(r.dir + "/stderr.txt");
+        r.pid = -1;
+        done++;
+      }
+    }
+    usleep(5000);
+  }
+  return results;
+}
+
+// Why the row failed ("" when it did not). referee: GNU Go, checking the moves.
+inline std::string threadRowFault(const ThreadRow& row, const ZelkRun& run, GtpProcess& referee)
+{
+  std::vector<std::string> errLines;
+  for (const std::string& line : linesOf(run.err))
+    if (!line.empty())
+      errLines.push_back(line);
+  if (run.status == 1 && !row.refusedBy.empty() && run.out.empty() && errLines.size() == 1 &&
+      errLines[0].find(row.refusedBy) != std::string::npos)
+    return "";
+  if (run.status != 0) {
+    // A sanitizer's report ends with its summary line, an assertion with its own line.
+    std::string cause = errLines.empty() ? "" : errLines.back();
+    for (const std::string& line : errLines)
+      if (line.find("SUMMARY:") != std::string::npos || line.find("Assertion failed") != std::string::npos)
+        cause = line;
+    return "status " + std::to_string(run.status) + ": " + cause;
+  }
+  if (row.maxTimeGiven > 0)
+    for (double t : timesGiven(run.err))
+      if (t > row.maxTimeGiven + 1e-9)
+        return "a move was given " + std::to_string(t) + " s, more than " + std::to_string(row.maxTimeGiven) + " s";
+  if (row.untilTimeGiven)
+    return timesGiven(run.err).empty() ? "no move time given" : "";
+
+  std::vector<std::string> replies;
+  for (size_t start = 0; start < run.out.size();) {
+    size_t end = run.out.find("\n\n", start);
+    if (end == std::string::npos)
+      end = run.out.size();
+    replies.push_back(run.out.substr(start, end - start));
+    start = end + 2;
+  }
+  if ((int)replies.size() != row.genmoves + 3)
+    return "transcript: " + run.out;
+  for (const std::string& command : {"boardsize " + std::to_string(row.boardSize), std::string("clear_board")})
+    if (!gtpSuccess(referee.send(command)))
+      return "the referee does not answer";
+  const int points = row.boardSize * row.boardSize;
+  for (int k = 0; k < row.genmoves; k++) {
+    const std::string& reply = replies[2 + k];
+    const char* colour = k % 2 == 0 ? "b" : "w";
+    if (reply.rfind("= ", 0) != 0)
+      return std::string("genmove ") + colour + " answered '" + reply + "'";
+    const std::string move = reply.substr(2);
+    if (move == "resign")
+      return "";
+    // At most k stones are on the board before move k.
+    if ((move == "PASS" || move == "pass") && !row.alwaysPasses && 2 * (points - k) > points)
+      return "genmove " + std::to_string(k + 1) + " passed with at least " + std::to_string(points - k) + " of " +
+             std::to_string(points) + " points empty";
+    const std::string check = referee.send(std::string("play ") + colour + " " + move);
+    if (!gtpSuccess(check))
+      return std::string("genmove ") + colour + " " + move + " refused by GNU Go: " + check;
+  }
+  return "";
+}
+
+// Runs the rows and expects none to fail; lists each failed row with its command line.
+inline void expectSoundRows(const std::vector<ThreadRow>& rows, const std::string& name, int parallel, double seconds)
+{
+  const TestDirectory scratch(name);
+  const std::vector<ZelkRun> runs = runThreadRows(rows, scratch.path, parallel, seconds);
+  const std::string program = access("/usr/games/gnugo", X_OK) == 0 ? "/usr/games/gnugo" : "gnugo";
+  GtpProcess referee({program, "--mode", "gtp", "--quiet", "--chinese-rules"});
+  ASSERT_TRUE(referee.started());
+  std::ostringstream faults;
+  for (size_t i = 0; i < rows.size(); i++) {
+    const std::string why = threadRowFault(rows[i], runs[i], referee);
+    if (!why.empty())
+      faults << joinedWords(rows[i].args) << "-> " << why << "\n";
+  }
+  EXPECT_EQ(faults.str(), "");
+}
