@@ -121,7 +121,7 @@ double Tournament::match(GoPlayer* black, GoPlayer* white, int size, double blac
   const double score = referee.evaluateByGames(board, 1, display, false, &allGames);
   if (allGames.size() == before)
     return std::numeric_limits<double>::quiet_NaN();
-  gameEntries.push_back({-1, -1, -1, allGames.back()->size() - GoGame(board).size(), ""});
+  gameEntries.push_back({-1, -1, -1, allGames.back()->size(), ""});
   return score;
 }
 

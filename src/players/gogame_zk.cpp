@@ -231,6 +231,21 @@ void GoGame::setFromGoban(const Goban& position)
   moveList.push_back(last > 0 ? last : PASSMOVE);
 }
 
+void GoGame::setStartPosition(const Goban& position)
+{
+  clear();
+  const int width = position.widthOfGoban;
+  for (int row = 0; row < position.heightOfGoban; row++)
+    for (int column = 0; column < width; column++) {
+      const Location location = (row + 1) * (width + 2) + column + 1;
+      if (position.getStateAt(location) == BLACK)
+        handicapStones.push_back(location);
+      else if (position.getStateAt(location) == WHITE)
+        whiteStones.push_back(location);
+    }
+  firstColor = position.isBlacksTurn() ? BLACK : WHITE;
+}
+
 std::string GoGame::sgfPoint(Location move) const
 {
   if (move <= 0)
@@ -260,7 +275,10 @@ std::string GoGame::toSGF(const std::string& gameName) const
 {
   std::string text = "(;FF[4]GM[1]SZ[" + std::to_string(boardSize) + "]KM[" + formatReal(komi) + "]";
   if (!handicapStones.empty()) {
-    text += "HA[" + std::to_string(handicapStones.size()) + "]AB";
+    // Black stones beside white ones are a set-up position, not a handicap.
+    if (whiteStones.empty())
+      text += "HA[" + std::to_string(handicapStones.size()) + "]";
+    text += "AB";
     for (Location stone : handicapStones)
       text += "[" + sgfPoint(stone) + "]";
   }
@@ -269,6 +287,10 @@ std::string GoGame::toSGF(const std::string& gameName) const
     for (Location stone : whiteStones)
       text += "[" + sgfPoint(stone) + "]";
   }
+  // Without moves the reader would take the side to move from the set-up alone.
+  const StoneColor readFirst = handicapStones.empty() || !whiteStones.empty() ? BLACK : WHITE;
+  if (moveList.empty() && firstColor != readFirst)
+    text += firstColor == BLACK ? "PL[B]" : "PL[W]";
   text += "GN[" + escapeValue(gameName) + "]";
   std::string resultValue = resultText();
   if (!resultValue.empty())

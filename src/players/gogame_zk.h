@@ -53,6 +53,9 @@ public:
   void showMoves(int from);
   // Replaces the moves by a sequence that rebuilds the stones, side to move and last move of position.
   void setFromGoban(const Goban& position);
+  // Makes the record that of a game played from position: no moves, the stones of position as the
+  // set-up (AB, AW) and its side to move as the first mover. The empty board gives an empty record.
+  void setStartPosition(const Goban& position);
 
   // ---- game data ----
   int getBoardSize() const { return boardSize; }
