@@ -8,6 +8,8 @@
 #include "board/gobanlocation_zk.h"
 #include "fastboard/fbs_handler_zk.h"
 #include "foundations/gotools_zk.h"
+#include "players/openingdatabase_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 #include "search/searchsettings_zk.h"
 
 namespace Zelk {
@@ -16,6 +18,19 @@ bool ExperimentModes::refuse(const char* word, const std::string& reason)
 {
   std::fprintf(stderr, "zelk: experiment mode %s: %s\n", word, reason.c_str());
   return false;
+}
+
+bool ExperimentModes::loadStoredPositions(const char* word, const std::string& fileName, Database3& book)
+{
+  OpeningFileReport report;
+  book.loadFromFile(fileName, false, false, &report);
+  if (!report.opened)
+    return refuse(word, "the positions file \"" + fileName + "\" is missing (" + report.describe(fileName) + ")");
+  if (!report.whole)
+    return refuse(word, "the positions file " + report.describe(fileName) + "; nothing done");
+  if (book.nbGobans == 0)
+    return refuse(word, "the positions file \"" + fileName + "\" holds no position");
+  return true;
 }
 
 bool ExperimentModes::graphRefused(const char* word)

@@ -11,6 +11,7 @@
 namespace Zelk {
 
 class Goban;
+class Database3;
 
 struct ExperimentMode
 {
@@ -45,6 +46,10 @@ std::vector<ExperimentMode> allModes();
 // Prints "zelk: experiment mode <word>: <reason>" on standard error (never silenced) and returns
 // false: a mode refusing its options before it starts.
 bool refuse(const char* word, const std::string& reason);
+// Loads the stored positions of a book file (such as "resPositions") into book; false, after refuse
+// naming the file and, for a damaged one, the line and the cause, unless it is read whole and
+// holds a position.
+bool loadStoredPositions(const char* word, const std::string& fileName, Database3& book);
 // true, after refuse naming option cfgMode, when boards keep no common-fate graph (cfgMode 0):
 // the modes that take zones from the graph cannot run.
 bool graphRefused(const char* word);
