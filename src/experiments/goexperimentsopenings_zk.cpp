@@ -267,6 +267,10 @@ bool GoExperiments::genOpen2(int argc, char** argv)
   // An epoch whose answer comes without a search would add nothing, over and over.
   if (const std::string why = unsearchedEmptyBoard(*player, Goban(gobanSize, gobanSize)); !why.empty())
     return ExperimentModes::refuse(mode, why + ", so the empty board would never be searched");
+  // Each epoch writes the tree of this run as the whole book; what the file held is not read.
+  if (GoTools::fileExists(name))
+    std::fprintf(stderr, "genOpen2: %s exists and is replaced by this run's book at every epoch (it is not read); "
+                         "copy it first to keep it\n", name.c_str());
   for (;;) {
     book.clear();
     Goban board(gobanSize, gobanSize);
