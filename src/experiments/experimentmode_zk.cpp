@@ -8,6 +8,8 @@
 #include "board/gobanlocation_zk.h"
 #include "fastboard/fbs_handler_zk.h"
 #include "foundations/gotools_zk.h"
+#include "players/openingdatabase_zk.h"
+#include "players/openingdatabaserecords_zk.h"
 #include "search/searchsettings_zk.h"
 
 namespace Zelk {
@@ -31,6 +33,19 @@ std::unique_ptr<FileLock> ExperimentModes::lockForRun(const char* word, const ch
   else
     refuse(word, named + " cannot be locked for the run (" + lock->name() + " cannot be created)");
   return nullptr;
+}
+
+bool ExperimentModes::loadStoredPositions(const char* word, const std::string& fileName, Database3& book)
+{
+  OpeningFileReport report;
+  book.loadFromFile(fileName, false, false, &report);
+  if (!report.opened)
+    return refuse(word, "the positions file \"" + fileName + "\" is missing (" + report.describe(fileName) + ")");
+  if (!report.whole)
+    return refuse(word, "the positions file " + report.describe(fileName) + "; nothing done");
+  if (book.nbGobans == 0)
+    return refuse(word, "the positions file \"" + fileName + "\" holds no position");
+  return true;
 }
 
 bool ExperimentModes::graphRefused(const char* word)

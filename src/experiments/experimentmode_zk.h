@@ -14,6 +14,7 @@
 namespace Zelk {
 
 class Goban;
+class Database3;
 
 struct ExperimentMode
 {
@@ -51,6 +52,10 @@ bool refuse(const char* word, const std::string& reason);
 // The lock of fileName (what names it: "book", "file") held for the run of a mode that continues
 // it; null, after refuse naming the file, when another run holds it or it cannot be taken.
 std::unique_ptr<FileLock> lockForRun(const char* word, const char* what, const std::string& fileName);
+// Loads the stored positions of a book file (such as "resPositions") into book; false, after refuse
+// naming the file and, for a damaged one, the line and the cause, unless it is read whole and
+// holds a position.
+bool loadStoredPositions(const char* word, const std::string& fileName, Database3& book);
 // true, after refuse naming option cfgMode, when boards keep no common-fate graph (cfgMode 0):
 // the modes that take zones from the graph cannot run.
 bool graphRefused(const char* word);

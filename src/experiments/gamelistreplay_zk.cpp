@@ -7,15 +7,27 @@
 #include "board/gobanlocation_zk.h"
 #include "experiments/experimentmode_zk.h"
 #include "foundations/fileaccess_zk.h"
+#include "foundations/gotools_zk.h"
 
 namespace Zelk {
 
 GameListReplay::GameListReplay(const std::string& listName, const char* modeWord)
-    : modeWord(modeWord)
+    : listName(listName), modeWord(modeWord)
 {
   // A FIFO or a directory is no list: left closed, like a missing one.
   if (FileAccess::readProblem(listName).empty())
     file.open(listName);
+}
+
+void GameListReplay::skip(const std::string& path, const std::string& why)
+{
+  skipped++;
+  if (skipped <= maxNamed)
+    std::fprintf(stderr, "zelk: experiment mode %s: the game record %s %s; skipped\n", modeWord, path.c_str(),
+                 why.c_str());
+  else if (skipped == maxNamed + 1)
+    std::fprintf(stderr, "zelk: experiment mode %s: more game records are skipped; only counted from here\n",
+                 modeWord);
 }
 
 bool GameListReplay::next(int size, GoGame*& game, Goban& start)
@@ -27,18 +39,19 @@ bool GameListReplay::next(int size, GoGame*& game, Goban& start)
     if (!(words >> path))
       continue;
     linesUsed++;
-    record = std::make_unique<GoGame>(path.c_str());
+    std::string why;
+    record = std::make_unique<GoGame>(path.c_str(), why);
     // Reading sized the geometry for the record's board.
     if (GobanLocation::height != size || GobanLocation::width != size)
       ExperimentModes::useBoardSize(size);
-    if (!record->isValid()) {
-      std::fprintf(stderr, "zelk: experiment mode %s: the game record %s cannot be read; skipped\n", modeWord,
-                   path.c_str());
+    if (!record->isWhole()) {
+      // why: "cannot be opened", "is not a game record (...)", or "line 3: cut short inside a node"
+      skip(path, why.rfind("line ", 0) == 0 ? "is not whole (" + why + ")" : why);
       continue;
     }
     if (record->getBoardSize() != size) {
-      std::fprintf(stderr, "zelk: experiment mode %s: the game record %s is of size %i, not %ix%i; skipped\n",
-                   modeWord, path.c_str(), record->getBoardSize(), size, size);
+      skip(path, "is of size " + std::to_string(record->getBoardSize()) + ", not " + std::to_string(size) + "x" +
+                     std::to_string(size));
       continue;
     }
     game = record.get();
@@ -47,6 +60,20 @@ bool GameListReplay::next(int size, GoGame*& game, Goban& start)
     return true;
   }
   return false;
+}
+
+void GameListReplay::printSummary() const
+{
+  GoTools::print("game records: %i read whole, %i skipped\n", gamesRead, skipped);
+}
+
+std::string GameListReplay::noneReadWhole() const
+{
+  if (gamesRead > 0)
+    return "";
+  if (linesUsed == 0)
+    return "the game list " + listName + " names no game record";
+  return "no game record of the list " + listName + " reads whole (" + std::to_string(skipped) + " skipped)";
 }
 
 int GameListReplay::replay(const GoGame& game, Goban& board, int lastIndex, const BeforeMove& beforeMove)

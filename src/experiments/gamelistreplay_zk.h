@@ -23,9 +23,10 @@ public:
 
   // The next record of a size x size board, and its set-up position in start (the record's first
   // mover to play); false at the end of the list. Blank lines are skipped; a record that cannot be
-  // read, or is of another size, is skipped with a warning naming it on standard error (its line
-  // still counts in linesUsed). The program's board geometry is left at size. game stays valid
-  // until the next call.
+  // read whole (missing, cut short, junk), or is of another size, is skipped and counted in
+  // skipped, with a line naming it and why on standard error for the first maxNamed of them (its
+  // line still counts in linesUsed). The program's board geometry is left at size. game stays
+  // valid until the next call.
   bool next(int size, GoGame*& game, Goban& start);
 
   // The replay rule: plays the moves of game on board (its set-up position) from index 0, calling
@@ -37,10 +38,22 @@ public:
   // The last index of the replay rule for option moveNumber: moveNumber + 1, kept within an int.
   static int lastIndexAfter(int moveNumber) { return moveNumber < INT_MAX ? moveNumber + 1 : INT_MAX; }
 
+  // "game records: <read> read whole, <skipped> skipped" through GoTools::print, for a mode's summary.
+  void printSummary() const;
+  // The refusal of a list of which no record was read whole, naming the list; "" when one was.
+  std::string noneReadWhole() const;
+
+  static constexpr int maxNamed = 10; // skipped records named one by one; the rest only counted
+
   int linesUsed = 0; // non-blank lines read
   int gamesRead = 0; // records handed out
+  int skipped = 0;   // records skipped (not read whole, or of another size)
 
 private:
+  // Counts a skipped record and names it, within the rate limit.
+  void skip(const std::string& path, const std::string& why);
+
+  std::string listName;
   std::ifstream file;
   const char* modeWord;          // the mode, for the warnings
   std::unique_ptr<GoGame> record; // the record handed out last

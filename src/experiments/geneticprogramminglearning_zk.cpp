@@ -41,12 +41,13 @@ bool GeneticProgrammingMatches::learnPatterns(int argc, char** argv)
 
   ExperimentModes::useBoardSize(9);
   Database3 book(9, false);
-  book.loadFromFile("resPositions", false);
+  if (!ExperimentModes::loadStoredPositions(word, "resPositions", book))
+    return false;
   std::vector<Database3::Key> keys;
   std::vector<Location> numbers;
   book.getAllEntries(keys, numbers);
   if (keys.empty())
-    return ExperimentModes::refuse(word, "the positions file \"resPositions\" is missing or holds no position");
+    return ExperimentModes::refuse(word, "the positions file \"resPositions\" holds no position");
   GeneticProgramming::resetPatternTables(9, 9);
 
   RandomGoPlayer oldPlayer(2015445, 7.5), plainPlayer(0, 7.5);

@@ -210,6 +210,9 @@ bool statisticsOnGames(int argc, char** argv)
   }
 
   tally.print();
+  list.printSummary();
+  if (const std::string why = list.noneReadWhole(); !why.empty())
+    return ExperimentModes::refuse(modeWord, why);
   if (learnPatterns != 0) {
     GoTools::print("learnPatternsPrediction %f, nbPlayed %f, nbOccurence %f (/%f)\n", learning.correct / learning.tests,
                    learning.sumPlayed / learning.tests, learning.known / learning.tests, learning.tests);

@@ -89,6 +89,10 @@ bool generateLocalDatabase(int& argc, char**& argv)
           return false;
       }
     }
+    list.printSummary();
+    // An empty store must not replace the one on disk.
+    if (const std::string why = list.noneReadWhole(); !why.empty())
+      return ExperimentModes::refuse(generateWord, why + "; t2 is left as it is");
     if (!saveOrRefuse(database, "t2"))
       return false;
   }

@@ -2,6 +2,9 @@
 // searched position lists, the book grown from the tree-search player's tree, and the book viewers.
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -142,19 +145,31 @@ bool GoExperiments::genOpen(int argc, char** argv)
   int gobanSize = 9;
   findStringOption(argc, argv, "inputName", inputName);
   findIntOption(argc, argv, "gobanSize", gobanSize);
-  std::ifstream input;
-  if (FileAccess::readProblem(inputName).empty()) // a FIFO would wait for a writer
-    input.open(inputName);
-  if (!input) {
+  std::ifstream file;
+  const std::string problem = FileAccess::readProblem(inputName); // a FIFO would wait for a writer
+  if (problem.empty())
+    file.open(inputName);
+  if (!file) {
     GoTools::print("open %s failed\n", inputName.c_str());
-    return false;
+    return ExperimentModes::refuse("genOpen", inputName + ": " + (problem.empty() ? "cannot be opened" : problem));
   }
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure& failure) {
+    return ExperimentModes::refuse("genOpen", inputName + ": cannot be read (" + failure.what() + ")");
+  }
+  if (file.bad())
+    return ExperimentModes::refuse("genOpen", inputName + ": cannot be read");
+  std::istringstream input(text);
   std::string first;
+  bool sizeFromFile = false;
   if (input >> first) {
     try {
       size_t used = 0;
       const int size = std::stoi(first, &used);
-      if (used == first.size())
+      sizeFromFile = used == first.size();
+      if (sizeFromFile)
         gobanSize = size;
       else
         input.seekg(0);
@@ -163,10 +178,21 @@ bool GoExperiments::genOpen(int argc, char** argv)
     }
   }
   input.clear();
-  if (gobanSize < 1)
-    return false;
+  if (gobanSize < 1 && !sizeFromFile)
+    return ExperimentModes::refuse("genOpen", "option gobanSize: must be from 1 to 19");
+  if (gobanSize < 1) {
+    const auto sizeLine = 1 + std::count(text.begin(), text.begin() + text.find(first), '\n');
+    return ExperimentModes::refuse("genOpen", inputName + " line " + std::to_string(sizeLine) + ": board size " +
+                                                  std::to_string(gobanSize) + " is below 1");
+  }
   if (gobanSize > 19)
     return ExperimentModes::refuse("genOpen", "the board size of " + inputName + " is above 19");
+  // Nothing after the size: no list to search (the empty board is the list "@@").
+  const std::streampos listsStart = input.tellg();
+  if (std::string word; !(input >> word))
+    return ExperimentModes::refuse("genOpen", inputName + ": holds no position list");
+  input.clear();
+  input.seekg(listsStart);
   ExperimentModes::useBoardSize(gobanSize);
 
   Database3 book(gobanSize, false);
@@ -248,6 +274,10 @@ bool GoExperiments::genOpen2(int argc, char** argv)
   // An epoch whose answer comes without a search would add nothing, over and over.
   if (const std::string why = unsearchedEmptyBoard(*player, Goban(gobanSize, gobanSize)); !why.empty())
     return ExperimentModes::refuse(mode, why + ", so the empty board would never be searched");
+  // Each epoch writes the tree of this run as the whole book; what the file held is not read.
+  if (GoTools::fileExists(name))
+    std::fprintf(stderr, "genOpen2: %s exists and is replaced by this run's book at every epoch (it is not read); "
+                         "copy it first to keep it\n", name.c_str());
   for (;;) {
     book.clear();
     Goban board(gobanSize, gobanSize);

@@ -182,12 +182,13 @@ void evolve(const Kind& kind, const EvolutionSettings& s, Database3* positions)
 std::unique_ptr<Database3> storedPositions(const char* word, const std::string& fileName)
 {
   auto book = std::make_unique<Database3>(9, false);
-  book->loadFromFile(fileName, false);
+  if (!ExperimentModes::loadStoredPositions(word, fileName, *book))
+    return nullptr;
   std::vector<Database3::Key> keys;
   std::vector<Location> numbers;
   book->getAllEntries(keys, numbers);
   if (keys.empty()) {
-    ExperimentModes::refuse(word, "the positions file \"" + fileName + "\" is missing or holds no position");
+    ExperimentModes::refuse(word, "the positions file \"" + fileName + "\" holds no position");
     return nullptr;
   }
   return book;

@@ -310,6 +310,9 @@ bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
     if (run % 2000 == 0)
       GoTools::print("count %i\n", run);
   }
+  list.printSummary();
+  if (const std::string why = list.noneReadWhole(); !why.empty() && nbRuns > 0)
+    return refuse(why);
   return writer.finish();
 }
 
@@ -362,6 +365,9 @@ bool LearningSimulationPlayer::learnPatternsFromProGames(int argc, char** argv)
     games++;
   }
   GoTools::print("count %i, successCount %i\n", games, successCount);
+  list.printSummary();
+  if (const std::string why = list.noneReadWhole(); !why.empty() && nbRuns > 0)
+    return refuse(why);
   return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -121,7 +120,7 @@ double Tournament::match(GoPlayer* black, GoPlayer* white, int size, double blac
   const double score = referee.evaluateByGames(board, 1, display, false, &allGames);
   if (allGames.size() == before)
     return std::numeric_limits<double>::quiet_NaN();
-  gameEntries.push_back({-1, -1, -1, allGames.back()->size() - GoGame(board).size(), ""});
+  gameEntries.push_back({-1, -1, -1, allGames.back()->size(), ""});
   return score;
 }
 
@@ -212,17 +211,13 @@ void Tournament::saveGame(int i, int j, int index, std::string prefix)
                                "_" + GoTools::toString(timesPerMove[i], false) + "__" +
                                GoTools::toString(timesPerMove[j], false) + "_" + GoTools::toString(index) + "_" +
                                prefix;
-      std::string name = base;
-      for (int copy = 2;; copy++) {
-        // A record never replaces another one, of this play or already on disk.
-        bool taken = std::filesystem::exists(name + ".sgf");
+      // A record never replaces another one, of this play or already on disk.
+      entry.fileName = GoTools::unusedFileName(base, ".sgf", [this](const std::string& name) {
         for (const GameEntry& other : gameEntries)
-          taken = taken || other.fileName == name;
-        if (!taken)
-          break;
-        name = base + "_" + GoTools::toString(copy);
-      }
-      entry.fileName = name;
+          if (other.fileName == name)
+            return true;
+        return false;
+      });
     }
     record->saveSGF(entry.fileName, "");
     return;

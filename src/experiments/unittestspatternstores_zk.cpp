@@ -32,19 +32,21 @@ const char* const localDatabaseFile = "t2";
 const int gnugoGames = 100000;
 const int movesPerGnugoGame = 41;
 
-// The values of one example line: integers separated by commas, up to the first value that is no
-// integer.
-std::vector<int> exampleValues(const std::string& line)
+// The values of one example line: integers separated by commas. false, with why set, for a value
+// that is no integer.
+bool exampleValues(const std::string& line, std::vector<int>& values, std::string& why)
 {
-  std::vector<int> values;
+  values.clear();
   std::istringstream fields(line);
   for (std::string field; std::getline(fields, field, ',');) {
     int value = 0;
-    if (!YaDTInterface::readInteger(field.c_str(), value))
-      break;
+    if (!YaDTInterface::readInteger(field.c_str(), value)) {
+      why = "value \"" + field + "\" is not an integer";
+      return false;
+    }
     values.push_back(value);
   }
-  return values;
+  return true;
 }
 
 // Teaches database from gnugoGames self-play games of the "gnugoDefault" player (black first, at
@@ -131,7 +133,8 @@ bool UnitTests::testYaDTTree(int argc, char** argv)
   GoExperiments::findStringOption(argc, argv, "fileName", fileName);
   GoExperiments::findStringOption(argc, argv, "fileName2", fileName2);
   std::string why;
-  std::unique_ptr<DecisionTree> tree(YaDTInterface::loadTree(fileName.c_str(), &why));
+  int fields = 0;
+  std::unique_ptr<DecisionTree> tree(YaDTInterface::loadTree(fileName.c_str(), &why, &fields));
   if (!tree)
     return ExperimentModes::refuse("testYADT", why);
   if (const std::string problem = FileAccess::readProblem(fileName2); !problem.empty())
@@ -140,10 +143,21 @@ bool UnitTests::testYaDTTree(int argc, char** argv)
   if (!in)
     return ExperimentModes::refuse("testYADT", fileName2 + ": cannot be opened");
   std::vector<std::vector<int>> examples;
+  int lineNumber = 0;
   for (std::string line; std::getline(in, line);) {
-    std::vector<int> values = exampleValues(line);
-    if (!values.empty())
-      examples.push_back(std::move(values));
+    lineNumber++;
+    if (line.find_first_not_of(" \t\r") == std::string::npos)
+      continue;
+    std::vector<int> values;
+    const std::string where = fileName2 + " line " + std::to_string(lineNumber) + ": ";
+    if (!exampleValues(line, values, why))
+      return ExperimentModes::refuse("testYADT", where + why);
+    // Without a class the last feature would be taken for it.
+    if ((int)values.size() <= fields)
+      return ExperimentModes::refuse("testYADT", where + "no class after the " + std::to_string(fields) +
+                                                     " field(s) of " + fileName + " (" + std::to_string(values.size()) +
+                                                     " value(s))");
+    examples.push_back(std::move(values));
   }
   const int n = int(examples.size());
   GoTools::print("data loaded %i\n", n);

@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #if defined(__SANITIZE_ADDRESS__)
 // From the AddressSanitizer runtime (GCC ships no header for it): bytes in use by the program.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -469,6 +470,19 @@ bool GoTools::fileExists(const std::string& name)
 {
   // Asked without opening: opening a FIFO would wait for a writer.
   return ::access(name.c_str(), R_OK) == 0;
+}
+
+std::string GoTools::unusedFileName(const std::string& base, const std::string& extension,
+                                    const std::function<bool(const std::string&)>& alsoTaken)
+{
+  std::string name = base;
+  for (long copy = 2;; copy++) {
+    struct stat info;
+    const bool onDisk = lstat((name + extension).c_str(), &info) == 0 || errno != ENOENT;
+    if (!onDisk && !(alsoTaken && alsoTaken(name)))
+      return name;
+    name = base + "_" + std::to_string(copy);
+  }
 }
 
 int GoTools::read(double& value, FILE* file)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -205,6 +206,11 @@ public:
 
   // Whether name opens for reading.
   static bool fileExists(const std::string& name);
+  // A name for a new file that replaces nothing: base, else base + "_2", "_3", ... the first for
+  // which no entry of any kind is on disk at name + extension and alsoTaken(name) (when given) is
+  // false. A name whose entry cannot be checked counts as taken.
+  static std::string unusedFileName(const std::string& base, const std::string& extension,
+                                    const std::function<bool(const std::string&)>& alsoTaken = {});
 
   // ===== Numbers on an open file =============================================================
 

@@ -1,10 +1,9 @@
 // The game record of GTPEngine: starting, restarting and saving it, and the date text of a game.
 
-#include <sys/stat.h>
-
 #include <ctime>
 
 #include "foundations/assert_zk.h"
+#include "foundations/gotools_zk.h"
 #include "players/gogame_zk.h"
 #include "frontend/gtpengine_zk.h"
 #include "players/goplayer_zk.h"
@@ -48,12 +47,7 @@ void GTPEngine::saveGame()
   if (dateText.empty())
     dateText = makeDateText();
   // A second game saved under the same date text gets a numbered name.
-  std::string base = "GTPGame_" + dateText;
-  std::string name = base;
-  struct stat info;
-  for (int i = 2; stat((name + ".sgf").c_str(), &info) == 0 && i < 100000; i++)
-    name = base + "_" + std::to_string(i);
-  gameSaver->saveSGF(name, "");
+  gameSaver->saveSGF(GoTools::unusedFileName("GTPGame_" + dateText, ".sgf"), "");
 }
 
 std::string GTPEngine::makeDateText()

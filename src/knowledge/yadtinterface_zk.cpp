@@ -25,11 +25,14 @@ struct Refusal
   pugi::xml_node at;
 };
 
-// "line L, column C" of a byte offset of the text.
+// "line L, column C" of a byte offset of the text; an offset at or past its end is the end.
 std::string placeOfOffset(const std::string& text, std::ptrdiff_t offset)
 {
-  if (offset < 0 || offset > (std::ptrdiff_t)text.size())
+  if (offset < 0)
     return "";
+  const bool atEnd = offset >= (std::ptrdiff_t)text.size();
+  if (atEnd)
+    offset = (std::ptrdiff_t)text.size();
   int line = 1, column = 1;
   for (std::ptrdiff_t i = 0; i < offset; i++) {
     if (text[i] == '\n') {
@@ -39,7 +42,7 @@ std::string placeOfOffset(const std::string& text, std::ptrdiff_t offset)
       column++;
     }
   }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + (atEnd ? ", the end of the file" : "");
 }
 
 bool isPredicateName(const char* name)
@@ -289,7 +292,7 @@ bool YaDTInterface::readInteger(const char* text, int& value)
   return true;
 }
 
-DecisionTree* YaDTInterface::loadTree(const char* fileName, std::string* why)
+DecisionTree* YaDTInterface::loadTree(const char* fileName, std::string* why, int* activeFields)
 {
   std::string reason;
   std::string text;
@@ -320,6 +323,8 @@ DecisionTree* YaDTInterface::loadTree(const char* fileName, std::string* why)
         if (!usage || std::strcmp(usage.value(), "active") == 0)
           reader.identifierToIndex[field.attribute("name").value()] = next++;
       }
+      if (activeFields)
+        *activeFields = next;
       TreeReader treeReader(reader.identifierToIndex);
       tree = treeReader.read(model.child("Node"));
       if (tree == nullptr)

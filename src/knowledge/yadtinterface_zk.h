@@ -29,8 +29,9 @@ public:
 
   // Reads the whole file into a new tree owned by the caller. Null when the file cannot be read
   // or is not a tree of the form above; then *why (when given) holds the file name, what is wrong
-  // and where ("line L, column C").
-  static DecisionTree* loadTree(const char* fileName, std::string* why = nullptr);
+  // and where ("line L, column C"). *activeFields (when given) gets the number of active fields:
+  // an example holds that many values, then its class.
+  static DecisionTree* loadTree(const char* fileName, std::string* why = nullptr, int* activeFields = nullptr);
 
   // Parses a number as a C "%i" conversion reads it (decimal, hexadecimal after 0x, octal after a
   // leading 0), the whole text and nothing else around blanks. false when it is not one.

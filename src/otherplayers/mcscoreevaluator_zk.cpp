@@ -180,7 +180,12 @@ double MCScoreEvaluator::evaluateByGames(const Goban& position, int count, int d
   double sum = 0;
   int played = 0, counted = 0;
   for (;;) {
-    GoGame* record = games ? new GoGame(position) : nullptr;
+    GoGame* record = nullptr;
+    if (games) {
+      // The record holds the moves played from position, its stones as the set-up.
+      record = new GoGame(position.heightOfGoban);
+      record->setStartPosition(position);
+    }
     const double score = playOneGame(position, display, record);
     played++;
     if (std::isnan(score)) {

@@ -65,9 +65,28 @@ GoGame::GoGame(const char* path)
       valid(false), replayGoban(GobanLocation::height > 0 ? GobanLocation::height : 19,
                                 GobanLocation::width > 0 ? GobanLocation::width : 19)
 {
-  std::FILE* file = path ? FileAccess::openForReading(path, "r") : nullptr;
-  if (!file) {
+  readFile(path);
+  if (!valid)
     complain("Error while reading SGF files", path ? path : "(null)");
+  else if (!damage.empty())
+    complain(("Warning: the SGF record is not whole (" + damage + "); moves kept up to there:").c_str(), path);
+}
+
+GoGame::GoGame(const char* path, std::string& why)
+    : komi(0.0), firstColor(BLACK), currentMoveNumber(0), boardSize(19), result(0.0), resultKnown(false), resignedColor(EMPTY),
+      valid(false), replayGoban(GobanLocation::height > 0 ? GobanLocation::height : 19,
+                                GobanLocation::width > 0 ? GobanLocation::width : 19)
+{
+  readFile(path);
+  why = damage;
+}
+
+void GoGame::readFile(const char* path)
+{
+  std::string problem = "cannot be opened";
+  std::FILE* file = path ? FileAccess::openForReading(path, "r", &problem) : nullptr;
+  if (!file) {
+    damage = problem;
     boardSize = replayGoban.heightOfGoban;
     return;
   }
@@ -76,11 +95,15 @@ GoGame::GoGame(const char* path)
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && (long)text.size() <= maxSgfBytes)
     text.append(buffer, got);
+  const bool readError = std::ferror(file) != 0;
   std::fclose(file);
-  if ((long)text.size() > maxSgfBytes || !readSGF(text)) {
-    complain("Error while reading SGF files", path);
-    boardSize = replayGoban.heightOfGoban;
+  if (readError || (long)text.size() > maxSgfBytes) {
+    damage = readError ? "cannot be read" : "is larger than " + std::to_string(maxSgfBytes >> 20) + " MB";
+  } else if (!readSGF(text)) {
+    damage = "is not a game record" + (damage.empty() ? std::string() : " (" + damage + ")");
   }
+  if (!valid)
+    boardSize = replayGoban.heightOfGoban;
 }
 
 GoGame::~GoGame() {}
@@ -232,6 +255,21 @@ void GoGame::setFromGoban(const Goban& position)
   moveList.push_back(last > 0 ? last : PASSMOVE);
 }
 
+void GoGame::setStartPosition(const Goban& position)
+{
+  clear();
+  const int width = position.widthOfGoban;
+  for (int row = 0; row < position.heightOfGoban; row++)
+    for (int column = 0; column < width; column++) {
+      const Location location = (row + 1) * (width + 2) + column + 1;
+      if (position.getStateAt(location) == BLACK)
+        handicapStones.push_back(location);
+      else if (position.getStateAt(location) == WHITE)
+        whiteStones.push_back(location);
+    }
+  firstColor = position.isBlacksTurn() ? BLACK : WHITE;
+}
+
 std::string GoGame::sgfPoint(Location move) const
 {
   if (move <= 0)
@@ -261,7 +299,10 @@ std::string GoGame::toSGF(const std::string& gameName) const
 {
   std::string text = "(;FF[4]GM[1]SZ[" + std::to_string(boardSize) + "]KM[" + formatReal(komi) + "]";
   if (!handicapStones.empty()) {
-    text += "HA[" + std::to_string(handicapStones.size()) + "]AB";
+    // Black stones beside white ones are a set-up position, not a handicap.
+    if (whiteStones.empty())
+      text += "HA[" + std::to_string(handicapStones.size()) + "]";
+    text += "AB";
     for (Location stone : handicapStones)
       text += "[" + sgfPoint(stone) + "]";
   }
@@ -270,6 +311,10 @@ std::string GoGame::toSGF(const std::string& gameName) const
     for (Location stone : whiteStones)
       text += "[" + sgfPoint(stone) + "]";
   }
+  // Without moves the reader would take the side to move from the set-up alone.
+  const StoneColor readFirst = handicapStones.empty() || !whiteStones.empty() ? BLACK : WHITE;
+  if (moveList.empty() && firstColor != readFirst)
+    text += firstColor == BLACK ? "PL[B]" : "PL[W]";
   text += "GN[" + escapeValue(gameName) + "]";
   std::string resultValue = resultText();
   if (!resultValue.empty())
@@ -350,6 +395,43 @@ bool readNode(const std::string& text, size_t& pos, std::vector<SgfProperty>& pr
   return true;
 }
 
+// "line L" of a byte offset of text.
+std::string lineOf(const std::string& text, size_t offset)
+{
+  offset = std::min(offset, text.size());
+  return "line " + std::to_string(1 + std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+// What stopped readNode at pos: the end of the text, or a character that has no place there.
+std::string nodeFault(const std::string& text, size_t pos)
+{
+  if (pos >= text.size())
+    return lineOf(text, pos) + ": cut short inside a node";
+  return lineOf(text, pos) + ": unexpected character '" + std::string(1, text[pos]) + "'";
+}
+
+// Whether the game tree opened at text[start] ('(') is closed: its parentheses balanced, values
+// (with their escapes) skipped.
+bool gameTreeClosed(const std::string& text, size_t start)
+{
+  int depth = 0;
+  for (size_t i = start; i < text.size(); i++) {
+    const char c = text[i];
+    if (c == '[') {
+      for (i++; i < text.size() && text[i] != ']'; i++)
+        if (text[i] == '\\')
+          i++;
+      if (i >= text.size())
+        return false;
+    } else if (c == '(') {
+      depth++;
+    } else if (c == ')' && --depth == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool parseInt(const std::string& text, int& value)
 {
   if (text.empty())
@@ -389,18 +471,23 @@ bool GoGame::readSGF(const std::string& text)
   resultKnown = false;
   resignedColor = EMPTY;
   valid = false;
-  size_t pos = text.find('(');
-  if (pos == std::string::npos)
+  damage.clear();
+  const size_t treeStart = text.find('(');
+  if (treeStart == std::string::npos)
     return false;
-  pos++;
+  size_t pos = treeStart + 1;
   while (pos < text.size() && std::isspace((unsigned char)text[pos]))
     pos++;
-  if (pos >= text.size() || text[pos] != ';')
+  if (pos >= text.size() || text[pos] != ';') {
+    damage = pos >= text.size() ? lineOf(text, pos) + ": cut short before the root node" : "";
     return false;
+  }
   pos++;
   std::vector<SgfProperty> root;
-  if (!readNode(text, pos, root))
+  if (!readNode(text, pos, root)) {
+    damage = nodeFault(text, pos);
     return false;
+  }
 
   int size = 19;
   int handicapCount = 0;
@@ -466,8 +553,10 @@ bool GoGame::readSGF(const std::string& text)
   while (pos < text.size() && text[pos] != ')') {
     const char c = text[pos];
     if (c != ';' && c != '(') {
-      if (!std::isspace((unsigned char)c))
+      if (!std::isspace((unsigned char)c)) {
+        damage = nodeFault(text, pos);
         break;
+      }
       pos++;
       continue;
     }
@@ -475,10 +564,14 @@ bool GoGame::readSGF(const std::string& text)
     if (c == '(')
       continue;
     std::vector<SgfProperty> properties;
-    if (!readNode(text, pos, properties))
+    if (!readNode(text, pos, properties)) {
+      damage = nodeFault(text, pos);
       break;
+    }
     nodes.push_back(std::move(properties));
   }
+  if (damage.empty() && !gameTreeClosed(text, treeStart))
+    damage = lineOf(text, text.size()) + ": cut short before the game's closing parenthesis";
 
   // The side to move first: PL, else the first move's colour, else white after a black set-up.
   firstColor = handicapStones.empty() || !whiteStones.empty() ? BLACK : WHITE;

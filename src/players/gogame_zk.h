@@ -19,9 +19,13 @@ public:
   // Record whose moves rebuild position (setFromGoban).
   explicit GoGame(const Goban& position);
   // Reads the first game of an SGF file (readSGF); an unreadable or malformed file leaves an empty
-  // record, says so on standard error, and makes isValid() false. Reading sizes the program's
-  // board geometry for the record's board, as Goban::resize does.
+  // record, says so on standard error, and makes isValid() false; a record cut short keeps the
+  // moves before the cut and says so too. Reading sizes the program's board geometry for the
+  // record's board, as Goban::resize does.
   explicit GoGame(const char* path);
+  // The same without a word on standard error: why holds what is wrong with the file ("cannot be
+  // opened", "line 3: cut short inside a value", ...), "" when it was read whole.
+  GoGame(const char* path, std::string& why);
   ~GoGame();
 
   // ---- moves ----
@@ -53,6 +57,9 @@ public:
   void showMoves(int from);
   // Replaces the moves by a sequence that rebuilds the stones, side to move and last move of position.
   void setFromGoban(const Goban& position);
+  // Makes the record that of a game played from position: no moves, the stones of position as the
+  // set-up (AB, AW) and its side to move as the first mover. The empty board gives an empty record.
+  void setStartPosition(const Goban& position);
 
   // ---- game data ----
   int getBoardSize() const { return boardSize; }
@@ -69,6 +76,11 @@ public:
   // The SGF result text ("B+R", "W+3.5", "0"), empty when unknown.
   std::string resultText() const;
   bool isValid() const { return valid; }
+  // Read whole: valid, and the text of the game held no cut and no junk ("" from whyNotWhole).
+  bool isWhole() const { return valid && damage.empty(); }
+  // Where and why the file or text read last is not a whole game ("line 3: cut short inside a
+  // value", "cannot be opened"); "" when it is.
+  const std::string& whyNotWhole() const { return damage; }
 
   // ---- SGF ----
   // Writes fileName + ".sgf" (created or truncated); false when it cannot be written.
@@ -80,10 +92,13 @@ public:
   // compressed point lists ("aa:cc"); moves in the root node; a pass as "" or an off-board point
   // ("tt"); the side to move first from PL, else the first move, else white after black set-up.
   // The record ends, with a warning, at a move the board refuses. false, with the record emptied,
-  // when the text is malformed or its set-up cannot stand on the board.
+  // when the text is malformed or its set-up cannot stand on the board. A text cut short, or with
+  // junk after the root node, keeps the moves before the fault and leaves isWhole() false.
   bool readSGF(const std::string& text);
 
 private:
+  // Reads the first game of the SGF file at path into this record; damage says what went wrong.
+  void readFile(const char* path);
   // The replay board reset to the set-up position: the set-up stones placed (each followed by a
   // pass, so no stone is the last move), firstColor to move. false when a stone cannot be placed.
   bool resetReplay();
@@ -109,6 +124,7 @@ private:
   bool resultKnown;                     // result was set
   StoneColor resignedColor;             // the side that resigned, EMPTY when none
   bool valid;                           // false after a failed read
+  std::string damage;                   // why the text read last is no whole game, "" when it is
   Goban replayGoban;                    // the replay position
 };
 

@@ -77,7 +77,7 @@ TEST(Collections, StatisticsOnGamesCountsTheReplayedMoves)
     EXPECT_NE(run.out.find(c.expected), std::string::npos) << c.expected << "\n" << run.out;
     EXPECT_NE(run.out.find("If near last move: "), std::string::npos) << run.out;
     if (c.words.empty()) {
-      EXPECT_NE(run.err.find("missing.sgf cannot be read; skipped"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("missing.sgf cannot be opened; skipped"), std::string::npos) << run.err;
       EXPECT_NE(run.err.find("small.sgf is of size 13"), std::string::npos) << run.err;
     }
     // Without learnPatterns no rating file is written.
@@ -139,4 +139,72 @@ TEST(Collections, LearnedRatingsFeedTheFiveByFivePriors)
   EXPECT_TRUE(std::regex_search(game.out, std::regex("= [A-HJ-T][0-9]+\n\n= \n\n$"))) << game.out;
   EXPECT_NE(game.err.find("loading a " + std::to_string(patterns) + " elements database"), std::string::npos)
       << game.err;
+}
+
+// A record cut short is not used in part: each collection mode skips it, names it on standard
+// error (one line each, the first ten only), counts it in its summary, and fails with status 1 when
+// no record of the list reads whole (leaving the file it would write as it was).
+TEST(Collections, ARecordCutShortIsSkippedByNameAndAListWithoutAWholeRecordFails)
+{
+  const TestDirectory scratch("collections_cut");
+  const std::string& dir = scratch.path;
+  const std::string whole = recordOf(12, "", false);
+  std::ofstream(dir + "/whole.sgf") << whole;
+  std::ofstream(dir + "/cut.sgf") << whole.substr(0, whole.size() - 3);                // inside a value
+  std::ofstream(dir + "/open.sgf") << whole.substr(0, whole.size() - 1);               // no closing ')'
+  std::ofstream(dir + "/variation.sgf") << whole.substr(0, whole.size() - 1) + "(;B[ab])(;B[ba]"; // a cut variation
+  std::ofstream(dir + "/mixed") << "cut.sgf\nwhole.sgf\nopen.sgf\nvariation.sgf\n";
+  std::ofstream(dir + "/onlyCut") << "cut.sgf\nopen.sgf\n";
+  {
+    std::ofstream many(dir + "/manyCut");
+    for (int i = 0; i < 12; i++)
+      many << "cut.sgf\n";
+  }
+  std::ofstream(dir + "/t2") << "a store left as it was\n";
+  struct Mode
+  {
+    const char* word;
+    std::vector<std::string> words;
+  };
+  const Mode modes[] = {
+      {"statisticsOnGames", {"--test", "statisticsOnGames"}},
+      {"generateLocalDatabase", {"--test", "generateLocalDatabase"}},
+      {"generateLearningPlayer", {"--test", "generateLearningPlayer", "--proGames", "1", "--gobanSize", "19",
+                                  "--onlyNear", "0", "--nameOfLearningOuputFile", "examples.arff"}},
+      {"generateLearningPlayer", {"--test", "generateLearningPlayer", "--proGames", "1", "--method", "1",
+                                  "--gobanSize", "19", "--nameOfLearningOuputFile", "statistics"}},
+  };
+  const auto run = [&](const Mode& mode, const std::string& list) {
+    std::vector<std::string> args = {"--mode", "test"};
+    args.insert(args.end(), mode.words.begin(), mode.words.end());
+    args.insert(args.end(), {"--fileList", list});
+    return runZelk(args, "", dir, 120);
+  };
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.words.back());
+    const std::string prefix = std::string("zelk: experiment mode ") + mode.word + ": ";
+    ZelkRun mixed = run(mode, "mixed");
+    EXPECT_EQ(mixed.status, 0) << mixed.err;
+    EXPECT_EQ(linesOf(mixed.err),
+              (std::vector<std::string>{
+                  prefix + "the game record cut.sgf is not whole (line 1: cut short inside a node); skipped",
+                  prefix + "the game record open.sgf is not whole (line 1: cut short before the game's closing "
+                           "parenthesis); skipped",
+                  prefix + "the game record variation.sgf is not whole (line 1: cut short before the game's "
+                           "closing parenthesis); skipped"}));
+    EXPECT_NE(mixed.out.find("game records: 1 read whole, 3 skipped\n"), std::string::npos) << mixed.out;
+
+    std::ofstream(dir + "/t2") << "a store left as it was\n";
+    ZelkRun none = run(mode, "onlyCut");
+    EXPECT_EQ(none.status, 1) << none.err;
+    EXPECT_NE(none.err.find(prefix + "no game record of the list onlyCut reads whole (2 skipped)"), std::string::npos)
+        << none.err;
+    EXPECT_EQ(readWholeFile(dir + "/t2"), "a store left as it was\n");
+
+    ZelkRun many = run(mode, "manyCut");
+    EXPECT_EQ(many.status, 1) << many.err;
+    EXPECT_EQ(occurrencesOf(many.err, "cut.sgf is not whole"), 10) << many.err;
+    EXPECT_EQ(occurrencesOf(many.err, "more game records are skipped"), 1) << many.err;
+    EXPECT_NE(many.out.find("game records: 0 read whole, 12 skipped\n"), std::string::npos) << many.out;
+  }
 }

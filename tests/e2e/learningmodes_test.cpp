@@ -46,7 +46,7 @@ TEST(LearningModes, RecordedGamesGiveArffExamples)
   const ZelkRun run = runZelk(learning({"--onlyNear", "0", "--nameOfLearningOuputFile", "res.arff"}), "",
                               scratch.path, 60);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("cannot be read"), std::string::npos) << "the missing record is reported: " << run.err;
+  EXPECT_NE(run.err.find("cannot be opened"), std::string::npos) << "the missing record is reported: " << run.err;
   const std::vector<std::string> lines = linesOf(readWholeFile(scratch.path + "/res.arff"));
   ASSERT_GT(lines.size(), 25u);
   EXPECT_EQ(lines[0], "@RELATION rel");

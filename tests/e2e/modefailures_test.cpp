@@ -72,6 +72,11 @@ TEST(ModeFailures, EachModeThatCannotDoItsJobExitsOneWithOneLineNamingTheCause)
   std::ofstream(scratch.path + "/examples") << "2,0\n13,1\n";
   std::ofstream(scratch.path + "/resPositions") << "9\n297 0 0 0 0 60 10 10\n";
   std::ofstream(scratch.path + "/patterns") << patternsWithFirstCount("2147483647");
+  std::ofstream(scratch.path + "/negativeSize") << "-3 D4 @@\n";
+  std::ofstream(scratch.path + "/noList") << "9\n";
+  std::filesystem::create_directory(scratch.path + "/aDirectory");
+  std::ofstream(scratch.path + "/cut.xml") << std::string(goodTree).substr(0, 100); // inside an attribute name
+  std::ofstream(scratch.path + "/noClass") << "2,0\n13\n";
   struct Case
   {
     const char* what;
@@ -106,6 +111,20 @@ TEST(ModeFailures, EachModeThatCannotDoItsJobExitsOneWithOneLineNamingTheCause)
        "opening"},
       {"a book generator on 13x13", testMode("genOpen2", {"--gobanSize", "13"}),
        "genOpen2: option gobanSize: the first move of a 13x13 or 19x19 board is fixed", "opening"},
+      {"position lists on a board of -3 lines", testMode("genOpen", {"--inputName", "negativeSize"}),
+       "genOpen: negativeSize line 1: board size -3 is below 1", "outputOpening"},
+      {"position lists that do not exist", testMode("genOpen", {"--inputName", "absent"}),
+       "genOpen: absent: cannot be opened", "outputOpening"},
+      {"a board size and no position list", testMode("genOpen", {"--inputName", "noList"}),
+       "genOpen: noList: holds no position list", "outputOpening"},
+      {"position lists that are a directory", testMode("genOpen", {"--inputName", "aDirectory"}),
+       "genOpen: aDirectory: is a directory", "outputOpening"},
+      {"a tree cut inside a tag", testMode("testYADT", {"--fileName", "cut.xml", "--fileName2", "examples"}),
+       "testYADT: cut.xml: is not well-formed XML: Error parsing element attribute (line 2, column 69, the end of "
+       "the file)",
+       ""},
+      {"an example without a class", testMode("testYADT", {"--fileName2", "noClass"}),
+       "testYADT: noClass line 2: no class after the 1 field(s) of tree.xml (1 value(s))", ""},
       {"a book generator without search time", testMode("genOpen2", {"--timeEpoc", "0"}),
        "genOpen2: option timeEpoc: must be at least 1", "opening"},
       // The mirror player answers the empty board with its centre, found only once it has answered.
@@ -179,6 +198,36 @@ TEST(ModeFailures, ConversionOfStoredPositionsIsASuccess)
   run = runZelk(testMode("rlTest", {"--simplySavePosition", "1"}), "", scratch.path, 60);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("the positions file \"resPositions\" is missing"), std::string::npos) << run.err;
+}
+
+// The stored positions of learnPatterns are read whole or not used: a damaged file is named with
+// its line and cause, a missing one as missing.
+TEST(ModeFailures, DamagedStoredPositionsAreRefusedWithTheirLineAndCause)
+{
+  const TestDirectory scratch("mode_failures_positions");
+  struct Case
+  {
+    const char* what;
+    const char* text; // of resPositions, null for none
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"a record cut short", "9\n297 0 0 0 0 60 10 10\n297 0 0 0",
+       "learnPatterns: the positions file resPositions line 3: record cut short"},
+      {"no file", nullptr, "learnPatterns: the positions file \"resPositions\" is missing"},
+      {"no position", "9\n", "learnPatterns: the positions file \"resPositions\" holds no position"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((scratch.path + "/resPositions").c_str());
+    if (c.text)
+      std::ofstream(scratch.path + "/resPositions") << c.text;
+    const ZelkRun run = runZelk(testMode("learnPatterns", {"--learningTime", "10", "--nbMoy", "2"}), "", scratch.path, 60);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(scratch.path + "/patterns"));
+  }
 }
 
 TEST(ModeFailures, OversizedPatternsAreRefusedWithTheirFileAndLineAndLeftAsTheyWere)

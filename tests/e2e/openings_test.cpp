@@ -106,6 +106,21 @@ TEST(OpeningModes, GenOpen2WritesABookAfterEveryEpochThatTheEngineLoadsAndPlays)
   ASSERT_EQ(book.substr(0, 2), "9\n") << book;
   EXPECT_FALSE(bookCounts(book).empty());
   expectBookMove(scratch.path, "opening");
+  EXPECT_EQ(run.err.find("is replaced"), std::string::npos) << "no book was there: " << run.err;
+
+  // A book already there is not read but replaced, which the start-up line says.
+  const std::string kept = "9\n297 0 0 0 0 0 777 333\n";
+  std::ofstream(scratch.path + "/opening") << kept;
+  const ZelkRun again = runZelk(experiment({"--test", "genOpen2", "--firstMoveFixed", "0", "--timeEpoc", "1",
+                                            "--minimumSave", "50"}),
+                                "", scratch.path, 300, StopWhen{"save completed", 1});
+  EXPECT_NE(again.err.find("genOpen2: opening exists and is replaced by this run's book at every epoch (it is not "
+                           "read); copy it first to keep it\n"),
+            std::string::npos)
+      << again.err;
+  const std::string replaced = readWholeFile(scratch.path + "/opening");
+  EXPECT_NE(replaced, kept);
+  EXPECT_EQ(replaced.find(" 777.000000 333.000000"), std::string::npos) << replaced;
 }
 
 namespace {

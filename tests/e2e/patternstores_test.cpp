@@ -47,7 +47,7 @@ TEST(PatternStores, GenerateLocalDatabaseTeachesT2AndPlaysThreeGamesFromIt)
   const ZelkRun taught = runZelk(testMode("generateLocalDatabase", {"--fileList", "list"}), "", scratch.path, 120);
   ASSERT_EQ(taught.status, 0) << taught.err;
   EXPECT_NE(taught.out.find("count 0\n"), std::string::npos) << taught.out;
-  EXPECT_NE(taught.err.find("missing.sgf cannot be read"), std::string::npos) << taught.err;
+  EXPECT_NE(taught.err.find("missing.sgf cannot be opened"), std::string::npos) << taught.err;
   EXPECT_NE(taught.err.find("small.sgf is of size 9, not 19x19"), std::string::npos) << taught.err;
   const std::vector<std::string> file = linesOf(readWholeFile(scratch.path + "/t2"));
   ASSERT_EQ(file.size(), 9u);

@@ -393,3 +393,132 @@ TEST(Tournaments, EveryGameOfASeriesOfTournamentsIsSavedInAFileOfItsOwn)
   for (const auto& [record, text] : first)
     EXPECT_EQ(readWholeFile(scratch.path + "/" + record), text) << record;
 }
+
+namespace {
+
+// A position as a board diagram of the program shows it: the stones by vertex ("C5" -> 'B' or
+// 'W') and the side to play ("black" or "white").
+struct ShownPosition
+{
+  std::map<std::string, char> stones;
+  std::string toPlay;
+  bool start = false; // the "Move 0" diagram shown before a game
+};
+
+// The diagrams of text in order: rows "<n>   | .  @ (O) ..." with '@' black and 'O' white.
+std::vector<ShownPosition> shownPositions(const std::string& text, int size)
+{
+  const std::string columns = "ABCDEFGHJKLMNOPQRST";
+  std::vector<ShownPosition> found;
+  const std::regex rowLine(R"(^ *(\d+) +\|)");
+  for (const std::string& line : linesOf(text)) {
+    std::smatch row;
+    if (!std::regex_search(line, row, rowLine))
+      continue;
+    const int number = std::stoi(row[1]);
+    if (number == size)
+      found.emplace_back();
+    if (found.empty())
+      continue;
+    const size_t bar = line.find('|');
+    for (int c = 0; c < size && bar + 2 + 3 * c < line.size(); c++) {
+      const char cell = line[bar + 2 + 3 * c];
+      if (cell == '@' || cell == 'O')
+        found.back().stones[columns[c] + std::to_string(number)] = cell == '@' ? 'B' : 'W';
+    }
+    if (line.find("Black to play") != std::string::npos)
+      found.back().toPlay = "black";
+    if (line.find("White to play") != std::string::npos)
+      found.back().toPlay = "white";
+    if (line.find("Move 0:") != std::string::npos)
+      found.back().start = true;
+  }
+  return found;
+}
+
+// The last position shown of each game: the diagram before each later start diagram, and the last.
+std::vector<ShownPosition> finalPositions(const std::vector<ShownPosition>& shown)
+{
+  std::vector<ShownPosition> finals;
+  for (size_t i = 1; i < shown.size(); i++)
+    if (shown[i].start && !shown[i - 1].start)
+      finals.push_back(shown[i - 1]);
+  if (!shown.empty() && !shown.back().start)
+    finals.push_back(shown.back());
+  return finals;
+}
+
+// The position GNU Go reaches by loading the record in dir.
+ShownPosition positionOfRecord(const std::string& dir, const std::string& record)
+{
+  const ZelkRun load = runProgram("/usr/games/gnugo", {"--mode", "gtp", "--quiet"},
+                                  "loadsgf " + record + "\nlist_stones black\nlist_stones white\nquit\n", dir, 60);
+  ShownPosition position;
+  std::vector<std::string> answers;
+  for (const std::string& line : linesOf(load.out))
+    if (line.rfind("= ", 0) == 0 || line == "=")
+      answers.push_back(line.size() > 2 ? line.substr(2) : "");
+  if (answers.size() < 3)
+    return position;
+  position.toPlay = answers[0];
+  for (int colour = 0; colour < 2; colour++) {
+    std::istringstream vertices(answers[1 + colour]);
+    for (std::string vertex; vertices >> vertex;)
+      position.stones[vertex] = colour == 0 ? 'B' : 'W';
+  }
+  return position;
+}
+
+} // namespace
+
+// A saved record holds exactly the moves of the game: as many as its progress line says, none
+// before the first (two passes there would end the game for a reader), and replayed by GNU Go it
+// reaches the position the match ended in, with the same side to play.
+TEST(Tournaments, ASavedRecordHoldsTheMovesPlayedAndGnuGoReplaysItToTheFinalPosition)
+{
+  if (!gnugoInstalled())
+    GTEST_SKIP() << "GNU Go is not installed in /usr/games";
+  struct Case
+  {
+    const char* what;
+    int size;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"from the empty board", 9, {}},
+      {"with two handicap stones", 13, {"--nbHandicapStones", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TestDirectory scratch("replayed_records");
+    std::vector<std::string> words = {"--test", "playTournament", "--player0", "RandomGoPlayer", "--player1",
+                                      "RandomGoPlayer", "--gobanSize", std::to_string(c.size), "--nbRuns", "1",
+                                      "--time", "0",
+                                      "--displayGames", "1"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const ZelkRun run = runZelk(experiment(words), "", scratch.path, 120);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> progress = linesStartingWith(run.err, "game ");
+    const std::vector<ShownPosition> finals = finalPositions(shownPositions(run.out, c.size));
+    const std::vector<std::string> records = filesOf(scratch.path, ".sgf");
+    ASSERT_EQ(finals.size(), progress.size());
+    ASSERT_EQ(records.size(), progress.size());
+    for (size_t g = 0; g < progress.size(); g++) {
+      // "game 1 of 2: Black (0)..., White (1)...: W+32.5, 113 moves, 0.0 s"
+      std::smatch parts;
+      ASSERT_TRUE(std::regex_search(progress[g], parts, std::regex(R"(: ([BW]\+[0-9.R]+), (\d+) moves,)")))
+          << progress[g];
+      std::string record;
+      for (const std::string& name : records)
+        if (readWholeFile(scratch.path + "/" + name).find("RE[" + parts[1].str() + "]") != std::string::npos)
+          record = name;
+      ASSERT_NE(record, "") << progress[g];
+      const std::string text = readWholeFile(scratch.path + "/" + record);
+      EXPECT_EQ(occurrencesOf(text, ";B[") + occurrencesOf(text, ";W["), std::stoi(parts[2])) << text;
+      EXPECT_FALSE(std::regex_search(text, std::regex(R"(RE\[[^\]]*\];[BW]\[\])"))) << "a pass first: " << text;
+      const ShownPosition replayed = positionOfRecord(scratch.path, record);
+      EXPECT_EQ(replayed.toPlay, finals[g].toPlay) << record;
+      EXPECT_EQ(replayed.stones, finals[g].stones) << record << "\n" << text;
+    }
+  }
+}

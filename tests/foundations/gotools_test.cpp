@@ -1,6 +1,9 @@
 // Statistics, conversions, number files and memory measures of GoTools.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -239,4 +242,27 @@ TEST(WallClock, IsTheCalendarTime)
 {
   const double now = GoTools::wallClockSeconds();
   EXPECT_NEAR(now, (double)std::time(nullptr), 2.0);
+}
+
+// A new record's name replaces nothing on disk: a file, a directory or a link that leads nowhere
+// (writing through it would create its target) all take the name; so does a name the caller holds.
+TEST(Files, AnUnusedNameGetsTheFirstFreeNumber)
+{
+  char pattern[] = "/tmp/zelk_names_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string base = dir + "/game";
+  EXPECT_EQ(GoTools::unusedFileName(base, ".sgf"), base);
+  std::fclose(std::fopen((base + ".sgf").c_str(), "w"));
+  EXPECT_EQ(GoTools::unusedFileName(base, ".sgf"), base + "_2");
+  ASSERT_EQ(mkdir((base + "_2.sgf").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir + "/nowhere").c_str(), (base + "_3.sgf").c_str()), 0);
+  EXPECT_EQ(GoTools::unusedFileName(base, ".sgf"), base + "_4");
+  EXPECT_EQ(GoTools::unusedFileName(base, ".sgf", [&](const std::string& name) { return name == base + "_4"; }),
+            base + "_5");
+  EXPECT_EQ(GoTools::unusedFileName(base, ".txt"), base);
+  std::remove((base + ".sgf").c_str());
+  std::remove((base + "_3.sgf").c_str());
+  rmdir((base + "_2.sgf").c_str());
+  rmdir(dir.c_str());
 }

@@ -152,6 +152,41 @@ TEST(GoGame, ReadsSizesAndOddProperties)
   EXPECT_EQ(missing.size(), 0);
 }
 
+// A record is whole only when its text is: a cut or junk keeps the moves before it and says where.
+TEST(GoGame, SaysWhereARecordIsCutShort)
+{
+  struct Case {
+    std::string text;
+    int moves;       // kept
+    const char* why; // whyNotWhole(), "" for a whole record
+  };
+  const std::vector<Case> cases = {
+      {"(;SZ[9];B[ee];W[dd])", 2, ""},
+      {"(;SZ[9];B[ee](;W[dd])(;W[ff]))\n", 2, ""},
+      {"(;SZ[9];B[ee];W[dd])\n(;SZ[9];B[c", 2, ""}, // a later game of a collection is not read
+      {"(;SZ[9]C[a ) in a comment];B[ee])", 1, ""},
+      {"(;SZ[9];B[ee];W[dd];B[f", 2, "line 1: cut short inside a node"},
+      {"(;SZ[9];B[ee];W[dd]", 2, "line 1: cut short before the game's closing parenthesis"},
+      {"(;SZ[9];B[ee]\n(;W[dd])(;W[f", 2, "line 2: cut short before the game's closing parenthesis"},
+      {"(;SZ[9];B[ee];W[dd]%)", 1, "line 1: unexpected character '%'"},
+      {"(;SZ[9]\nC[cut", 0, "is not a game record (line 2: cut short inside a node)"},
+      {"(", 0, "is not a game record (line 1: cut short before the root node)"},
+  };
+  for (const Case& c : cases) {
+    useSize(9);
+    std::string why = "unset";
+    GoGame game(writeFile(c.text).c_str(), why);
+    EXPECT_EQ(why, c.why) << c.text;
+    EXPECT_EQ(game.whyNotWhole(), c.why) << c.text;
+    EXPECT_EQ(game.isWhole(), std::string(c.why).empty()) << c.text;
+    EXPECT_EQ(game.size(), c.moves) << c.text;
+  }
+  std::string why;
+  GoGame missing("/nonexistent/zelk/record.sgf", why);
+  EXPECT_EQ(why, "cannot be opened");
+  EXPECT_FALSE(missing.isWhole());
+}
+
 // Records as other programs and older servers write them: set-up, variations, odd properties.
 TEST(GoGame, ReadsRealWorldRecords)
 {

@@ -153,7 +153,7 @@ TEST_F(RefereeTest, GnuGoEndsTheGameByPassingAndScoresItWithTheRefereesKomi)
   std::vector<GoGame*> games;
   EXPECT_EQ(referee.evaluateByGames(empty, 1, 0, false, &games), -4.5 + 6.5);
   ASSERT_EQ(games.size(), 1u);
-  EXPECT_EQ(games[0]->size(), GoGame(empty).size() + 1); // GNU Go's pass ends the game at once
+  EXPECT_EQ(games[0]->size(), 1); // GNU Go's pass ends the game at once; the record holds only it
   EXPECT_EQ(white.movesAsked, 0);
   delete games[0];
   const std::vector<std::string> commands = fake.commands();
