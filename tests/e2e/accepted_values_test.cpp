@@ -12,6 +12,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace accepted_values_test {
+
 namespace {
 
 const std::vector<std::string> budget = {"--nbTotalSimulations", "1000", "--srandByTime", "off", "--nbThreads", "1",
@@ -161,3 +164,5 @@ TEST(AcceptedValues, SetRandomModeWithAWordKeepsTheMode)
     EXPECT_EQ(lines, plain) << word;
   }
 }
+
+} // namespace accepted_values_test

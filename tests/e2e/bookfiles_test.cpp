@@ -17,6 +17,9 @@
 #include "../cluster/fakepeer.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace bookfiles_test {
+
 namespace {
 
 std::vector<std::string> experiment(const std::vector<std::string>& words)
@@ -292,3 +295,5 @@ TEST(BookFiles, AFifoInPlaceOfAnInputIsRefusedLikeAMissingFile)
     }
   }
 }
+
+} // namespace bookfiles_test

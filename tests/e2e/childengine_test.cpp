@@ -19,6 +19,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace childengine_test {
+
 namespace {
 
 // A "gnugo" that notes its process id in $BUSY_GNUGO_DIR/pid, answers every set-up command and,
@@ -131,3 +134,5 @@ TEST(ChildEngines, AChildBusyForeverGoesWithItsKilledParent)
   if (!ended)
     kill(child, SIGKILL);
 }
+
+} // namespace childengine_test

@@ -11,6 +11,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace classic_formulas_test {
+
 namespace {
 
 // The 9x9 preset on scheme 0 with formula F and what it needs beside, a fixed search of the
@@ -105,3 +108,5 @@ TEST(ClassicFormulas, TheLocalFormulaPlaysARefereedGame)
   EXPECT_TRUE(gtpSuccess(engine.send("quit")));
   EXPECT_EQ(engine.finish(), 0);
 }
+
+} // namespace classic_formulas_test

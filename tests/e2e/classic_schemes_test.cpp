@@ -10,6 +10,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace classic_schemes_test {
+
 namespace {
 
 // words, then the words of each further list in order (a later pair overrides an earlier one).
@@ -107,3 +110,5 @@ TEST(ClassicSchemes, StartUpRefusesWhatTheSchemesCannotRun)
     EXPECT_EQ(run.out, "") << shown;
   }
 }
+
+} // namespace classic_schemes_test

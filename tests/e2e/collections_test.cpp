@@ -11,6 +11,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace collections_test {
+
 namespace {
 
 // SGF point of (row, column) counted from the top left.
@@ -208,3 +211,5 @@ TEST(Collections, ARecordCutShortIsSkippedByNameAndAListWithoutAWholeRecordFails
     EXPECT_NE(many.out.find("game records: 0 read whole, 12 skipped\n"), std::string::npos) << many.out;
   }
 }
+
+} // namespace collections_test

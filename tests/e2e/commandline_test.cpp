@@ -7,6 +7,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace commandline_test {
+
 namespace {
 
 const char* const usageLine = "The first argument has to be either --9, --13 or --19.";
@@ -170,3 +173,5 @@ TEST(CommandLine, DiagnosticsGoToStandardErrorUnlessSilenced)
       EXPECT_EQ(reply.rfind("= ", 0), 0u) << reply;
   }
 }
+
+} // namespace commandline_test

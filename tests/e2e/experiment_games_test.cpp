@@ -10,6 +10,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace experiment_games_test {
+
 namespace {
 
 std::vector<std::string> experiment(const std::vector<std::string>& words)
@@ -123,3 +126,5 @@ TEST(ExperimentGames, SpeedSearchesTenZones)
   EXPECT_EQ(occurrencesOf(run.out, " simulations(average length:"), 10);
   EXPECT_GE(occurrencesOf(run.out, " # "), 10);
 }
+
+} // namespace experiment_games_test

@@ -9,6 +9,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace experiments_test {
+
 namespace {
 
 std::vector<std::string> experiment(const std::vector<std::string>& words)
@@ -246,3 +249,5 @@ TEST(Experiments, LocalGamesStayInTheCentralSquare)
   ASSERT_TRUE(std::regex_search(run.out, score, std::regex("Score: *([0-9.]+)\n")));
   EXPECT_LE(std::stod(score[1]), 1.0);
 }
+
+} // namespace experiments_test

@@ -14,6 +14,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace filewriters_test {
+
 namespace {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
@@ -221,3 +224,5 @@ TEST(FileWriters, GameRecordsOfATournamentAreNeverLeftCut)
   }
   EXPECT_GT(records, 0);
 }
+
+} // namespace filewriters_test

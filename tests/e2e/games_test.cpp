@@ -13,6 +13,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace games_test {
+
 namespace {
 
 // A preset with a fixed budget per move (one worker, a fixed seed): every run plays the same game.
@@ -195,3 +198,5 @@ TEST(Games, AnOpponentThatDiesMidGameIsReportedWithHowAndWhen)
     EXPECT_EQ(game.moves, std::vector<std::string>{"B E5"}) << describeGame(game);
   }
 }
+
+} // namespace games_test

@@ -8,6 +8,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace knowledge_test {
+
 namespace {
 
 // A PMML tree on 31 active fields f0..f30 whose root splits field f<feature> at 3.
@@ -137,3 +140,5 @@ TEST(Knowledge, RootAnalysisTwoLearnsPatternsSizedForTheBoard)
   patterns >> tables;
   EXPECT_EQ(tables, 225);
 }
+
+} // namespace knowledge_test

@@ -10,6 +10,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace learningmodes_test {
+
 namespace {
 
 std::vector<std::string> learning(const std::vector<std::string>& words)
@@ -113,3 +116,5 @@ TEST(LearningModes, RefusedSettingsAndFilesWriteNothing)
   EXPECT_NE(run.err.find("resPositions"), std::string::npos) << run.err;
   EXPECT_FALSE(std::ifstream(scratch.path + "/resLearning.names").good());
 }
+
+} // namespace learningmodes_test

@@ -11,6 +11,9 @@
 #include "fakegnugo.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace modefailures_test {
+
 namespace {
 
 std::vector<std::string> testMode(const std::string& mode, const std::vector<std::string>& words)
@@ -279,3 +282,5 @@ TEST(ModeFailures, TheLargestIntAsALimitStaysWithinItsInteger)
   EXPECT_NE(games.err.find("game 1 of 2147483648: "), std::string::npos) << games.err;
   EXPECT_NE(games.err.find("game 2 of 2147483648: "), std::string::npos) << games.err;
 }
+
+} // namespace modefailures_test

@@ -15,6 +15,9 @@
 #include "../cluster/fakepeer.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace openings_test {
+
 namespace {
 
 std::vector<std::string> experiment(const std::vector<std::string>& words)
@@ -379,3 +382,5 @@ TEST(OpeningGnuGo, Mode3ScoresAGameAgainstGnuGoByGnuGosFinalScore)
   EXPECT_EQ(bookCounts(book).size(), 2u) << "the first two moves of the game: " << book;
   EXPECT_EQ(bookTotal(book), 2.0);
 }
+
+} // namespace openings_test

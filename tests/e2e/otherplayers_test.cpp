@@ -17,6 +17,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace otherplayers_test {
+
 namespace {
 
 // The project's scripts put /usr/games (GNU Go) on PATH; a plain ctest run may not.
@@ -365,3 +368,5 @@ TEST(OtherPlayers, ZonePlayerPlaysAWholeGameAgainstGnuGoAndTheBoardStaysShown)
   const size_t zoneMoves = (game.moves.size() + 1) / 2;
   EXPECT_GE(boards, zoneMoves) << err.substr(err.size() > 3000 ? err.size() - 3000 : 0);
 }
+
+} // namespace otherplayers_test

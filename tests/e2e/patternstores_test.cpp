@@ -12,6 +12,9 @@
 #include "fakegnugo.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace patternstores_test {
+
 namespace {
 
 std::vector<std::string> testMode(const std::string& mode, const std::vector<std::string>& words)
@@ -174,3 +177,5 @@ TEST(PatternStores, StartUpLoadsTheStoresOrSaysWhyItGoesOnWithout)
 }
 
 } // namespace
+
+} // namespace patternstores_test

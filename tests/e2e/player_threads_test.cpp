@@ -8,6 +8,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace player_threads_test {
+
 namespace {
 
 const char* const emptyBoardGenmove = "boardsize 9\nclear_board\ngenmove b\nquit\n";
@@ -101,3 +104,5 @@ TEST(PlayerThreads, TheSmallestSelfAtariThresholdStillPlays)
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err.rfind("zelk: option thresholdSelfAtari: ", 0), 0u) << refused.err;
 }
+
+} // namespace player_threads_test

@@ -7,6 +7,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace playoutmodes_test {
+
 namespace {
 
 struct ModeCase
@@ -112,3 +115,5 @@ TEST(PlayoutModes, RandomOpeningMovesAreAnsweredWithoutSearch)
     EXPECT_NE(moves[i], "= PASS") << i;
   }
 }
+
+} // namespace playoutmodes_test

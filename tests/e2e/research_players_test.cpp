@@ -10,6 +10,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace research_players_test {
+
 namespace {
 
 std::vector<std::string> research(const std::vector<std::string>& extra)
@@ -76,3 +79,5 @@ TEST(ResearchPlayers, WholeGamesAgainstGnuGo)
     EXPECT_EQ(engine.finish(), 0);
   }
 }
+
+} // namespace research_players_test

@@ -12,6 +12,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace research_selector_test {
+
 namespace {
 
 std::vector<std::string> gnugoOpponent()
@@ -121,3 +124,5 @@ TEST(ResearchSelector, TheMetaBanditPlaysAnOpeningAgainstGnuGo)
   EXPECT_TRUE(gtpSuccess(black.send("quit")));
   EXPECT_EQ(black.finish(), 0);
 }
+
+} // namespace research_selector_test

@@ -23,6 +23,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace startup_sweep_test {
+
 namespace {
 
 // The roads an option is read on, each a command line the option words are appended to.
@@ -522,3 +525,5 @@ TEST(StartupSweep, EveryOptionEdgeIsRefusedByNameOrPlaysLegalMoves)
   std::printf("%zu start-ups: %d refused, %d played\n", cases.size(), refused, played);
   EXPECT_EQ(faults.str(), "");
 }
+
+} // namespace startup_sweep_test

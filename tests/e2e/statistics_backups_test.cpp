@@ -10,6 +10,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace statistics_backups_test {
+
 namespace {
 
 // The research defaults with the main player's triple (memory economy: nodes are given their
@@ -100,3 +103,5 @@ TEST(StatisticsBackUps, StartUpRefusesWhatTheStatisticsCannotRead)
     EXPECT_EQ(run.out, "") << joinedWords(c.args);
   }
 }
+
+} // namespace statistics_backups_test

@@ -5,6 +5,9 @@
 // the sanitized binary, so a race ends a row with the sanitizer's status.
 #include "threadsweep.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace stress_lockmodes_test {
+
 namespace {
 
 #if defined(__SANITIZE_THREAD__)
@@ -48,3 +51,5 @@ TEST(ThreadSweep, EveryLockModeIsSoundAtTwoAndEightThreads)
 {
   expectSoundRows(lockModeRows(), "lock_modes", 4, 600.0);
 }
+
+} // namespace stress_lockmodes_test

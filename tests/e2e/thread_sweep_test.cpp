@@ -4,6 +4,9 @@
 // the kinds that take no search budget get a short time per move.
 #include "threadsweep.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace thread_sweep_test {
+
 namespace {
 
 std::vector<ThreadRow> playerKindRows()
@@ -52,3 +55,5 @@ TEST(ThreadSweep, EveryPlayerKindIsSoundAtTwoAndEightThreads)
 {
   expectSoundRows(playerKindRows(), "player_kinds", 4, 300.0);
 }
+
+} // namespace thread_sweep_test

@@ -19,6 +19,9 @@
 
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace tournaments_test {
+
 namespace {
 
 std::vector<std::string> experiment(const std::vector<std::string>& words)
@@ -522,3 +525,5 @@ TEST(Tournaments, ASavedRecordHoldsTheMovesPlayedAndGnuGoReplaysItToTheFinalPosi
     }
   }
 }
+
+} // namespace tournaments_test

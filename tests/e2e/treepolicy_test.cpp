@@ -11,6 +11,9 @@
 #include "refereedgame.h"
 #include "runzelk.h"
 
+// One namespace per file: the files of a folder are compiled together.
+namespace treepolicy_test {
+
 namespace {
 
 // The 9x9 preset moved to the classic descent: scheme 0, urgency formula N (its back-up
@@ -161,3 +164,5 @@ TEST(TreePolicy, FormulaNineShowsItsPairTableWithoutReadingTheGtpChannel)
   }
   EXPECT_TRUE(pairsShown) << run.err.substr(0, 2000);
 }
+
+} // namespace treepolicy_test

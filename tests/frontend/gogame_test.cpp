@@ -14,6 +14,7 @@ namespace Zelk {
 namespace {
 
 using testing_gtp::useSize;
+using testing_gtp::readFile;
 
 Location at(const char* vertex) { return GobanLocation::changeToLocation(vertex); }
 
@@ -24,12 +25,6 @@ std::string writeFile(const std::string& text)
   std::string path = dir + "/record" + std::to_string(count++) + ".sgf";
   std::ofstream(path) << text;
   return path;
-}
-
-std::string readFile(const std::string& path)
-{
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(GoGame, WritesSgf)

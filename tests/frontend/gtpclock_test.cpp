@@ -17,6 +17,7 @@ namespace {
 
 using testing_gtp::EngineOptions;
 using testing_gtp::EngineProcess;
+using testing_gtp::readFile;
 
 // A command, or a genmove (a command whose budget is given) that must be searched with that budget.
 struct Step {
@@ -29,14 +30,6 @@ struct ClockCase {
   double timeShift;
   std::vector<Step> steps;
 };
-
-std::string readFile(const std::string& path)
-{
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The time per move is 20 s, the divider 14 and the time factor 1.
 const std::vector<ClockCase>& clockCases()

@@ -12,7 +12,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,13 @@ public:
   int thinkingMicroseconds = 0; // wall time each move takes
   int callsDescriptor = -1;     // one byte is written here for each move asked, when not -1
 };
+
+// The whole text of a file ("" when it cannot be read).
+inline std::string readFile(const std::string& path)
+{
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Sizes the program-wide board geometry for a size x size board.
 inline void useSize(int size)
