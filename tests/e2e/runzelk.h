@@ -52,11 +52,12 @@ inline int occurrencesOf(const std::string& text, const std::string& part)
   return n;
 }
 
-// When to stop watching a run early: once standard output holds text `count` times.
+// When to stop watching a run early: once standard output (or error) holds text `count` times.
 struct StopWhen
 {
   std::string text;  // empty: never early
   int count = 1;     // occurrences of text, counted without overlap
+  bool onStandardError = false; // watch standard error instead of standard output
 };
 
 // Runs program (a path, or a name searched on PATH) with args, the child in workDir (files it
@@ -74,6 +75,7 @@ inline ZelkRun runProgram(const std::string& program, const std::vector<std::str
   }
   // The output of an earlier run in the same directory must not be watched.
   std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(workDir.c_str()) != 0)
@@ -106,7 +108,7 @@ inline ZelkRun runProgram(const std::string& program, const std::vector<std::str
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (!stop.text.empty()) {
       if (!watched.is_open())
-        watched.open(outPath, std::ios::binary);
+        watched.open(stop.onStandardError ? errPath : outPath, std::ios::binary);
       watched.clear();
       seen.append(std::istreambuf_iterator<char>(watched), std::istreambuf_iterator<char>());
       size_t from = 0;
