@@ -37,7 +37,8 @@ bool dropGame(const char* why, std::vector<Goban>& gobans, std::vector<int>& mov
 void serverExchange(ZelkServer& server, const char* own, int ownSize, Database3& first, Database3& second,
                     int boardSize)
 {
-  const std::vector<sockaddr_in>& machines = server.getMachinesPool()->getMachines();
+  const MachinesPool& pool = *server.getMachinesPool();
+  const std::vector<sockaddr_in>& machines = pool.getMachines();
   std::vector<Goban> gobans;
   std::vector<int> moves;
   double result = 0;
@@ -49,14 +50,15 @@ void serverExchange(ZelkServer& server, const char* own, int ownSize, Database3&
     const int size = server.getLastMessageSize();
     if (!GoExperiments::decodeOpening(gobans, moves, result, message, size, boardSize))
       continue; // neither added nor relayed
-    for (const sockaddr_in& machine : machines)
-      if (!sameAddress(machine, server.getSenderAddress()))
-        server.sendMsg(message, size, machine, false);
+    for (std::size_t i = 0; i < machines.size(); i++)
+      if (pool.isAlive(int(i)) && !sameAddress(machines[i], server.getSenderAddress()))
+        server.sendMsg(message, size, machines[i], false);
     GoExperiments::addGameToDatabases(true, gobans, moves, result, first, second);
   }
   if (own)
-    for (const sockaddr_in& machine : machines)
-      server.sendMsg(own, ownSize, machine, false);
+    for (std::size_t i = 0; i < machines.size(); i++)
+      if (pool.isAlive(int(i)))
+        server.sendMsg(own, ownSize, machines[i], false);
 }
 
 // The client's share: the own message (when given) to the server, then the server's waiting games

@@ -43,10 +43,14 @@ public:
   // unanswered wait says once on standard error that no server answers. false with "problem
   // interpreting host: %s" or "cannot create socket".
   bool connectToServer();
-  // Handshake, then the endless job loop (idle waits block in poll). A job ends when the master
+  // Handshake, then the endless job loop (idle waits block in poll). Before a type-2 or type-3
+  // job is searched the waiting messages are all read: only the newest job that no later stop
+  // ends is searched. A job ends on the next stop, job or new registration, or when the master
   // has been silent for the silence bound and a connection request sent then is not answered
-  // within 3 seconds; the worker says so once on standard error and asks to register again every
-  // 3 seconds until a master answers. false only when the handshake fails.
+  // within 3 seconds (any word of the master read after the request answers it); the worker says
+  // so once on standard error and asks to register again every 3 seconds until a master answers.
+  // An idle worker silent to its master asks once each silence bound whether it is registered.
+  // false only when the handshake fails.
   bool start();
   // Seconds of silence of the master after which a running job asks whether the master is alive
   // (default masterSilenceDefault).
@@ -95,6 +99,7 @@ public:
   static constexpr int idleWaitMs = 1000;      // longest single wait of the idle job loop
   static constexpr double masterSilenceDefault = 10; // seconds
   static constexpr double maxChunkSeconds = 2; // longest search between two checks of the socket
+  static constexpr int maxDrainedMessages = 100000; // messages one drain of the socket reads at most
 
 private:
   // Sends the outgoing datagram now; emptied whatever the outcome.
@@ -116,6 +121,16 @@ private:
   // A machine description taken while serving: true when it names this worker as before (the
   // master is alive); a new identifier is taken (a new master registered this worker).
   bool isSameRegistration(const unsigned char* payload);
+  // Whether a payload is a type-2 or type-3 job (s16 1, a valid key and, for type 3, a time of at
+  // most maxJobSeconds) of this worker's kind.
+  bool isSearchJob(const unsigned char* payload, int size) const;
+  // Weighs the last message for nextJob: a job becomes the next job, a stop clears it, a
+  // description with a new identifier (a new master) clears it too. true when the message ends a
+  // running job; a description of the same registration and refused input do not.
+  bool takeForNextJob();
+  // takeForNextJob for every message already waiting (at most maxDrainedMessages); true when one
+  // of them ends a running job.
+  bool drainForNextJob();
   // Reads at most ms milliseconds; errors are reported only when report is set.
   bool readMessage(int ms, bool report);
   // Whether the master has been silent longer than the silence bound.
@@ -140,6 +155,7 @@ private:
   double masterSilence;             // seconds of master silence before a running job checks on it
   std::chrono::steady_clock::time_point lastHeard; // last datagram accepted from the master
   bool masterLost;                  // a job ended for the master's silence; register again
+  std::vector<unsigned char> nextJob; // the newest job no later message ended; empty when none
 };
 
 } // namespace Zelk
