@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,7 @@ bool ZelkClient::takeDescription(const unsigned char* payload)
   return true;
 }
 
-bool ZelkClient::connectToServer()
+bool ZelkClient::connectToServer(bool quiet)
 {
   addrinfo hints;
   std::memset(&hints, 0, sizeof hints);
@@ -96,6 +97,8 @@ bool ZelkClient::connectToServer()
   }
   in.clear();
   out.clear();
+  refusedByServer = false;
+  nbSilentExchanges = 0;
 
   bool toldNoAnswer = false;
   for (;;) {
@@ -118,7 +121,7 @@ bool ZelkClient::connectToServer()
         return true;
       }
     }
-    if (!toldNoAnswer) {
+    if (!toldNoAnswer && !quiet) {
       std::fprintf(stderr, "Warning: no server answers at %s; asking again every %i seconds\n",
                    addressText(serverAddress).c_str(), handshakeWaitMs / 1000);
       std::fflush(stderr);
@@ -142,6 +145,19 @@ bool ZelkClient::isSameRegistration(const unsigned char* payload)
                  "(bufferSizeForEachMachine %i)\n",
                  identifier, typeOfComputation, bufferSizeForEachMachine);
   return false;
+}
+
+bool ZelkClient::isServerGone()
+{
+  const bool heard = nbHeard != nbHeardAtCheck;
+  nbHeardAtCheck = nbHeard;
+  nbSilentExchanges = heard ? 0 : nbSilentExchanges + 1;
+  const bool gone = refusedByServer || nbSilentExchanges >= maxSilentExchanges;
+  if (gone) {
+    refusedByServer = false;
+    nbSilentExchanges = 0;
+  }
+  return gone;
 }
 
 bool ZelkClient::masterIsSilent() const
@@ -179,6 +195,8 @@ bool ZelkClient::readMessage(int ms, bool report)
       continue;
     }
     if (size == -1) {
+      if (errno == ECONNREFUSED)
+        refusedByServer = true;
       // A refused send to a master that is gone comes back here; the datagrams behind it are
       // still read.
       if (report)
@@ -199,6 +217,7 @@ bool ZelkClient::readMessage(int ms, bool report)
       continue;
     }
     lastHeard = std::chrono::steady_clock::now();
+    nbHeard++;
     lastMessageSize = in.takeMessage(receiveBuffer.data());
     return true;
   }
@@ -222,8 +241,11 @@ bool ZelkClient::flush()
 {
   const ssize_t sent = send(socketId, out.getBuffer(), out.getSize(), MSG_DONTWAIT);
   const bool ok = sent == out.getSize();
-  if (!ok)
+  if (!ok) {
+    if (errno == ECONNREFUSED)
+      refusedByServer = true;
     refusals.refuse("cannot send data", &serverAddress);
+  }
   out.clear();
   return ok;
 }

@@ -40,9 +40,14 @@ public:
   // The handshake: resolves the host, opens a socket connected to the master, sends the
   // connection request ("client send connection message") until a valid machine description
   // comes, waiting 3 seconds between requests whatever the socket reports; after the first
-  // unanswered wait says once on standard error that no server answers. false with "problem
+  // unanswered wait says once on standard error that no server answers (unless quiet). false with "problem
   // interpreting host: %s" or "cannot create socket".
-  bool connectToServer();
+  bool connectToServer(bool quiet = false);
+  // For a client that hears its server only now and then (the opening generation): called once
+  // per exchange, true when a datagram to the server came back refused (nothing listens at its
+  // port) or the server sent nothing through maxSilentExchanges calls in a row. The counts restart.
+  bool isServerGone();
+  static constexpr int maxSilentExchanges = 3;
   // Handshake, then the endless job loop (idle waits block in poll). Before a type-2 or type-3
   // job is searched the waiting messages are all read: only the newest job that no later stop
   // ends is searched. A job ends on the next stop, job or new registration, or when the master
@@ -155,6 +160,10 @@ private:
   double masterSilence;             // seconds of master silence before a running job checks on it
   std::chrono::steady_clock::time_point lastHeard; // last datagram accepted from the master
   bool masterLost;                  // a job ended for the master's silence; register again
+  bool refusedByServer = false;     // a datagram to the server came back refused (nothing listens)
+  long long nbHeard = 0;            // datagrams accepted from the server
+  long long nbHeardAtCheck = 0;     // nbHeard at the last isServerGone
+  int nbSilentExchanges = 0;        // isServerGone calls in a row without a datagram
   std::vector<unsigned char> nextJob; // the newest job no later message ended; empty when none
 };
 
