@@ -1185,6 +1185,7 @@ TEST(Cluster, AResultWithMoreVisitsThanAWorkerSearchesIsRefused)
   EXPECT_EQ(engine.finish(), 0);
   EXPECT_GT(liar.jobsSeen(), jobsBefore);
   EXPECT_NE(reply, "= A9");
+  EXPECT_TRUE(gtpSuccess(reply) && reply != "= resign" && reply != "= PASS") << reply;
   const std::string log = readWholeFile(dir + "/master.err");
   const std::vector<std::vector<long>> added = addedSimulations(log);
   ASSERT_EQ(int(added.size()), movesBefore + 1) << log;
