@@ -793,15 +793,10 @@ TEST(Cluster, AMoveWithoutSearchStopsTheJobsAndTheNextMoveAddsTheWorkersVisits)
   ASSERT_TRUE(w0.started() && w1.started());
   ASSERT_TRUE(searchUntilLogSays(engine, dir + "/master.err", "We have 2 machines"));
 
-  const int jobsBefore = countInFile(dir + "/w0.log", "gobanKey received") + countInFile(dir + "/w1.log", "gobanKey received");
   ASSERT_TRUE(gtpSuccess(engine.send("clear_board")));
-  EXPECT_EQ(engine.send("genmove b"), "= E5"); // the fixed first move
-  // Both workers hold the empty board's job; it must end with the move.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (countInFile(dir + "/w0.log", "gobanKey received") + countInFile(dir + "/w1.log", "gobanKey received") <
-             jobsBefore + 2 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The fixed first move: its job and its stop leave at once (a worker that reads both before it
+  // starts the job does not search it at all).
+  EXPECT_EQ(engine.send("genmove b"), "= E5");
   ASSERT_TRUE(gtpSuccess(engine.send("play w C3")));
   const int movesBefore = int(addedSimulations(readWholeFile(dir + "/master.err")).size());
   ASSERT_TRUE(gtpSuccess(engine.send("genmove b")));
