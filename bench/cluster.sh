@@ -14,8 +14,14 @@
 # the fixed first move; the same while 2,000 junk datagrams (from other addresses) arrive during
 # each move; and the CPU a worker uses in the 10 s after its master is killed during a move, then
 # in the two next 10 s (the worker gives its job up after 10 s of silence by default).
+# Then, against a master played by hand on loopback (python3), a worker stopped (SIGSTOP) for 20 s
+# during a job while the master sends 30 moves' jobs and stops, then the current job: the stale
+# results it sends after SIGCONT before its first result for the current job, the seconds until
+# that result and its CPU seconds meanwhile; and a worker sent 10,000 copies of one job then a
+# stop (sent every half second, since what does not fit the worker's receive buffer is lost): the
+# seconds it goes on sending results after the copies and its CPU seconds until then.
 # Usage: bench/cluster.sh [build dir] [measured moves, default 8] [type-2 budget, default 30000]
-# [parts: all (default) or quiet, the last part alone].
+# [parts: all (default), quiet (the last two parts) or stale (the last part alone)].
 # Figures go to docs/PERFORMANCE.md.
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -179,6 +185,7 @@ junk() {
 # cpuTicks <pid>: user + system clock ticks of a process.
 cpuTicks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+if [ "$parts" != stale ]; then
 echo
 echo "| type-3 master + 2 workers, --time 1 | root visits added per searched move | worker results sent |"
 echo "|---|---|---|"
@@ -244,3 +251,96 @@ echo "| worker after its master is killed | CPU s in 0-10 s | in 10-20 s | in 20
 echo "|---|---|---|---|---|"
 printf '| 1 thread, job of 30 s | %.2f | %.2f | %.2f | %s |\n' "$(echo "($t1 - $t0) / $hz" | bc -l)" \
   "$(echo "($t2 - $t1) / $hz" | bc -l)" "$(echo "($t3 - $t2) / $hz" | bc -l)" "$(wc -l <"$work/worker0.log")"
+fi
+
+# Stale jobs: a master played by hand sends one worker the jobs of moves it cannot serve.
+port=$((20000 + RANDOM % 20000))
+(cd "$work" && exec "$zelk" --mode test --9 --test client --nbThreads 1 --serverHostName 127.0.0.1 \
+  --serverPort "$port" >"$work/stale.log" 2>&1 </dev/null) &
+worker=$!
+pids+=("$worker")
+echo
+echo "| worker | stale results before the current job's | seconds to that result | worker CPU s |"
+echo "|---|---|---|---|"
+python3 - "$port" "$worker" <<'PYTHON'
+import os, socket, struct, sys, time
+port, worker = int(sys.argv[1]), int(sys.argv[2])
+hz = os.sysconf("SC_CLK_TCK")
+def cpu():
+    with open(f"/proc/{worker}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / hz
+def datagram(*payloads):
+    out = struct.pack("<BBh", 0xD5, 0x61, len(payloads))
+    for p in payloads:
+        out += struct.pack("<h", len(p) + 2) + p
+    return out
+def stone_key(k):  # 9x9, one black stone at point k (1..80), white to play
+    words = [9 | 9 << 5 | 1 << 19, 0, 0, 0, 0]
+    words[1 + (k - 1) // 20] = 3 ** ((k - 1) % 20)
+    return struct.pack("<I", 5) + b"".join(struct.pack("<I", w) for w in words)
+def job(k, t=1):
+    return datagram(b"\x01\x00" + stone_key(k) + struct.pack("<I", t))
+STOP = datagram(b"\x00\x00")
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", port))
+s.settimeout(60)
+data, peer = s.recvfrom(100001)  # the connection request
+s.sendto(datagram(struct.pack("<hhhh", 0, 3, 2, 1)), peer)
+def next_result(timeout):
+    s.settimeout(timeout)
+    try:
+        while True:
+            data, _ = s.recvfrom(100001)
+            if len(data) > 40:
+                return data[6:6 + 24]
+    except socket.timeout:
+        return None
+# Pause figure.
+s.sendto(job(1), peer)
+next_result(60)
+os.kill(worker, 19)
+time.sleep(1)
+s.settimeout(0.01)
+try:
+    while True:
+        s.recvfrom(100001)
+except socket.timeout:
+    pass
+s.sendto(STOP, peer)
+for k in range(2, 32):
+    time.sleep(20 / 30)
+    s.sendto(job(k), peer)
+    s.sendto(STOP, peer)
+s.sendto(job(60), peer)
+current = stone_key(60)
+c0, t0 = cpu(), time.time()
+os.kill(worker, 18)
+stale = 0
+while True:
+    key = next_result(120)
+    if key is None or key == current:
+        break
+    stale += 1
+print(f"| stopped 20 s, 30 moves queued | {stale} | {time.time() - t0:.1f} | {cpu() - c0:.2f} |")
+s.sendto(STOP, peer)
+time.sleep(1)
+# Replay figure.
+for i in range(10000):
+    s.sendto(job(70), peer)
+c0, t0 = cpu(), time.time()
+last = t0
+stops = 0
+# The stop is sent every half second (what does not fit the worker's receive buffer is dropped by
+# the kernel) until the results end.
+while time.time() - t0 < 120:
+    if stops < 6:
+        s.sendto(STOP, peer)
+        stops += 1
+    if next_result(0.5) is not None:
+        last = time.time()
+    elif stops >= 6 and time.time() - last > 3:
+        break
+print(f"| 10,000 copies of one job, then a stop | {last - t0:.1f} s of results after the copies | | {cpu() - c0:.2f} |")
+PYTHON
+

@@ -11,6 +11,7 @@
 #include "search/innermcgoplayer_zk.h"
 #include "search/parallelizedzelk_zk.h"
 #include "search/parallelizedzelkclient_zk.h"
+#include "search/parallelizedzelkserver_zk.h"
 #include "search/searchsettings_zk.h"
 
 namespace Zelk {
@@ -28,8 +29,8 @@ bool GoExperiments::client(int argc, char** argv)
   findStringOption(argc, argv, "serverHostName", host);
   findIntOption(argc, argv, "serverPort", port);
   findIntOption(argc, argv, "stopAfterNbSimulations", nbMovesByJob);
-  if (port < 1 || port > 65535)
-    return ExperimentModes::refuse(word, "option serverPort: must be from 1 to 65535");
+  if (const std::string refusedPort = ZelkServer::portError(port); !refusedPort.empty())
+    return ExperimentModes::refuse(word, refusedPort);
   double masterSilence = ZelkClient::masterSilenceDefault;
   findDoubleOption(argc, argv, "masterSilence", masterSilence);
   if (!(masterSilence >= 1 && masterSilence <= 3600))

@@ -1,6 +1,7 @@
 // The game messages of the distributed opening generation: their encoder and checked decoder, the
 // rule that adds one game to the books, and the exchange of games between a server and its clients
 // after each game.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ bool dropGame(const char* why, std::vector<Goban>& gobans, std::vector<int>& mov
 void serverExchange(ZelkServer& server, const char* own, int ownSize, Database3& first, Database3& second,
                     int boardSize)
 {
-  const std::vector<sockaddr_in>& machines = server.getMachinesPool()->getMachines();
+  const MachinesPool& pool = *server.getMachinesPool();
+  const std::vector<sockaddr_in>& machines = pool.getMachines();
   std::vector<Goban> gobans;
   std::vector<int> moves;
   double result = 0;
@@ -49,14 +51,15 @@ void serverExchange(ZelkServer& server, const char* own, int ownSize, Database3&
     const int size = server.getLastMessageSize();
     if (!GoExperiments::decodeOpening(gobans, moves, result, message, size, boardSize))
       continue; // neither added nor relayed
-    for (const sockaddr_in& machine : machines)
-      if (!sameAddress(machine, server.getSenderAddress()))
-        server.sendMsg(message, size, machine, false);
+    for (std::size_t i = 0; i < machines.size(); i++)
+      if (pool.isAlive(int(i)) && !sameAddress(machines[i], server.getSenderAddress()))
+        server.sendMsg(message, size, machines[i], false);
     GoExperiments::addGameToDatabases(true, gobans, moves, result, first, second);
   }
   if (own)
-    for (const sockaddr_in& machine : machines)
-      server.sendMsg(own, ownSize, machine, false);
+    for (std::size_t i = 0; i < machines.size(); i++)
+      if (pool.isAlive(int(i)))
+        server.sendMsg(own, ownSize, machines[i], false);
 }
 
 // The client's share: the own message (when given) to the server, then the server's waiting games
@@ -69,10 +72,25 @@ void clientExchange(ZelkClient& client, const char* own, int ownSize, Database3&
   std::vector<Goban> gobans;
   std::vector<int> moves;
   double result = 0;
-  while (client.listenAndGetMessage(0))
-    if (GoExperiments::decodeOpening(gobans, moves, result, client.getLastMessage(), client.lastMessageSize,
-                                     boardSize))
+  const auto* payload = reinterpret_cast<const unsigned char*>(client.getLastMessage());
+  while (client.listenAndGetMessage(0)) {
+    // A repeated answer to a connection request (its second word is a type, 1 to 3, where a game
+    // holds a board point) is no game.
+    const int size = client.lastMessageSize;
+    if (size == machineDescriptionSize && readShortFromMessage(payload + 2) >= 1 && readShortFromMessage(payload + 2) <= 3)
+      continue;
+    if (GoExperiments::decodeOpening(gobans, moves, result, client.getLastMessage(), size, boardSize))
       GoExperiments::addGameToDatabases(false, gobans, moves, result, first, second);
+  }
+  // A server gone (its port refuses) or silent for several games, a new one perhaps in its place:
+  // register again, asking every 3 seconds until a server answers.
+  if (client.isServerGone()) {
+    std::fprintf(stderr, "Warning: server %s refused or silent for %i games: asking to register again every %i seconds\n",
+                 addressText(client.getServerAddress()).c_str(), ZelkClient::maxSilentExchanges,
+                 ZelkClient::handshakeWaitMs / 1000);
+    std::fflush(stderr);
+    client.connectToServer(true);
+  }
 }
 
 } // namespace

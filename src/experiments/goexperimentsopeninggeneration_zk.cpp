@@ -364,8 +364,9 @@ bool GoExperiments::generateOpening3(int argc, char** argv)
       else
         nbWrong++;
     }
-    GoTools::print("Prediction accuracy : %i/%i = %g\n", nbRight, nbRight + nbWrong,
-                   double(nbRight) / double(nbRight + nbWrong));
+    if (nbRight + nbWrong > 0)
+      GoTools::print("Prediction accuracy : %i/%i = %g\n", nbRight, nbRight + nbWrong,
+                     double(nbRight) / double(nbRight + nbWrong));
   }
 }
 

@@ -556,6 +556,7 @@ public:
   std::vector<int> clusterRootMoves; // type 2: root moves currently forbidden to the tree selector
   int serverType;                    // the server's typeOfComputation; -1 without server
   bool rootJobsOut = false;          // type 3: this move's jobs were sent and not yet stopped
+  int rootJobSeconds = -1;           // type 3: the time t of this move's jobs; -1 when none went out
   std::unique_ptr<ZelkRootCollection> rootCollection; // type 3: the move's results so far
   // Type 3: takes the server's messages into rootCollection while this move's jobs are out (the
   // server and the collection are its own until endNetworkMove or finalizeNetwork joins it).

@@ -21,6 +21,15 @@ namespace {
 // keep arriving.
 int collectionLimit(int machines) { return 16 * machines + 64; }
 
+// A worker's result may hold at most this many times the visits the master's own search made in
+// the same time: a generous bound on what one worker searches (more threads, a kept tree).
+constexpr double maxWorkerSpeedRatio = 10;
+// Seconds of search a worker is allowed beyond the job's time so far (its kept tree, the job's start).
+constexpr double workerHeadStartSeconds = 1;
+
+// Wall seconds of one search of a type-3 job of t whole seconds (the worker's chunk).
+double jobChunkSeconds(int t) { return std::min(t * 0.1 + 0.2, 2.0); }
+
 } // namespace
 
 void InnerMCGoPlayer::setServer(ZelkServer* newServer)
@@ -55,11 +64,13 @@ void InnerMCGoPlayer::initiateNetwork(const Goban& goban, double time, int nbSim
   endNetworkMove(); // a move that did not end (an exception) leaves nothing running
   dropOneServerMessage();
   server->clearJobs();
+  rootJobSeconds = -1;
   if (nbSimulations >= 0)
     time = nbSimulations / 3000.0;
   MachinesPool* pool = server->getMachinesPool();
   const int machines = pool->getNbMachinesAlive();
   GoTools::print("We have %i machines\n", machines);
+  pool->beginRound();
 
   const std::vector<std::uint32_t>& key = goban.getGobanKey();
   const int cells = (goban.heightOfGoban + 2) * (goban.widthOfGoban + 2);
@@ -69,8 +80,14 @@ void InnerMCGoPlayer::initiateNetwork(const Goban& goban, double time, int nbSim
     writeShortToMessage(1, job.data());
     const int keyBytes = encodeGobanKey(key, job.data() + 2);
     const double seconds = std::clamp(time, 0.0, double(maxJobSeconds));
+    rootJobSeconds = static_cast<int>(seconds);
     writeIntToMessage(static_cast<std::uint32_t>(seconds), job.data() + 2 + keyBytes);
-    for (int i = 0; i < machines; i++) {
+    // Job i goes to the live worker of place i: with every list empty, it is the live worker with
+    // the fewest jobs and the lowest index.
+    const int places = static_cast<int>(pool->getMachines().size());
+    for (int i = 0; i < places; i++) {
+      if (!pool->isAlive(i))
+        continue;
       int machine = -1;
       const sockaddr_in address = pool->addJob(rootJobKey(key, i), 0, &machine);
       if (machine < 0)
@@ -95,8 +112,10 @@ void InnerMCGoPlayer::endNetworkMove()
     return;
   rootJobsOut = false;
   const unsigned char stop[2] = {0, 0};
-  for (const sockaddr_in& address : server->getMachinesPool()->getMachines())
-    server->sendMsg(reinterpret_cast<const char*>(stop), 2, address, true);
+  MachinesPool* pool = server->getMachinesPool();
+  for (int i = 0; i < static_cast<int>(pool->getMachines().size()); i++)
+    if (pool->isAlive(i))
+      server->sendMsg(reinterpret_cast<const char*>(stop), 2, pool->getMachines()[i], true);
 }
 
 void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
@@ -126,13 +145,32 @@ void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
     rootCollection->take(*server);
   if (rootCollection->getNbRefused() > 1)
     GoTools::print("Warning: %i type-3 results refused in this collection\n", rootCollection->getNbRefused());
+  // A result holding more visits than a worker could have searched since the job left is refused:
+  // one peer cannot outweigh the master's own search beyond that bound.
+  const double moveSeconds = std::max(rootCollection->secondsSinceStart(), 1e-3);
+  const double ownRate = usable ? root->numberOfSimulation() / moveSeconds : 0.0;
   std::vector<std::vector<int>> counts(machines);
-  for (int w = 0; w < machines; w++)
+  for (int w = 0; w < machines; w++) {
     counts[w] = rootCollection->countsOf(w);
+    const double bound = maxWorkerSpeedRatio * ownRate * (rootCollection->arrivalOf(w) + workerHeadStartSeconds);
+    if (usable && double(rootCollection->visitsOf(w)) > bound) {
+      server->refuse("type-3 result with more visits than a worker searches in the job's time", pool->getMachines()[w]);
+      std::fill(counts[w].begin(), counts[w].end(), 0);
+    }
+  }
+  // A searched move long enough for every worker to report once counts as a round: workers that
+  // said nothing in several such rounds are dropped.
+  const bool expectedAnswers = rootJobSeconds >= 0 && moveSeconds >= jobChunkSeconds(rootJobSeconds) + 1.0;
   rootCollection.reset();
 
   rootJobsOut = true; // the stop goes out even when no job did
   endNetworkMove();
+  std::vector<bool> alive(machines);
+  for (int w = 0; w < machines; w++)
+    alive[w] = pool->isAlive(w);
+  if (expectedAnswers)
+    pool->endRound();
+  rootJobSeconds = -1;
   if (!usable)
     return;
 
@@ -165,8 +203,9 @@ void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
     child->setNumberOfSimulation(static_cast<int>(after));
   }
   GoTools::print("added simulations:\n");
-  for (int total : totals)
-    GoTools::print("%i ", total);
+  for (int w = 0; w < machines; w++)
+    if (alive[w])
+      GoTools::print("%i ", totals[w]);
   GoTools::print("\n");
 }
 

@@ -96,8 +96,10 @@ void InnerMCGoPlayer::treateEndOfServerType2()
 {
   ZK_ASSERT(server);
   const unsigned char stop[2] = {0, 0};
-  for (const sockaddr_in& address : server->getMachinesPool()->getMachines())
-    server->sendMsg(reinterpret_cast<const char*>(stop), 2, address, true);
+  const MachinesPool* pool = server->getMachinesPool();
+  for (int i = 0; i < static_cast<int>(pool->getMachines().size()); i++)
+    if (pool->isAlive(i))
+      server->sendMsg(reinterpret_cast<const char*>(stop), 2, pool->getMachines()[i], true);
   GoTools::print("Computed :\n");
   const GobanNode* root = playerTree.rootNode();
   if (root) {

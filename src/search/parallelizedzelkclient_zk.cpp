@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,7 @@ bool ZelkClient::takeDescription(const unsigned char* payload)
   return true;
 }
 
-bool ZelkClient::connectToServer()
+bool ZelkClient::connectToServer(bool quiet)
 {
   addrinfo hints;
   std::memset(&hints, 0, sizeof hints);
@@ -96,6 +97,8 @@ bool ZelkClient::connectToServer()
   }
   in.clear();
   out.clear();
+  refusedByServer = false;
+  nbSilentExchanges = 0;
 
   bool toldNoAnswer = false;
   for (;;) {
@@ -118,7 +121,7 @@ bool ZelkClient::connectToServer()
         return true;
       }
     }
-    if (!toldNoAnswer) {
+    if (!toldNoAnswer && !quiet) {
       std::fprintf(stderr, "Warning: no server answers at %s; asking again every %i seconds\n",
                    addressText(serverAddress).c_str(), handshakeWaitMs / 1000);
       std::fflush(stderr);
@@ -142,6 +145,19 @@ bool ZelkClient::isSameRegistration(const unsigned char* payload)
                  "(bufferSizeForEachMachine %i)\n",
                  identifier, typeOfComputation, bufferSizeForEachMachine);
   return false;
+}
+
+bool ZelkClient::isServerGone()
+{
+  const bool heard = nbHeard != nbHeardAtCheck;
+  nbHeardAtCheck = nbHeard;
+  nbSilentExchanges = heard ? 0 : nbSilentExchanges + 1;
+  const bool gone = refusedByServer || nbSilentExchanges >= maxSilentExchanges;
+  if (gone) {
+    refusedByServer = false;
+    nbSilentExchanges = 0;
+  }
+  return gone;
 }
 
 bool ZelkClient::masterIsSilent() const
@@ -179,6 +195,8 @@ bool ZelkClient::readMessage(int ms, bool report)
       continue;
     }
     if (size == -1) {
+      if (errno == ECONNREFUSED)
+        refusedByServer = true;
       // A refused send to a master that is gone comes back here; the datagrams behind it are
       // still read.
       if (report)
@@ -199,6 +217,7 @@ bool ZelkClient::readMessage(int ms, bool report)
       continue;
     }
     lastHeard = std::chrono::steady_clock::now();
+    nbHeard++;
     lastMessageSize = in.takeMessage(receiveBuffer.data());
     return true;
   }
@@ -222,8 +241,11 @@ bool ZelkClient::flush()
 {
   const ssize_t sent = send(socketId, out.getBuffer(), out.getSize(), MSG_DONTWAIT);
   const bool ok = sent == out.getSize();
-  if (!ok)
+  if (!ok) {
+    if (errno == ECONNREFUSED)
+      refusedByServer = true;
     refusals.refuse("cannot send data", &serverAddress);
+  }
   out.clear();
   return ok;
 }
@@ -239,9 +261,12 @@ bool ZelkClient::start()
   double waitingTotal = 0, workingTotal = 0;
   int nbWaits = 0, nbMessages = 0;
   auto nextRequest = std::chrono::steady_clock::now();
+  auto lastIdleRequest = std::chrono::steady_clock::now();
   for (;;) {
     bool taken = false;
-    if (masterLost) {
+    if (!nextJob.empty()) {
+      taken = true; // a job found while draining the socket
+    } else if (masterLost) {
       // Idle in poll; a connection request every 3 seconds until a master answers.
       const auto now = std::chrono::steady_clock::now();
       if (now >= nextRequest) {
@@ -251,6 +276,13 @@ bool ZelkClient::start()
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextRequest - now).count();
       taken = readMessage(static_cast<int>(std::max<long long>(wait, 0)), false);
     } else {
+      // An idle worker silent to its master asks now and then whether it is still registered: a
+      // master that dropped it registers it again, one that knows it repeats its description.
+      const auto now = std::chrono::steady_clock::now();
+      if (masterIsSilent() && now - lastIdleRequest > std::chrono::duration<double>(masterSilence)) {
+        sendConnectionRequest();
+        lastIdleRequest = now;
+      }
       taken = listenAndGetMessage(idleWaitMs);
     }
     if (!taken) {
@@ -262,21 +294,35 @@ bool ZelkClient::start()
       }
       continue;
     }
-    if (lastMessageSize == machineDescriptionSize) {
-      // An answer to a connection request: the master is there (a new one gave a new identifier).
-      const bool wasLost = masterLost;
-      if (isSameRegistration(receiveBuffer.data()) && wasLost)
-        GoTools::print("client connected to server (identifier: %i) (typeOfComputation %i) "
-                       "(bufferSizeForEachMachine %i)\n",
-                       identifier, typeOfComputation, bufferSizeForEachMachine);
+    if (nextJob.empty()) {
+      if (lastMessageSize == machineDescriptionSize) {
+        // An answer to a connection request: the master is there (a new one gave a new identifier).
+        const bool wasLost = masterLost;
+        if (isSameRegistration(receiveBuffer.data()) && wasLost)
+          GoTools::print("client connected to server (identifier: %i) (typeOfComputation %i) "
+                         "(bufferSizeForEachMachine %i)\n",
+                         identifier, typeOfComputation, bufferSizeForEachMachine);
+        masterLost = false;
+        continue;
+      }
       masterLost = false;
-      continue;
+      if (typeOfComputation == 2 || typeOfComputation == 3) {
+        // Only the newest job that no later message ends is searched: stale jobs queued while the
+        // worker was away cost nothing.
+        takeForNextJob();
+        drainForNextJob();
+        if (nextJob.empty())
+          continue;
+      }
     }
-    masterLost = false;
+    std::vector<unsigned char> job;
+    job.swap(nextJob);
+    const char* payload = job.empty() ? getLastMessage() : reinterpret_cast<const char*>(job.data());
+    const int size = job.empty() ? lastMessageSize : static_cast<int>(job.size());
     waiting.pause();
     working.resume();
     nbMessages++;
-    if (!treatMessage(getLastMessage(), lastMessageSize))
+    if (!treatMessage(payload, size))
       refusals.refuse("job refused: not a job of this worker's kind, or out of bounds", &serverAddress);
     if (working.getTime() > 1) {
       workingTotal += working.getTime();
@@ -285,6 +331,47 @@ bool ZelkClient::start()
     working.pause();
     waiting.resume();
   }
+}
+
+bool ZelkClient::isSearchJob(const unsigned char* payload, int size) const
+{
+  std::vector<std::uint32_t> key;
+  int keyBytes = 0;
+  if (size < 2 || readShortFromMessage(payload) != 1 || !decodeGobanKey(payload + 2, size - 2, key, &keyBytes))
+    return false;
+  if (typeOfComputation == 2)
+    return size == 2 + keyBytes;
+  return size == 2 + keyBytes + 4 && readIntFromMessage(payload + 2 + keyBytes) <= std::uint32_t(maxJobSeconds);
+}
+
+bool ZelkClient::takeForNextJob()
+{
+  const unsigned char* payload = receiveBuffer.data();
+  const int size = lastMessageSize;
+  if (size == machineDescriptionSize) {
+    if (isSameRegistration(payload))
+      return false;
+    nextJob.clear(); // a new master: the old one's jobs are void
+    return true;
+  }
+  if (size == 2 && readShortFromMessage(payload) == 0) {
+    nextJob.clear();
+    return true;
+  }
+  if (!isSearchJob(payload, size)) {
+    refusals.refuse("job refused: not a job of this worker's kind, or out of bounds", &serverAddress);
+    return false;
+  }
+  nextJob.assign(payload, payload + size);
+  return true;
+}
+
+bool ZelkClient::drainForNextJob()
+{
+  bool ended = false;
+  for (int n = 0; n < maxDrainedMessages && readMessage(0, true); n++)
+    ended = takeForNextJob() || ended;
+  return ended;
 }
 
 bool ZelkClient::treatMessage(const char* payload, int size)
@@ -363,6 +450,10 @@ void ZelkClient::searchUntilMessage(const Goban& goban, double seconds, Report r
     const Clock::time_point started = Clock::now();
     // The job's position is searched whatever the book or the first-move rule would answer.
     player->searchForMaster(goban, chunk);
+    // What came during the search is read first: a job that ended meanwhile (a worker stopped and
+    // resumed) reports nothing.
+    if (drainForNextJob())
+      return;
     GobanNode* root = player->getTree().rootNode();
     if (root && root->gobanKey() == key)
       report();
@@ -372,13 +463,19 @@ void ZelkClient::searchUntilMessage(const Goban& goban, double seconds, Report r
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + pace - Clock::now()).count();
       if (!listenAndGetMessage(static_cast<int>(std::max<long long>(left, 0))))
         break;
-      if (lastMessageSize != machineDescriptionSize || !isSameRegistration(receiveBuffer.data()))
+      if (takeForNextJob()) {
+        drainForNextJob();
         return;
+      }
     }
     if (!masterIsSilent()) {
       probing = false;
       continue;
     }
+    // Silent since the last word read: a probe answered then (whenever it was read) proves the
+    // master alive, and the silence since is asked about anew.
+    if (probing && lastHeard >= probeSent)
+      probing = false;
     if (!probing) {
       sendConnectionRequest();
       probing = true;

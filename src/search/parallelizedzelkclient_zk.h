@@ -40,13 +40,22 @@ public:
   // The handshake: resolves the host, opens a socket connected to the master, sends the
   // connection request ("client send connection message") until a valid machine description
   // comes, waiting 3 seconds between requests whatever the socket reports; after the first
-  // unanswered wait says once on standard error that no server answers. false with "problem
+  // unanswered wait says once on standard error that no server answers (unless quiet). false with "problem
   // interpreting host: %s" or "cannot create socket".
-  bool connectToServer();
-  // Handshake, then the endless job loop (idle waits block in poll). A job ends when the master
+  bool connectToServer(bool quiet = false);
+  // For a client that hears its server only now and then (the opening generation): called once
+  // per exchange, true when a datagram to the server came back refused (nothing listens at its
+  // port) or the server sent nothing through maxSilentExchanges calls in a row. The counts restart.
+  bool isServerGone();
+  static constexpr int maxSilentExchanges = 3;
+  // Handshake, then the endless job loop (idle waits block in poll). Before a type-2 or type-3
+  // job is searched the waiting messages are all read: only the newest job that no later stop
+  // ends is searched. A job ends on the next stop, job or new registration, or when the master
   // has been silent for the silence bound and a connection request sent then is not answered
-  // within 3 seconds; the worker says so once on standard error and asks to register again every
-  // 3 seconds until a master answers. false only when the handshake fails.
+  // within 3 seconds (any word of the master read after the request answers it); the worker says
+  // so once on standard error and asks to register again every 3 seconds until a master answers.
+  // An idle worker silent to its master asks once each silence bound whether it is registered.
+  // false only when the handshake fails.
   bool start();
   // Seconds of silence of the master after which a running job asks whether the master is alive
   // (default masterSilenceDefault).
@@ -95,6 +104,7 @@ public:
   static constexpr int idleWaitMs = 1000;      // longest single wait of the idle job loop
   static constexpr double masterSilenceDefault = 10; // seconds
   static constexpr double maxChunkSeconds = 2; // longest search between two checks of the socket
+  static constexpr int maxDrainedMessages = 100000; // messages one drain of the socket reads at most
 
 private:
   // Sends the outgoing datagram now; emptied whatever the outcome.
@@ -116,6 +126,16 @@ private:
   // A machine description taken while serving: true when it names this worker as before (the
   // master is alive); a new identifier is taken (a new master registered this worker).
   bool isSameRegistration(const unsigned char* payload);
+  // Whether a payload is a type-2 or type-3 job (s16 1, a valid key and, for type 3, a time of at
+  // most maxJobSeconds) of this worker's kind.
+  bool isSearchJob(const unsigned char* payload, int size) const;
+  // Weighs the last message for nextJob: a job becomes the next job, a stop clears it, a
+  // description with a new identifier (a new master) clears it too. true when the message ends a
+  // running job; a description of the same registration and refused input do not.
+  bool takeForNextJob();
+  // takeForNextJob for every message already waiting (at most maxDrainedMessages); true when one
+  // of them ends a running job.
+  bool drainForNextJob();
   // Reads at most ms milliseconds; errors are reported only when report is set.
   bool readMessage(int ms, bool report);
   // Whether the master has been silent longer than the silence bound.
@@ -140,6 +160,11 @@ private:
   double masterSilence;             // seconds of master silence before a running job checks on it
   std::chrono::steady_clock::time_point lastHeard; // last datagram accepted from the master
   bool masterLost;                  // a job ended for the master's silence; register again
+  bool refusedByServer = false;     // a datagram to the server came back refused (nothing listens)
+  long long nbHeard = 0;            // datagrams accepted from the server
+  long long nbHeardAtCheck = 0;     // nbHeard at the last isServerGone
+  int nbSilentExchanges = 0;        // isServerGone calls in a row without a datagram
+  std::vector<unsigned char> nextJob; // the newest job no later message ended; empty when none
 };
 
 } // namespace Zelk

@@ -100,13 +100,35 @@ void ZelkRootCollection::take(ZelkServer& server)
       GoTools::print("wrong identifier %i\n", static_cast<int>(identifier));
     return;
   }
-  if (static_cast<int>(counts.size()) <= sender)
+  if (static_cast<int>(counts.size()) <= sender) {
     counts.resize(sender + 1);
+    arrivals.resize(sender + 1, 0.0);
+  }
+  arrivals[sender] = secondsSinceStart();
   std::vector<int>& mine = counts[sender];
   mine.resize(cells);
   for (int k = 0; k < cells; k++)
     mine[k] = static_cast<int>(std::min<std::uint32_t>(readIntFromMessage(payload + 4 + 4 * k), maxAddedVisits));
   nbTaken++;
+}
+
+double ZelkRootCollection::secondsSinceStart() const
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long long ZelkRootCollection::visitsOf(int worker) const
+{
+  long long visits = 0;
+  if (worker >= 0 && worker < static_cast<int>(counts.size()))
+    for (int count : counts[worker])
+      visits += count;
+  return visits;
+}
+
+double ZelkRootCollection::arrivalOf(int worker) const
+{
+  return worker >= 0 && worker < static_cast<int>(arrivals.size()) ? arrivals[worker] : 0.0;
 }
 
 std::vector<int> ZelkRootCollection::countsOf(int worker) const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <thread>
@@ -58,6 +59,12 @@ public:
   void take(ZelkServer& server);
   // Counts of worker w (all 0 when it sent no valid result), w below the registered workers.
   std::vector<int> countsOf(int worker) const;
+  // Visits of worker w's last valid result in all, and the seconds from the collection's start
+  // (the jobs' sending) to its arrival; 0 and 0 without one.
+  long long visitsOf(int worker) const;
+  double arrivalOf(int worker) const;
+  // Seconds since the collection's start.
+  double secondsSinceStart() const;
   // Valid results taken, and refused ones.
   int getNbTaken() const { return nbTaken; }
   int getNbRefused() const { return nbRefused; }
@@ -68,6 +75,8 @@ private:
   std::vector<std::uint32_t> key;          // the move's position
   int cells;                               // counts of one result
   std::vector<std::vector<int>> counts;    // per worker; grows as workers send
+  std::vector<double> arrivals;            // per worker: seconds from start to its last valid result
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(); // jobs sent
   int nbTaken = 0;                         // valid results
   int nbRefused = 0;                       // refused results of the position
 };

@@ -29,19 +29,76 @@ MachinesPool::MachinesPool() : nbJobs(0), nbMachinesAlive(0), server(nullptr) {}
 
 int MachinesPool::addMachine(const sockaddr_in& address)
 {
+  nbMachinesAlive++;
+  for (std::size_t i = 0; i < machines.size(); i++)
+    if (!machinesAlive[i]) {
+      machinesAlive[i] = true;
+      machines[i] = address;
+      buffers[i].clear();
+      silentRounds[i] = 0;
+      heardInRound[i] = true;
+      return static_cast<int>(i);
+    }
   machinesAlive.push_back(true);
   machines.push_back(address);
   buffers.emplace_back();
-  nbMachinesAlive++;
+  silentRounds.push_back(0);
+  heardInRound.push_back(true);
   return static_cast<int>(machines.size()) - 1;
 }
 
 int MachinesPool::findMachine(const sockaddr_in& address) const
 {
   for (std::size_t i = 0; i < machines.size(); i++)
-    if (sameAddress(machines[i], address))
+    if (machinesAlive[i] && sameAddress(machines[i], address))
       return static_cast<int>(i);
   return -1;
+}
+
+void MachinesPool::removeMachine(int index)
+{
+  if (!isAlive(index))
+    return;
+  for (const GobanKey& key : buffers[index]) {
+    gobansInComputation.erase(key);
+    nbJobs--;
+  }
+  buffers[index].clear();
+  machinesAlive[index] = false;
+  std::memset(&machines[index], 0, sizeof machines[index]);
+  nbMachinesAlive--;
+}
+
+void MachinesPool::heardFrom(int index)
+{
+  if (!isAlive(index))
+    return;
+  silentRounds[index] = 0;
+  heardInRound[index] = true;
+}
+
+void MachinesPool::beginRound()
+{
+  for (std::size_t i = 0; i < heardInRound.size(); i++)
+    heardInRound[i] = false;
+}
+
+int MachinesPool::endRound()
+{
+  int dropped = 0;
+  for (std::size_t i = 0; i < machines.size(); i++) {
+    if (!machinesAlive[i] || heardInRound[i] || ++silentRounds[i] < maxSilentRounds)
+      continue;
+    const std::string text = addressText(machines[i]);
+    removeMachine(static_cast<int>(i));
+    dropped++;
+    if (dropped <= 10)
+      GoTools::print("Warning: worker %s sent nothing for %i searched moves: dropped. Now %i machines\n",
+                     text.c_str(), maxSilentRounds, nbMachinesAlive);
+  }
+  if (dropped > 10)
+    GoTools::print("Warning: %i silent workers dropped in all. Now %i machines\n", dropped, nbMachinesAlive);
+  return dropped;
 }
 
 bool MachinesPool::isRoomLeft() const { return nbJobs < bufferSizeForEachMachine * nbMachinesAlive; }

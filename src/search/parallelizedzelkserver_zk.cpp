@@ -107,6 +107,7 @@ bool ZelkServer::listenAndGetMessage()
     }
     lastMessageSize = in.takeMessage(receiveBuffer.data());
     lastSenderIndex = pool->findMachine(senderAddress);
+    pool->heardFrom(lastSenderIndex);
     if (lastMessageSize < 2) {
       refusals.refuse("payload shorter than 2 bytes", &senderAddress);
       continue;
@@ -170,18 +171,24 @@ bool ZelkServer::treatNewMachine()
     sendDescription(known, senderAddress);
     return false;
   }
-  const int n = static_cast<int>(pool->getMachines().size());
-  if (n >= maxRegisteredMachines) {
+  if (pool->getNbMachinesAlive() >= maxRegisteredMachines) {
     refusals.refuse("connection request past the 1000 registered workers", &senderAddress);
     return false;
   }
+  // The first free place (a dropped worker's) or a new one: identifiers stay below the cap.
+  int n = 0;
+  while (n < static_cast<int>(pool->getMachines().size()) && pool->isAlive(n))
+    n++;
   const std::string from = addressText(senderAddress);
-  GoTools::print("new machine arrives. Now %i machines\n", n + 1);
+  GoTools::print("new machine arrives. Now %i machines\n", pool->getNbMachinesAlive() + 1);
   GoTools::print("From %s\n", from.c_str());
   if (!sendDescription(n, senderAddress))
     return false;
   pool->addMachine(senderAddress);
-  outBuffers.emplace_back();
+  if (n < static_cast<int>(outBuffers.size()))
+    outBuffers[n].clear();
+  else
+    outBuffers.emplace_back();
   return true;
 }
 

@@ -47,10 +47,27 @@ public:
 
   // ===== Workers ============================================================================
 
-  // Appends a live worker; returns its index, its identifier for the rest of the run.
+  // Registers a live worker in the first free place (one a dropped worker left) or a new one;
+  // returns its index, its identifier while it stays registered.
   int addMachine(const sockaddr_in& address);
-  // Index of the worker registered with this address and port, or -1.
+  // Index of the live worker registered with this address and port, or -1.
   int findMachine(const sockaddr_in& address) const;
+  // Whether place index holds a live worker.
+  bool isAlive(int index) const { return index >= 0 && index < int(machines.size()) && machinesAlive[index]; }
+  // Drops the worker at index: its jobs go, its place is free for the next registration.
+  void removeMachine(int index);
+
+  // ===== Silence of workers =================================================================
+
+  // Worker index was heard from (any datagram): its silence count restarts.
+  void heardFrom(int index);
+  // Starts a round in which every live worker is expected to speak (a searched move).
+  void beginRound();
+  // Ends the round: every live worker not heard from since beginRound counts one more silent
+  // round; those silent for maxSilentRounds rounds are dropped, each with one line. Returns how
+  // many were dropped.
+  int endRound();
+  static constexpr int maxSilentRounds = 3;
   int getNbMachinesAlive() const { return nbMachinesAlive; }
   // Registered workers in the order they connected; the index is the identifier.
   const std::vector<sockaddr_in>& getMachines() const { return machines; }
@@ -90,8 +107,10 @@ public:
 
   // ===== Data ===============================================================================
 
-  std::vector<bool> machinesAlive;         // one flag per registered worker; never cleared
-  std::vector<sockaddr_in> machines;       // registered workers; index = identifier
+  std::vector<bool> machinesAlive;         // one flag per place; cleared when its worker is dropped
+  std::vector<sockaddr_in> machines;       // registered workers; index = identifier (zero when free)
+  std::vector<int> silentRounds;           // per place: rounds in a row the worker was not heard in
+  std::vector<bool> heardInRound;          // per place: heard from since the round began
   std::vector<std::vector<GobanKey>> buffers; // per worker the keys of its jobs, in the order given
   int nbJobs;                              // jobs in all lists
   int nbMachinesAlive;                     // workers whose flag is set
@@ -148,6 +167,8 @@ public:
   bool lastSenderHoldsJob(const GobanKey& key) const;
   // Counts the last message as refused by its reader (why: a fixed text), in the bounded report.
   void refuseLastMessage(const char* why) { refusals.refuse(why, &senderAddress); }
+  // Counts a refused result of the worker at address (why: a fixed text), in the bounded report.
+  void refuse(const char* why, const sockaddr_in& address) { refusals.refuse(why, &address); }
 
   // ===== Sending ============================================================================
 

@@ -34,6 +34,41 @@ protected:
 
 } // namespace
 
+// A worker silent through three rounds is dropped with its jobs; the others keep their places
+// and identifiers, and the next registration takes the free place.
+TEST_F(MachinesPoolTest, ASilentWorkerIsDroppedAndItsPlaceReused)
+{
+  int machine = -1;
+  pool.addJob(key(0), 0, &machine);
+  ASSERT_EQ(machine, 0);
+  for (int round = 0; round < MachinesPool::maxSilentRounds; round++) {
+    pool.beginRound();
+    pool.heardFrom(1);
+    pool.heardFrom(2);
+    EXPECT_EQ(pool.getNbMachinesAlive(), 3) << round;
+    EXPECT_EQ(pool.endRound(), round + 1 == MachinesPool::maxSilentRounds ? 1 : 0) << round;
+  }
+  EXPECT_EQ(pool.getNbMachinesAlive(), 2);
+  EXPECT_FALSE(pool.isAlive(0));
+  EXPECT_EQ(pool.findMachine(loopback(4000)), -1);
+  EXPECT_EQ(pool.findMachine(loopback(4002)), 2);
+  EXPECT_EQ(pool.getNbJobs(), 0);
+  EXPECT_FALSE(pool.isGobanInComputation(key(0)));
+  EXPECT_TRUE(pool.isConsistent());
+  EXPECT_EQ(pool.addMachine(loopback(4100)), 0);
+  EXPECT_EQ(pool.getNbMachinesAlive(), 3);
+  EXPECT_EQ(pool.getMachines().size(), 3u);
+  // A word in any round restarts the count.
+  for (int round = 0; round < 2 * MachinesPool::maxSilentRounds; round++) {
+    pool.beginRound();
+    pool.heardFrom(0);
+    if (round % 2 == 0)
+      pool.heardFrom(1);
+    pool.heardFrom(2);
+    EXPECT_EQ(pool.endRound(), 0);
+  }
+}
+
 TEST_F(MachinesPoolTest, JobsGoToTheLeastBusyWorkerUpToTheBuffer)
 {
   std::vector<int> chosen;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,7 +80,9 @@ std::vector<std::string> synchronousMasterCommand(int type, int port, const std:
 class HandWorker
 {
 public:
-  explicit HandWorker(int masterPort, std::uint32_t count = 2) : masterAddress(loopback(masterPort)), count(count)
+  // onlyAt: the one Location that gets count visits (every point when negative).
+  explicit HandWorker(int masterPort, std::uint32_t count = 2, int onlyAt = -1)
+      : masterAddress(loopback(masterPort)), count(count), onlyAt(onlyAt)
   {
     thread = std::thread([this]() { run(); });
   }
@@ -139,7 +142,7 @@ private:
         Bytes result(job.begin() + 2, job.begin() + 2 + 4 + 4 * words);
         appendU32(result, static_cast<std::uint32_t>(identifier.load()));
         for (int k = 0; k < 121; k++)
-          appendU32(result, count);
+          appendU32(result, onlyAt < 0 || k == onlyAt ? count : 0);
         peer.send(datagramOf({result}), masterAddress);
         lastAnswer = std::chrono::steady_clock::now();
       }
@@ -156,6 +159,7 @@ private:
   mutable std::mutex keyMutex;
   Bytes jobKey; // under keyMutex
   std::uint32_t count; // visits reported at every point
+  int onlyAt;          // the one point reported, or -1 for all
   FakePeer peer;
   std::atomic<int> identifier{-1};
   std::atomic<int> jobs{0};
@@ -789,15 +793,10 @@ TEST(Cluster, AMoveWithoutSearchStopsTheJobsAndTheNextMoveAddsTheWorkersVisits)
   ASSERT_TRUE(w0.started() && w1.started());
   ASSERT_TRUE(searchUntilLogSays(engine, dir + "/master.err", "We have 2 machines"));
 
-  const int jobsBefore = countInFile(dir + "/w0.log", "gobanKey received") + countInFile(dir + "/w1.log", "gobanKey received");
   ASSERT_TRUE(gtpSuccess(engine.send("clear_board")));
-  EXPECT_EQ(engine.send("genmove b"), "= E5"); // the fixed first move
-  // Both workers hold the empty board's job; it must end with the move.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (countInFile(dir + "/w0.log", "gobanKey received") + countInFile(dir + "/w1.log", "gobanKey received") <
-             jobsBefore + 2 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The fixed first move: its job and its stop leave at once (a worker that reads both before it
+  // starts the job does not search it at all).
+  EXPECT_EQ(engine.send("genmove b"), "= E5");
   ASSERT_TRUE(gtpSuccess(engine.send("play w C3")));
   const int movesBefore = int(addedSimulations(readWholeFile(dir + "/master.err")).size());
   ASSERT_TRUE(gtpSuccess(engine.send("genmove b")));
@@ -1086,4 +1085,203 @@ TEST(Cluster, AMasterFloodedWithJunkStillCountsItsWorkersResults)
   ASSERT_EQ(added.back().size(), 1u);
   EXPECT_GT(added.back()[0], 0) << log;
   EXPECT_NE(log.find("message from an unregistered address"), std::string::npos) << log;
+}
+
+// ===== A live master is kept, stale jobs are skipped, results and registrations are bounded =====
+
+namespace {
+
+// Key of a 9x9 board that black fills but for the eyes at points 0 and 2, white to play: a
+// worker's search of it ends early (the position is decided), so its pace wait is long.
+Bytes decidedBoardKey()
+{
+  const std::uint32_t allBlack = 1743392200u; // twenty digits 1: (3^20 - 1) / 2
+  return keyBytes({9u | (9u << 5) | (1u << 19), allBlack - 3u, allBlack, allBlack, allBlack});
+}
+
+// The key bytes at the start of a result.
+Bytes keyOfResult(const Bytes& result) { return Bytes(result.begin(), result.begin() + 4 + 4 * u32At(result, 0)); }
+
+} // namespace
+
+// With a silence bound of 1 second and searches that end well before their 2-second pace, the
+// master's answer to a probe is read long before the next check: it still proves the master
+// alive, and the job goes on, result after result.
+TEST(Cluster, AWorkerWhoseMasterAnswersItsProbesKeepsItsJob)
+{
+  const TestDirectory scratch("cluster_silence_one");
+  const std::string log = scratch.path + "/worker.log";
+  HandMaster master;
+  ZelkWorker worker(master.port(), log, scratch.path, {"--masterSilence", "1"});
+  ASSERT_TRUE(worker.started());
+  ASSERT_TRUE(master.registerWorker(0));
+  master.answerAs = 0; // every probe is answered at once
+  master.sendToWorker(datagramOf({typeThreeJob(decidedBoardKey(), 3600)}));
+  // Six results take about 12 seconds; a worker that takes its master for dead gives up after 6.
+  for (int r = 0; r < 6; r++) {
+    const Bytes result = master.nextResult(60);
+    ASSERT_FALSE(result.empty()) << "result " << r << "\n" << readWholeFile(log);
+    ASSERT_EQ(countInFile(log, "silent for"), 0) << readWholeFile(log);
+  }
+  EXPECT_GT(master.nbRequests, 1) << "the worker asked whether its master was alive";
+  master.sendToWorker(datagramOf({{0, 0}}));
+}
+
+// A worker stopped (SIGSTOP) during a job, while its master sends the jobs and stops of many
+// moves, searches only the newest job when it resumes: its first result is for that job.
+TEST(Cluster, AResumedWorkerSkipsTheStaleJobsQueuedWhileItWasStopped)
+{
+  const TestDirectory scratch("cluster_paused_worker");
+  const std::string log = scratch.path + "/worker.log";
+  HandMaster master;
+  ZelkWorker worker(master.port(), log, scratch.path);
+  ASSERT_TRUE(worker.started());
+  ASSERT_TRUE(master.registerWorker(0));
+  master.sendToWorker(datagramOf({typeThreeJob(oneStoneKey(1), 1)}));
+  ASSERT_FALSE(master.nextResult().empty()) << readWholeFile(log);
+
+  worker.signal(SIGSTOP);
+  master.drainQueued();
+  master.sendToWorker(datagramOf({{0, 0}}));
+  for (int k = 2; k <= 40; k++) {
+    master.sendToWorker(datagramOf({typeThreeJob(oneStoneKey(k), 1)}));
+    master.sendToWorker(datagramOf({{0, 0}}));
+  }
+  const Bytes current = oneStoneKey(60);
+  master.sendToWorker(datagramOf({typeThreeJob(current, 1)}));
+  worker.signal(SIGCONT);
+
+  const Bytes first = master.nextResult();
+  ASSERT_FALSE(first.empty()) << readWholeFile(log);
+  EXPECT_EQ(keyOfResult(first), current) << "the first result after resuming is for the current job";
+  master.sendToWorker(datagramOf({{0, 0}}));
+  // Queued jobs that a stop ended were never started.
+  EXPECT_LE(countInFile(log, "gobanKey received"), 2) << readWholeFile(log);
+}
+
+// A registered peer reports 2^30 - 1 visits at A9, far more than a worker searches in a second:
+// the master refuses the result (counted in its warning) and plays its own move.
+TEST(Cluster, AResultWithMoreVisitsThanAWorkerSearchesIsRefused)
+{
+  const TestDirectory scratch("cluster_oversized_result");
+  const std::string& dir = scratch.path;
+  const int port = freeUdpPort();
+  GtpProcess engine(masterCommand(port), dir + "/master.err", dir);
+  ASSERT_TRUE(engine.started());
+  ASSERT_TRUE(gtpSuccess(engine.send("name")));
+  HandWorker liar(port, (1u << 30) - 1, 12); // Location 12: A9
+  ASSERT_TRUE(searchUntilLogSays(engine, dir + "/master.err", "We have 1 machines"));
+  ASSERT_TRUE(gtpSuccess(engine.send("clear_board")));
+  ASSERT_TRUE(gtpSuccess(engine.send("play b E5")));
+  const int movesBefore = int(addedSimulations(readWholeFile(dir + "/master.err")).size());
+  const int jobsBefore = liar.jobsSeen();
+  const std::string reply = engine.send("genmove w", 120);
+  EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+  EXPECT_EQ(engine.finish(), 0);
+  EXPECT_GT(liar.jobsSeen(), jobsBefore);
+  EXPECT_NE(reply, "= A9");
+  EXPECT_TRUE(gtpSuccess(reply) && reply != "= resign" && reply != "= PASS") << reply;
+  const std::string log = readWholeFile(dir + "/master.err");
+  const std::vector<std::vector<long>> added = addedSimulations(log);
+  ASSERT_EQ(int(added.size()), movesBefore + 1) << log;
+  ASSERT_EQ(added.back().size(), 1u) << log;
+  EXPECT_EQ(added.back()[0], 0) << log;
+  EXPECT_NE(log.find("more visits than a worker searches"), std::string::npos) << log;
+}
+
+// Connection requests from sockets closed at once fill the master's 1,000 places; they
+// send nothing during the next searched moves and are dropped, and a real worker that asked in
+// vain meanwhile joins.
+TEST(Cluster, DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap)
+{
+  const TestDirectory scratch("cluster_registrations_expire");
+  const std::string& dir = scratch.path;
+  const int port = freeUdpPort();
+  std::vector<std::string> command = masterCommand(port);
+  command[std::find(command.begin(), command.end(), "--time") - command.begin() + 1] = "2";
+  GtpProcess engine(command, dir + "/master.err", dir);
+  ASSERT_TRUE(engine.started());
+  ASSERT_TRUE(gtpSuccess(engine.send("name")));
+
+  // The master reads while it searches: the requests leave in small bursts until it has them all.
+  std::atomic<bool> stop{false};
+  std::thread registrations([&]() {
+    for (int i = 0; i < 4000 && !stop; i++) {
+      { FakePeer gone(2 + i % 200); gone.send(connectionRequest(), loopback(port)); }
+      if (i % 20 == 19)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const bool full = searchUntilLogSays(engine, dir + "/master.err", "Now 1000 machines");
+  stop = true;
+  registrations.join();
+  ASSERT_TRUE(full) << "the places filled";
+
+  ZelkWorker worker(port, dir + "/worker.log", dir);
+  ASSERT_TRUE(worker.started());
+  const bool joined = [&]() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (countInFile(dir + "/worker.log", "client connected to server") == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      if (!gtpSuccess(engine.send("clear_board")) || !gtpSuccess(engine.send("play b E5")) ||
+          !gtpSuccess(engine.send("genmove w", 120)))
+        return false;
+    return countInFile(dir + "/worker.log", "client connected to server") > 0;
+  }();
+  EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+  EXPECT_EQ(engine.finish(), 0);
+  const std::string log = readWholeFile(dir + "/master.err");
+  EXPECT_TRUE(joined) << readWholeFile(dir + "/worker.log");
+  EXPECT_NE(log.find("sent nothing for"), std::string::npos);
+  EXPECT_LT(countInFile(dir + "/master.err", "sent nothing for"), 100) << "one line each, bounded";
+}
+
+namespace {
+
+// The options of a fast 9x9 opening-generation process on 127.0.0.1:port.
+std::vector<std::string> bookProcess(int port, const std::vector<std::string>& more)
+{
+  std::vector<std::string> args = {"--mode", "test", "--9", "--test", "generateOpening3", "--serverPort",
+                                   std::to_string(port), "--nbThreads", "1", "--nbTotalSimulations", "60",
+                                   "--time", "0.1", "--display", "0"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+} // namespace
+
+// A book-generation client whose server is killed and started again on the same port registers
+// with the new server.
+TEST(Cluster, ABookClientJoinsARestartedServer)
+{
+  const TestDirectory scratch("cluster_book_restart");
+  const std::string& dir = scratch.path;
+  const int port = freeUdpPort();
+  for (const char* sub : {"/first", "/second", "/client"})
+    std::filesystem::create_directories(dir + sub);
+  auto server = std::make_unique<BackgroundRun>(ZELK_BINARY, bookProcess(port, {}), dir + "/first.log", dir + "/first");
+  ASSERT_TRUE(server->started());
+  ASSERT_TRUE(waitUntil([&]() { return countInFile(dir + "/first.log", "Waiting for request") > 0; }, 60));
+  BackgroundRun client(ZELK_BINARY, bookProcess(port, {"--isServer", "0", "--serverHostName", "127.0.0.1"}),
+                       dir + "/client.log", dir + "/client");
+  ASSERT_TRUE(client.started());
+  ASSERT_TRUE(waitUntil([&]() { return countInFile(dir + "/first.log", "new machine arrives") > 0; }, 120))
+      << readWholeFile(dir + "/client.log");
+  server.reset();
+  server = std::make_unique<BackgroundRun>(ZELK_BINARY, bookProcess(port, {}), dir + "/second.log", dir + "/second");
+  ASSERT_TRUE(server->started());
+  EXPECT_TRUE(waitUntil([&]() { return countInFile(dir + "/second.log", "new machine arrives") > 0; }, 120))
+      << readWholeFile(dir + "/client.log").substr(0, 3000);
+  EXPECT_LE(countInFile(dir + "/client.log", "asking to register again"), 3);
+}
+
+// The prediction accuracy of the opening generation is printed only once a game had a prediction.
+TEST(Cluster, TheBookGenerationPrintsNoAccuracyOfNoPrediction)
+{
+  const TestDirectory scratch("cluster_book_accuracy");
+  const ZelkRun run = runZelk(bookProcess(freeUdpPort(), {}), "", scratch.path, 300,
+                              StopWhen{"The score for black is", 2});
+  EXPECT_GE(occurrencesOf(run.out, "The score for black is"), 2) << run.out << run.err;
+  EXPECT_EQ(run.out.find("Prediction accuracy : 0/0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("nan"), std::string::npos) << run.out;
 }

@@ -210,6 +210,12 @@ public:
   bool started() const { return pid > 0; }
   // Whether the program has not ended yet.
   bool running() { return pid > 0 && waitpid(pid, &status, WNOHANG) == 0; }
+  // Sends the program a signal (SIGSTOP, SIGCONT, ...) while it runs.
+  void signal(int sig)
+  {
+    if (pid > 0)
+      kill(pid, sig);
+  }
   // Kills the program if it still runs and reaps it.
   void stop()
   {
