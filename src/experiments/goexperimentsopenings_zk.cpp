@@ -149,7 +149,7 @@ bool GoExperiments::genOpen(int argc, char** argv)
   const std::string problem = FileAccess::readProblem(inputName); // a FIFO would wait for a writer
   if (problem.empty())
     file.open(inputName);
-  if (!file) {
+  if (!file.is_open() || !file) {
     GoTools::print("open %s failed\n", inputName.c_str());
     return ExperimentModes::refuse("genOpen", inputName + ": " + (problem.empty() ? "cannot be opened" : problem));
   }

@@ -22,6 +22,7 @@ FastBoard*& FastBoard::slotBoard(int slot)
   if (board == nullptr) {
     board = new FastBoard;
     board->clear();
+    GoTools::keepUntilExit(board); // a slot's board lives as long as the process
   }
   return board;
 }

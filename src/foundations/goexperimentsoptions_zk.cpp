@@ -99,6 +99,7 @@ bool replaceOptionValueInArgs(int argc, char** argv, const std::string& key, con
       continue;
     char* copy = new char[newValue.size() + 1]; // owned by argv from now on, never freed
     std::memcpy(copy, newValue.c_str(), newValue.size() + 1);
+    GoTools::keepUntilExit(copy);
     argv[i] = copy;
     replaced = true;
   }

@@ -466,6 +466,14 @@ std::vector<std::string> GoTools::split(const std::string& text)
 
 // ===== Numbers on an open file ===============================================================
 
+void GoTools::keepUntilExit(const void* object)
+{
+  static std::mutex* mutex = new std::mutex;
+  static std::vector<const void*>* kept = new std::vector<const void*>; // never freed, never destroyed
+  std::lock_guard<std::mutex> lock(*mutex);
+  kept->push_back(object);
+}
+
 bool GoTools::fileExists(const std::string& name)
 {
   // Asked without opening: opening a FIFO would wait for a writer.

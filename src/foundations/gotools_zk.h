@@ -202,6 +202,13 @@ public:
   // split at the space character only.
   static std::vector<std::string> split(const std::string& text);
 
+  // ===== Objects kept for the whole run =======================================================
+
+  // Keeps object (never freed: shared until the process ends) reachable from a list that outlives
+  // the static destructors, so that the leak checker of a sanitized build finds nothing to report
+  // and never has to symbolize a stack at exit. Any thread.
+  static void keepUntilExit(const void* object);
+
   // ===== Files ===============================================================================
 
   // Whether name opens for reading.

@@ -262,6 +262,7 @@ GoPlayerFactory* buildTreeSearchFactory(const BuilderOptions& o, int randomMode,
       priorEvaluator = new SimpleHeuristicScoreEvaluator(useRLInitializor, coefAmplitude, valueForSaveMove,
                                                          equivalentForSaveMove, decDistanceSH, coefDistanceSH,
                                                          powDistanceSH);
+    GoTools::keepUntilExit(priorEvaluator);
     auto policy = std::make_unique<MoveSelectorGlobal>(
         useDistancesByBlock, powStarCountDown, nBestSize, startCountDown, maxRandomOptimizeSelectMove,
         useBitmapNeighborhood, useNewTrainOneGame, avoidDeltaForRoot, deltaPow, delta, nbEqEstimator2, bias2,

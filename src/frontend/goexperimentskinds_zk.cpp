@@ -109,6 +109,7 @@ GoPlayerFactory* buildTreeSearch3(const BuilderOptions& o, int, std::string& lab
   // Shared by every simulation player made from the factory: lives until the process ends.
   QScoreEvaluatorFromSimpleHeuristic* evaluator =
       useEvaluator != 0 ? new QScoreEvaluatorFromSimpleHeuristic(3, alphaSame, alphaOther) : nullptr;
+  GoTools::keepUntilExit(evaluator);
   RandomNearPlayerFactory simulationPlayers(thresholdRandom, (unsigned)patternSize, stableRegion != 0,
                                             useFirstMove != 0, chooseNearestFromCenter != 0, evaluator);
   factory->setSubFactory(&simulationPlayers);

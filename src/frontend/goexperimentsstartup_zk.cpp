@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "foundations/goexperimentsoptions_zk.h"
+#include "foundations/gotools_zk.h"
 
 namespace Zelk::GoExperiments {
 
@@ -125,6 +126,7 @@ void expandDefaultOptions(int& argc, char**& argv)
   for (size_t i = 0; i < expanded.size(); i++)
     vector[i] = expanded[i];
   vector[expanded.size()] = nullptr;
+  GoTools::keepUntilExit(vector);
   argc = int(expanded.size());
   argv = vector;
 }
