@@ -50,7 +50,7 @@ TEST(Experiments, TheModeWordIsComparedWholeAndAnUnknownOneIsNamed)
   // The two words that run nothing, and the last of two "--test" options.
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"--test", "testLibEgo"}, {"--test", "testLibEgo2"}, {"--test", "Speed1", "--test", "testLibEgo"}}) {
-    ZelkRun run = runZelk(experiment(words), "", scratch.path, 30, StopWhen{"stop it with Ctrl-C\n", 1, true});
+    ZelkRun run = runZelk(experiment(words), "", scratch.path, 30);
     EXPECT_EQ(run.status, 0) << shown(words) << run.err;
     EXPECT_EQ(run.out + run.err, "") << shown(words);
   }
@@ -60,7 +60,7 @@ TEST(Experiments, WithoutTestTheDefaultModeIsAnnounced)
 {
   const TestDirectory scratch("experiment_default");
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{}, {"--test"}}) {
-    ZelkRun run = runZelk(experiment(words), "", scratch.path, 30);
+    ZelkRun run = runZelk(experiment(words), "", scratch.path, 30, StopWhen{"stop it with Ctrl-C\n", 1, true});
     EXPECT_EQ(run.err.rfind("zelk: no --test given: running the default experiment mode playAgainstGnugo "
                             "(100 games against GNU Go, 15 s a move); stop it with Ctrl-C\n",
                             0),
