@@ -1,6 +1,41 @@
-# The longest tests, "name seconds", with their time under AddressSanitizer on 8 cores (the tree
-# where they are longest). ctest starts tests of higher COST first; without these a fresh tree
-# would start them in file order, and a long test started last leaves the other cores idle.
+# The longest tests, "name seconds", with their time under AddressSanitizer on 2 cores (the tree
+# where they are longest; some only run in the plain and ThreadSanitizer trees). ctest starts tests
+# of higher COST first; without these a fresh tree would start them in file order, and a long test
+# started last leaves the other cores idle. A name that is not in a tree is skipped there.
 set(ZELK_TEST_COSTS
-  "StartupSweep.EveryOptionEdgeIsRefusedByNameOrPlaysLegalMoves 330"
+  "StartupSweep.EveryOptionEdgeIsRefusedByNameOrPlaysLegalMoves 600"
+  "Matches.The13x13MatchEndsAtGnuGosFirstPassAndSavesTheGame 240"
+  "ThreadSweep.EveryLockModeIsSoundAtTwoAndEightThreads 150"
+  "ThreadSweep.EveryPlayerKindIsSoundAtTwoAndEightThreads 60"
+  "Presets/GameAgainstGnuGo.EveryMoveIsLegalUntilTheGameEnds/Size19 120"
+  "Cluster.SynchronousMastersOfTypesOneAndTwoWithTwoZelkWorkers 55"
+  "Experiments.BoardTestsShowTheirProgressAndNoFailure 46"
+  "Tournaments.AMatchAgainstGnuGoSavesRecordsGnuGoReadsAndLeavesNoGnuGoRunning 42"
+  "LockStep.RandomGames19x19 42"
+  "FileWriters.AWriterKilledOrCutKeepsTheOldFileAndAFinishedOneReplacesItWhole 40"
+  "Matches.TheOldMatchKeepsARunningTallyAndNeedsSchemeZero 35"
+  "Matches.TheMcMatchEndsAtGnuGosFirstPassAndSavesTheGame 35"
+  "CfgRandomGames.BothEnginesAgreeAfterEveryMove9x9 32"
+  "Cluster.AWorkerOutlivesItsMasterQuietlyAndJoinsTheNextOne 30"
+  "Presets/GameAgainstGnuGo.EveryMoveIsLegalUntilTheGameEnds/Size13 30"
+  "TreePolicy.EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves 30"
+  "Cluster.DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap 30"
+  "StressCluster.SynchronousMastersWithFourSearchWorkers 27"
+  "RandomGames.LegalPointsKeepKeyStringsAndFreeList 26"
+  "PositionValues.SelfPlayPositionsAreStoredAsABookWithCountsOutOf1000 26"
+  "PlayoutModes.StartUpAcceptsOrRefusesEachModeUnderItsSettings 25"
+  "ClassicFormulas.EachFormulaAnswersGenmoveWithLegalMoves 25"
+  "ExperimentGames.InnerPlaysTheResearchSetUps 25"
+  "ExperimentGames.SpeedSearchesTenZones 25"
+  "RandomGames.PlayoutDrawsKeepListsPartitioned 23"
+  "LockStep.RandomGames13x13 23"
+  "Cluster.AMoveWithoutSearchStopsTheJobsAndTheNextMoveAddsTheWorkersVisits 21"
+  "LockStep.RandomGames9x9 21"
+  "LearningSweep.EveryAllowedModePlaysWholeGamesWithLegalMoves 21"
+  "Cluster.TypeThreeMasterWithTwoZelkWorkers 20"
+  "StressVariance.FourWorkersChoosingOutsideTheTreeLockKeepEveryConfidencePositive 19"
+  "CfgRandomGames.GraphAloneFollowsTheStringTable 19"
+  "OtherPlayers.AMisbehavingChildEngineNeverHangsOrCrashesTheEngine 18"
+  "Games.AgainstItself 18"
+  "CommandLine.RefusedOptionValuesNameTheOptionAndExitOne 18"
 )
