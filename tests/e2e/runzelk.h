@@ -137,6 +137,41 @@ inline ZelkRun runZelk(const std::vector<std::string>& args, const std::string& 
   return runProgram(ZELK_BINARY, args, input, workDir, seconds, stop);
 }
 
+// Starts the zelk binary with args in the background, in dir: standard input from dir/stdin.txt,
+// output and error into dir/stdout.txt and dir/stderr.txt; env, when not empty, is its whole
+// environment. Everything the child needs is prepared before the fork. The child's pid (-1: none).
+inline pid_t startZelkInDirectory(const std::vector<std::string>& args, const std::string& dir,
+                                  std::vector<std::string> env = {})
+{
+  std::vector<std::string> words = {ZELK_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string in = dir + "/stdin.txt", out = dir + "/stdout.txt", err = dir + "/stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int i = open(in.c_str(), O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (i < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0)
+      _exit(126);
+    dup2(i, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (env.empty())
+      execv(argv[0], argv.data());
+    else
+      execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 // A fresh empty directory under the test's working directory.
 inline std::string freshDirectory(const std::string& name)
 {

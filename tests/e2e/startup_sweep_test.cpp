@@ -343,32 +343,6 @@ struct Running
   std::chrono::steady_clock::time_point deadline;
 };
 
-pid_t startEngine(const std::vector<std::string>& args, const std::string& dir)
-{
-  // Everything the child needs is prepared before the fork.
-  std::vector<std::string> words = {ZELK_BINARY};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words)
-    argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const std::string in = dir + "/stdin.txt", out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int i = open(in.c_str(), O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (i < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0)
-      _exit(126);
-    dup2(i, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 // The processors this process may run on (taskset and container limits included), at least 1.
 int usableProcessors()
 {
@@ -397,7 +371,7 @@ std::vector<ZelkRun> runAll(const std::vector<Case>& cases, const std::string& i
     for (int s = 0; s < parallel; s++) {
       Running& r = running[s];
       if (r.pid < 0 && next < cases.size()) {
-        r = {startEngine(cases[next].args, slots[s]), std::chrono::steady_clock::now(), next, slots[s],
+        r = {startZelkInDirectory(cases[next].args, slots[s]), std::chrono::steady_clock::now(), next, slots[s],
              std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                     std::chrono::duration<double>(seconds))};
         next++;

@@ -80,33 +80,10 @@ inline std::vector<std::string> engineEnvironment()
 
 inline pid_t startRow(const ThreadRow& row, const std::string& dir, std::vector<std::string> env)
 {
-  std::vector<std::string> words = {ZELK_BINARY};
-  words.insert(words.end(), row.args.begin(), row.args.end());
-  std::vector<char*> argv, envp;
-  for (std::string& w : words)
-    argv.push_back(w.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
   {
     std::ofstream(dir + "/stdin.txt") << sessionOf(row);
   }
-  const std::string in = dir + "/stdin.txt", out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int i = open(in.c_str(), O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (i < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0)
-      _exit(126);
-    dup2(i, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
+  return startZelkInDirectory(row.args, dir, std::move(env));
 }
 
 } // namespace threadsweep
