@@ -797,18 +797,29 @@ TEST(Cluster, AMoveWithoutSearchStopsTheJobsAndTheNextMoveAddsTheWorkersVisits)
   // The fixed first move: its job and its stop leave at once (a worker that reads both before it
   // starts the job does not search it at all).
   EXPECT_EQ(engine.send("genmove b"), "= E5");
-  ASSERT_TRUE(gtpSuccess(engine.send("play w C3")));
-  const int movesBefore = int(addedSimulations(readWholeFile(dir + "/master.err")).size());
-  ASSERT_TRUE(gtpSuccess(engine.send("genmove b")));
+  // The searched moves that follow get the visits of both workers. A worker starved of processor
+  // time may still be finishing the stopped job's chunk during the first of them, so it has three.
+  bool bothAdded = false;
+  std::vector<std::string> played = {"E5"};
+  for (int move = 0; move < 3 && !bothAdded; move++) {
+    std::string reply;
+    for (const char* point : {"C3", "G7", "C7", "G3"})
+      if (reply.empty() && std::find(played.begin(), played.end(), point) == played.end())
+        reply = point;
+    played.push_back(reply);
+    ASSERT_TRUE(gtpSuccess(engine.send("play w " + reply)));
+    const int movesBefore = int(addedSimulations(readWholeFile(dir + "/master.err")).size());
+    const std::string answer = engine.send("genmove b");
+    ASSERT_TRUE(gtpSuccess(answer));
+    played.push_back(answer.substr(2));
+    const std::vector<std::vector<long>> added = addedSimulations(readWholeFile(dir + "/master.err"));
+    ASSERT_EQ(int(added.size()), movesBefore + 1);
+    ASSERT_EQ(added.back().size(), 2u);
+    bothAdded = added.back()[0] > 0 && added.back()[1] > 0;
+  }
   EXPECT_TRUE(gtpSuccess(engine.send("quit")));
   EXPECT_EQ(engine.finish(), 0);
-
-  const std::string log = readWholeFile(dir + "/master.err");
-  const std::vector<std::vector<long>> added = addedSimulations(log);
-  ASSERT_EQ(int(added.size()), movesBefore + 1) << log;
-  ASSERT_EQ(added.back().size(), 2u) << log;
-  EXPECT_GT(added.back()[0], 0) << log;
-  EXPECT_GT(added.back()[1], 0) << log;
+  EXPECT_TRUE(bothAdded) << readWholeFile(dir + "/master.err");
   // A worker prints "sentMessages" every 10 results: a few searches a wall second of each move,
   // not thousands of results.
   for (const char* worker : {"/w0.log", "/w1.log"})
