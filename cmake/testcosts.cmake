@@ -19,7 +19,6 @@ set(ZELK_TEST_COSTS
   "Cluster.AWorkerOutlivesItsMasterQuietlyAndJoinsTheNextOne 30"
   "Presets/GameAgainstGnuGo.EveryMoveIsLegalUntilTheGameEnds/Size13 30"
   "TreePolicy.EveryUrgencyFormulaOfTheClassicDescentPlaysLegalMoves 30"
-  "Cluster.DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap 30"
   "StressCluster.SynchronousMastersWithFourSearchWorkers 27"
   "RandomGames.LegalPointsKeepKeyStringsAndFreeList 26"
   "PositionValues.SelfPlayPositionsAreStoredAsABookWithCountsOutOf1000 26"
@@ -38,4 +37,5 @@ set(ZELK_TEST_COSTS
   "OtherPlayers.AMisbehavingChildEngineNeverHangsOrCrashesTheEngine 18"
   "Games.AgainstItself 18"
   "CommandLine.RefusedOptionValuesNameTheOptionAndExitOne 18"
+  "Cluster.DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap 10"
 )

@@ -1202,7 +1202,8 @@ TEST(Cluster, AResultWithMoreVisitsThanAWorkerSearchesIsRefused)
 
 // Connection requests from sockets closed at once fill the master's 1,000 places; they
 // send nothing during the next searched moves and are dropped, and a real worker that asked in
-// vain meanwhile joins.
+// vain meanwhile joins. Only a move long enough for a worker to report counts, so the master
+// searches its whole time: an early cut would end every move of this one position at once.
 TEST(Cluster, DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap)
 {
   const TestDirectory scratch("cluster_registrations_expire");
@@ -1210,6 +1211,7 @@ TEST(Cluster, DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap)
   const int port = freeUdpPort();
   std::vector<std::string> command = masterCommand(port);
   command[std::find(command.begin(), command.end(), "--time") - command.begin() + 1] = "2";
+  command.insert(command.end(), {"--earlyCut", "0"});
   GtpProcess engine(command, dir + "/master.err", dir);
   ASSERT_TRUE(engine.started());
   ASSERT_TRUE(gtpSuccess(engine.send("name")));
