@@ -187,7 +187,8 @@ TEST_F(LearningFilesTest, TheWholeBoardClassIsTheMovesPlaceInTheFeaturesFrame)
     // In the features the move's place is empty and, after a stone, the stone shows at (8, 8).
     const int row = c.theClass % 9, column = c.theClass / 9;
     EXPECT_EQ(values[row * 9 + column], "0");
-    if (!c.played.empty())
+    if (!c.played.empty()) {
       EXPECT_EQ(values[8 * 9 + 8], "2") << "black's stone, seen from white";
+    }
   }
 }
