@@ -41,15 +41,19 @@ set(ZELK_ASAN_ENVIRONMENT
 include(${CMAKE_CURRENT_LIST_DIR}/testcosts.cmake)
 function(zelk_test_costs program)
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${program}_costs.cmake)
-  set(text "")
+  # A value-parameterized test is named with its parameter ("<name>  # GetParam() = <value>").
+  string(CONCAT text "foreach(zelk_test IN LISTS ${program}_TESTS)\n"
+    "  string(REGEX REPLACE \"  # GetParam\\\\(\\\\) = .*\" \"\" zelk_name \"\${zelk_test}\")\n")
+  set(keyword "if")
   foreach(entry IN LISTS ZELK_TEST_COSTS)
     string(REPLACE " " ";" entry "${entry}")
     list(GET entry 0 name)
     list(GET entry 1 seconds)
-    string(APPEND text "list(FIND ${program}_TESTS \"${name}\" at)\n"
-                       "if(NOT at EQUAL -1)\n"
-                       "  set_tests_properties(\"${name}\" PROPERTIES COST ${seconds})\nendif()\n")
+    string(APPEND text "  ${keyword}(zelk_name STREQUAL \"${name}\")\n"
+                       "    set_tests_properties(\"\${zelk_test}\" PROPERTIES COST ${seconds})\n")
+    set(keyword "elseif")
   endforeach()
+  string(APPEND text "  endif()\nendforeach()\n")
   file(WRITE ${include} "${text}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
