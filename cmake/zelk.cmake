@@ -72,7 +72,7 @@ function(zelk_tests folder)
       # Stress tests may drive the sanitized zelk binary.
       target_compile_definitions(tsan_${folder} PRIVATE
         ZELK_BINARY="${CMAKE_BINARY_DIR}/zelk" ZELK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-      add_dependencies(tsan_${folder} zelk)
+      set_property(TARGET tsan_${folder} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:zelk>)
       gtest_discover_tests(tsan_${folder} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS tsan
         ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
       zelk_test_costs(tsan_${folder})
