@@ -58,6 +58,17 @@ function(zelk_test_costs program)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
+# zelk_runs_zelk(<test program>): the program drives the zelk binary, which is built before it
+# links. With Ninja that is a link dependency only, so the program's files compile at once; the
+# Makefile generator builds each target apart and needs the target dependency.
+function(zelk_runs_zelk program)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:zelk>)
+  else()
+    add_dependencies(${program} zelk)
+  endif()
+endfunction()
+
 # zelk_tests(<folder> DEPS <libs...>): one GoogleTest binary test_<folder> from tests/<folder>/*.cpp.
 # Files named stress_*.cpp are concurrency tests; under ZELK_TSAN only they are built (tsan_<folder>).
 function(zelk_tests folder)
@@ -72,7 +83,7 @@ function(zelk_tests folder)
       # Stress tests may drive the sanitized zelk binary.
       target_compile_definitions(tsan_${folder} PRIVATE
         ZELK_BINARY="${CMAKE_BINARY_DIR}/zelk" ZELK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-      set_property(TARGET tsan_${folder} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:zelk>)
+      zelk_runs_zelk(tsan_${folder})
       gtest_discover_tests(tsan_${folder} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS tsan
         ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
       zelk_test_costs(tsan_${folder})
