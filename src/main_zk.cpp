@@ -9,6 +9,7 @@
 #include "board/goban_zk.h"
 #include "experiments/goexperiments_zk.h"
 #include "fastboard/fastboard_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "foundations/threadsmanagement_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
   // A write past the file-size limit fails like one on a full disk (the writer then keeps the old
   // file and removes its own) instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Ctrl-C or a kill leaves no half-written file beside the files the run keeps.
+  FileAccess::removeTemporariesOnStop();
   if (argc == 1) {
     // No argument behaves as "--19"; the vector lives for the whole run.
     static char nineteen[] = "--19";

@@ -31,7 +31,7 @@ std::unique_ptr<FileLock> ExperimentModes::lockForRun(const char* word, const ch
     refuse(word, named + " is in use by another run (" + lock->name() +
                      " is locked); two runs continuing it would lose each other's work");
   else
-    refuse(word, named + " cannot be locked for the run (" + lock->name() + " cannot be created)");
+    refuse(word, named + " cannot be locked for the run (" + lock->cause() + ")");
   return nullptr;
 }
 

@@ -1,12 +1,18 @@
 // The key-and-move files made with GNU Go: "generateOpening" (GNU Go's answers up to a depth) and
 // "generateOpening2" (a file grown by GNU Go games whose book side replays the recorded moves).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "board/goban_zk.h"
 #include "experiments/experimentmode_zk.h"
 #include "experiments/experimentplayers_zk.h"
 #include "experiments/goexperiments_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
@@ -48,8 +54,9 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
   findIntOption(argc, argv, "continueOpening", continueOpening);
   if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 3))
     return false;
-  std::unique_ptr<FileLock> lock;
-  if (continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "file", fileName)))
+  // The run appends to the file until it is stopped: no other run may replace or continue it.
+  const std::unique_ptr<FileLock> lock = ExperimentModes::lockForRun(mode, "file", fileName);
+  if (!lock)
     return false;
   GoTools::srandByTime();
 
@@ -60,7 +67,6 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
     return false;
 
   GobanKeyTable table;
-  std::FILE* file = nullptr;
   if (continueOpening != 0) {
     if (GoTools::fileExists(fileName)) {
       OpeningFileReport report;
@@ -68,18 +74,24 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
         return ExperimentModes::refuse(mode, "the file " + fileName + " exists but does not load whole (" +
                                                  report.describe(fileName) +
                                                  "); move it away or give --continueOpening 0 to start a new one");
-      file = std::fopen(fileName.c_str(), "a");
     } else
       continueOpening = 0;
   }
   if (continueOpening == 0) {
-    file = std::fopen(fileName.c_str(), "w");
-    if (file) {
-      OpeningDatabaseRecords::writeSizeLine(file, gobanSize);
-    }
+    ReplacingFile fresh(fileName);
+    if (!fresh.good() || !OpeningDatabaseRecords::writeSizeLine(fresh.get(), gobanSize) || !fresh.commit())
+      return ExperimentModes::refuse(mode, "the file " + fileName + " cannot be written (" + std::strerror(errno) +
+                                               ")");
   }
-  if (!file)
-    return ExperimentModes::refuse(mode, "option fileName: " + fileName + " cannot be opened for writing");
+  // Each record is appended whole or not at all: the file always loads whole.
+  const int file = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (file < 0)
+    return ExperimentModes::refuse(mode, "option fileName: " + fileName + " cannot be opened for writing (" +
+                                             std::strerror(errno) + ")");
+  auto stop = [&](const std::string& why) {
+    ::close(file);
+    return ExperimentModes::refuse(mode, why);
+  };
   GoTools::print("start generation of opening\n");
 
   for (bool bookIsBlack = true;; bookIsBlack = !bookIsBlack) {
@@ -106,10 +118,8 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
       }
       if (move < 0) {
         move = engine.playOneMove(-1, board, 10.0);
-        if (move < 0) {
-          std::fclose(file);
-          return ExperimentModes::refuse(mode, "GNU Go failed: " + engine.failureCause());
-        }
+        if (move < 0)
+          return stop("GNU Go failed: " + engine.failureCause());
       }
       if (table.count(before.getGobanKey())) {
         GoTools::print("No opening\n");
@@ -117,11 +127,10 @@ bool GoExperiments::generateOpening2(int argc, char** argv)
       } else {
         // The record is on file before its line is printed.
         table.emplace(before.getGobanKey(), move);
-        MinimaxPlayer::writeGobanKeyAndMove(before, move, file);
-        if (std::ferror(file)) {
-          std::fclose(file);
-          return ExperimentModes::refuse(mode, "the file " + fileName + " cannot be written");
-        }
+        const std::string why =
+            FileAccess::appendWhole(file, OpeningDatabaseRecords::keyAndMoveLine(before.getGobanKey(), move));
+        if (!why.empty())
+          return stop("the file " + fileName + " cannot be written (" + why + "); the records before are kept");
         GoTools::print("New opening !!!!!!!!!\n");
         board.textModeShowGoban(move);
       }

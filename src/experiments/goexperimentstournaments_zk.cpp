@@ -152,8 +152,8 @@ bool GoExperiments::playTournament(int argc, char** argv, bool saveGames, std::s
   if (!playAndReport(mode, tournament, gobanSize, displayGames, saveGames, prefix,
                      describe(players.names, komi, time), suffix))
     return false;
-  if (saveGames)
-    tournament.saveAllGames(prefix);
+  if (saveGames && !tournament.saveAllGames(prefix))
+    return ExperimentModes::refuse(mode, "game records could not be saved (the warnings above say why)");
   return true;
 }
 
@@ -202,7 +202,8 @@ bool GoExperiments::playAgainstGnugo(int argc, char** argv)
   tournament.setHandicap(nbHandicapStones);
   if (!playAndReport(mode, tournament, gobanSize, 1, true, "", describe(players.names, komi, time), ""))
     return false;
-  tournament.saveAllGames("");
+  if (!tournament.saveAllGames(""))
+    return ExperimentModes::refuse(mode, "game records could not be saved (the warnings above say why)");
   return true;
 }
 

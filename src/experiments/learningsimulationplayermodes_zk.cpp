@@ -1,6 +1,7 @@
 // The learning player's experiment modes: examples from random playouts of a stored position,
 // from self-play against a playout policy and from recorded games, and the 3x3 pattern
 // statistics of recorded games.
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "experiments/experimentplayers_zk.h"
 #include "experiments/gamelistreplay_zk.h"
 #include "experiments/geneticprogrammingmatches_zk.h"
+#include "foundations/fileaccess_zk.h"
 #include "foundations/goexperimentsoptions_zk.h"
 #include "foundations/gotools_zk.h"
 #include "frontend/goexperimentsstartup_zk.h"
@@ -50,9 +52,14 @@ struct Examples
   std::vector<int> positiveMoves, negativeMoves;
 };
 
+// The file the examples go to: the ARFF file, or the data file beside the names file.
+std::string dataFileOf(const std::string& name) { return isArffName(name) ? name : name + ".data"; }
+
 // Writes a run's examples: the positives (value 1), then unless typeOfRepresentation is 2 the
-// negatives (value 0). The first write of the mode starts the output afresh unless cont. The
-// output is put in place by finish(): a mode stopped or failing before leaves the files as they were.
+// negatives (value 0). The first write of the mode starts the output afresh unless cont. What was
+// written is put in place at regular points (a stretch of examples at least as long as the file
+// was, or a minute), at finish(), and on a first SIGINT or SIGTERM, which then ends the process:
+// a run stopped or failing loses at most its last stretch.
 class ExampleWriter
 {
 public:
@@ -64,28 +71,76 @@ public:
 
   bool write(const std::vector<Goban>& positions, const std::vector<int>& moves, double value)
   {
-    if (!files)
-      files = std::make_unique<LearningSimulationPlayer::ExampleFiles>(player, name, cont, arff);
-    files->add(positions, moves, value);
-    return files->good();
+    return add(positions, moves, value) && keep();
   }
   bool write(const Examples& e)
   {
-    if (!write(e.positives, e.positiveMoves, 1.0))
+    if (!add(e.positives, e.positiveMoves, 1.0))
       return false;
-    return player.typeOfRepresentation == 2 || write(e.negatives, e.negativeMoves, 0.0);
+    return (player.typeOfRepresentation == 2 || add(e.negatives, e.negativeMoves, 0.0)) && keep();
   }
 
   // Puts what was written in place (nothing was written: the files are left alone).
-  bool finish() { return !files || files->commit(); }
+  bool finish()
+  {
+    if (!files)
+      return true;
+    const bool placed = files->commit();
+    files.reset();
+    // What follows continues what was put in place.
+    cont = true;
+    return placed;
+  }
 
 private:
+  static constexpr long stretchExamples = 4096;
+  static constexpr double stretchSeconds = 60.0;
+
+  bool add(const std::vector<Goban>& positions, const std::vector<int>& moves, double value)
+  {
+    if (!files) {
+      files = std::make_unique<LearningSimulationPlayer::ExampleFiles>(player, name, cont, arff);
+      continuedBytes = files->dataBytes();
+      stretchStart = std::chrono::steady_clock::now();
+      pendingExamples = 0;
+    }
+    files->add(positions, moves, value);
+    pendingExamples += long(positions.size());
+    return files->good();
+  }
+
+  // At a point between runs: puts the stretch in place when it is due or a stop was asked for,
+  // and then ends the process on that stop.
+  bool keep()
+  {
+    const bool stopping = DeferredStop::requested() != 0;
+    const bool due =
+        files && ((pendingExamples >= stretchExamples && files->dataBytes() >= 2 * continuedBytes) ||
+                  std::chrono::steady_clock::now() - stretchStart >= std::chrono::duration<double>(stretchSeconds));
+    if ((stopping || due) && !finish())
+      return false;
+    if (stopping)
+      DeferredStop::stopNow();
+    return true;
+  }
+
   const LearningSimulationPlayer& player;
   std::string name;
   bool arff;
   bool cont; // the output continues the existing data file
-  std::unique_ptr<LearningSimulationPlayer::ExampleFiles> files; // from the first write on
+  std::unique_ptr<LearningSimulationPlayer::ExampleFiles> files; // the stretch being written
+  long continuedBytes = 0;  // the data the stretch continues (its file's copy and header)
+  long pendingExamples = 0; // positions of the stretch
+  std::chrono::steady_clock::time_point stretchStart;
+  DeferredStop stops;
 };
+
+// Refuses to continue output when its data file ends in a cut record.
+bool continuedFileRefused(const std::string& output)
+{
+  const std::string cut = FileAccess::cutEnd(dataFileOf(output));
+  return !cut.empty() && !refuse(cut + "; nothing appended");
+}
 
 // Whether a recorded move counts under onlyNear: next to the last move, which has an empty neighbour.
 bool isNearLastMove(const Goban& goban, Location move)
@@ -227,6 +282,8 @@ bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
   std::unique_ptr<FileLock> lock;
   if (cont && !(lock = ExperimentModes::lockForRun(playerWord, "file", output)))
     return false;
+  if (cont && continuedFileRefused(output))
+    return false;
   ExampleWriter writer(*this, output, cont);
   for (int run = 0; run < nbRuns; run++) {
     Goban position(size, size);
@@ -284,6 +341,8 @@ bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
 
   std::unique_ptr<FileLock> lock;
   if (cont && !(lock = ExperimentModes::lockForRun(playerWord, "file", output)))
+    return false;
+  if (cont && continuedFileRefused(output))
     return false;
   ExampleWriter writer(*this, output, cont);
   GoGame* game = nullptr;

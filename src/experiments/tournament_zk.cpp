@@ -198,7 +198,7 @@ Results Tournament::play(int size, int display, bool saveGames, std::string pref
   return results;
 }
 
-void Tournament::saveGame(int i, int j, int index, std::string prefix)
+bool Tournament::saveGame(int i, int j, int index, std::string prefix)
 {
   for (size_t g = 0; g < gameEntries.size(); g++) {
     GameEntry& entry = gameEntries[g];
@@ -212,23 +212,34 @@ void Tournament::saveGame(int i, int j, int index, std::string prefix)
                                GoTools::toString(timesPerMove[j], false) + "_" + GoTools::toString(index) + "_" +
                                prefix;
       // A record never replaces another one, of this play or already on disk.
-      entry.fileName = GoTools::unusedFileName(base, ".sgf", [this](const std::string& name) {
-        for (const GameEntry& other : gameEntries)
-          if (other.fileName == name)
-            return true;
+      std::string why;
+      entry.fileName = GoTools::unusedFileName(
+          base, ".sgf",
+          [this](const std::string& name) {
+            for (const GameEntry& other : gameEntries)
+              if (other.fileName == name)
+                return true;
+            return false;
+          },
+          &why);
+      if (entry.fileName.empty()) {
+        GoTools::print("Warning: the game record cannot be saved (%s)\n", why.c_str());
         return false;
-      });
+      }
     }
     record->saveSGF(entry.fileName, "");
-    return;
+    return true;
   }
+  return true;
 }
 
-void Tournament::saveAllGames(std::string prefix)
+bool Tournament::saveAllGames(std::string prefix)
 {
+  bool named = true;
   for (const GameEntry& entry : gameEntries)
     if (entry.black >= 0) // a record of a match outside play has no place in the schedule
-      saveGame(entry.black, entry.white, entry.repetition, prefix);
+      named = saveGame(entry.black, entry.white, entry.repetition, prefix) && named;
+  return named;
 }
 
 } // namespace Zelk

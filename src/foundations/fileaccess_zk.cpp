@@ -1,24 +1,183 @@
 // FileAccess (fileaccess_zk.h): regular-file reading, writing beside a target, run locks.
 #include "foundations/fileaccess_zk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace Zelk {
 
 namespace {
 
-// The name of each file from createBeside, by its stream, until it is replaced or abandoned.
+// The name of each file from createBeside, by its stream, until it is replaced or abandoned, and
+// its slot among the names the stop handler removes (-1: none).
+struct Beside {
+  std::string name;
+  int slot = -1;
+};
 std::mutex besideMutex;
-std::map<std::FILE*, std::string> besideNames;
+std::map<std::FILE*, Beside> besideNames;
 std::atomic<unsigned> besideCounter{0};
+std::set<std::string> besideCleaned; // folder/stem pairs whose stale files were removed
+
+// ---- the names the stop handler removes: fixed slots, read in the handler without a lock ----
+// A slot is claimed (1) while its name is copied in and live (2) until its file is renamed or removed.
+constexpr int slotCount = 64;
+struct TemporarySlot {
+  std::atomic<int> state{0};
+  char name[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+TemporarySlot temporarySlots[slotCount];
+std::atomic<pid_t> handlerOwner{0};     // the process whose writers the handler cleans up after
+std::atomic<int> deferringStops{0};     // DeferredStop objects alive
+std::atomic<int> deferredSignal{0};     // the signal noted while deferring
+
+int claimSlot(const std::string& name)
+{
+  if (name.size() >= PATH_MAX)
+    return -1;
+  for (int i = 0; i < slotCount; i++) {
+    int expected = 0;
+    if (temporarySlots[i].state.compare_exchange_strong(expected, 1)) {
+      std::memcpy(temporarySlots[i].name, name.c_str(), name.size() + 1);
+      temporarySlots[i].state.store(2);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void releaseSlot(int slot)
+{
+  if (slot >= 0)
+    temporarySlots[slot].state.store(0);
+}
+
+// Async-signal-safe from here to onStop.
+void removeLiveTemporaries()
+{
+  if (::getpid() != handlerOwner.load())
+    return; // a forked child before its exec: the files are its parent's
+  for (TemporarySlot& slot : temporarySlots)
+    if (slot.state.load() == 2)
+      ::unlink(slot.name);
+}
+
+[[noreturn]] void endBySignal(int signalNumber)
+{
+  removeLiveTemporaries();
+  struct sigaction plain;
+  std::memset(&plain, 0, sizeof plain);
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  ::sigaction(signalNumber, &plain, nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, signalNumber);
+  ::pthread_sigmask(SIG_UNBLOCK, &mask, nullptr);
+  ::raise(signalNumber);
+  ::_exit(128 + signalNumber);
+}
+
+void onStop(int signalNumber)
+{
+  int none = 0;
+  if (deferringStops.load() > 0 && deferredSignal.compare_exchange_strong(none, signalNumber)) {
+    static const char note[] = "zelk: stopping once what was gathered is in place (a second signal stops at once)\n";
+    ssize_t ignored = ::write(2, note, sizeof note - 1);
+    (void)ignored;
+    return;
+  }
+  endBySignal(signalNumber);
+}
+
+// ---- names beside a target ----
+std::string folderOf(const std::string& target)
+{
+  const size_t slash = target.rfind('/');
+  return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+std::string baseOf(const std::string& target)
+{
+  const size_t slash = target.rfind('/');
+  return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+long nameLimitOf(const std::string& folder)
+{
+  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? limit : NAME_MAX;
+}
+
+// base shortened so that base + suffix fits limit, not cutting a UTF-8 character.
+std::string stemFor(const std::string& base, size_t suffixLength, size_t limit)
+{
+  if (base.size() + suffixLength <= limit)
+    return base;
+  size_t length = limit > suffixLength ? limit - suffixLength : 0;
+  while (length > 0 && (static_cast<unsigned char>(base[length]) & 0xC0) == 0x80)
+    length--;
+  return base.substr(0, length);
+}
+
+// The pid of the writer of name, a file beside base: base (or base shortened to the name limit)
+// followed by ".tmp<pid>_<n>"; 0 when name is no such file.
+pid_t writerOf(const std::string& name, const std::string& base, size_t limit)
+{
+  const size_t at = name.rfind(".tmp");
+  if (at == std::string::npos || at == 0 || base.compare(0, at, name, 0, at) != 0 ||
+      (at != base.size() && name.size() + 3 < limit))
+    return 0;
+  const std::string rest = name.substr(at + 4);
+  const size_t underscore = rest.find('_');
+  if (underscore == 0 || underscore == std::string::npos || underscore + 1 == rest.size() ||
+      rest.find_first_not_of("0123456789_") != std::string::npos || rest.find('_', underscore + 1) != std::string::npos)
+    return 0;
+  const long pid = std::strtol(rest.c_str(), nullptr, 10);
+  return pid > 0 && pid <= INT_MAX ? pid_t(pid) : 0;
+}
+
+// Removes the files beside base in folder left by writers that have ended (no process has their
+// pid), once per target and process.
+void removeStaleBeside(const std::string& folder, const std::string& base, size_t limit)
+{
+  {
+    std::lock_guard<std::mutex> lock(besideMutex);
+    if (!besideCleaned.insert(folder + '\0' + base).second)
+      return;
+  }
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir)
+    return;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const pid_t pid = writerOf(name, base, limit);
+    if (pid == 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+      continue;
+    struct stat info;
+    const std::string path = folder + name;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
 
 std::string problemOf(const struct stat& info)
 {
@@ -29,15 +188,15 @@ std::string problemOf(const struct stat& info)
   return "is not a regular file";
 }
 
-std::string takeBesideName(std::FILE* file)
+Beside takeBeside(std::FILE* file)
 {
   std::lock_guard<std::mutex> lock(besideMutex);
   const auto found = besideNames.find(file);
   if (found == besideNames.end())
-    return "";
-  std::string name = found->second;
+    return {};
+  Beside beside = found->second;
   besideNames.erase(found);
-  return name;
+  return beside;
 }
 
 } // namespace
@@ -82,47 +241,138 @@ std::FILE* FileAccess::openForReading(const std::string& name, const char* mode,
 
 std::FILE* FileAccess::createBeside(const std::string& target, const char* mode)
 {
+  const std::string folder = folderOf(target), base = baseOf(target);
+  const size_t limit = size_t(nameLimitOf(folder));
+  if (base.size() > limit) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
+  removeStaleBeside(folder, base, limit);
   // The process and a counter make the name: two runs (or threads) writing one target never share
   // a temporary file.
   for (int attempt = 0; attempt < 100; attempt++) {
-    const std::string name =
-        target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(besideCounter.fetch_add(1));
+    const std::string suffix = ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(besideCounter.fetch_add(1));
+    const std::string name = folder + stemFor(base, suffix.size(), limit) + suffix;
+    const int slot = claimSlot(name);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (errno == EEXIST)
+      const int error = errno;
+      releaseSlot(slot);
+      if (error == EEXIST)
         continue;
+      errno = error;
       return nullptr;
     }
     std::FILE* file = ::fdopen(fd, mode);
     if (!file) {
+      const int error = errno;
       ::close(fd);
       ::unlink(name.c_str());
+      releaseSlot(slot);
+      errno = error;
       return nullptr;
     }
     std::lock_guard<std::mutex> lock(besideMutex);
-    besideNames[file] = name;
+    besideNames[file] = Beside{name, slot};
     return file;
   }
+  errno = EEXIST;
   return nullptr;
 }
 
 bool FileAccess::replaceWith(std::FILE* file, const std::string& target, bool written)
 {
-  const std::string beside = takeBesideName(file);
+  const Beside taken = takeBeside(file);
+  const std::string& beside = taken.name;
   written = written && !beside.empty() && std::fflush(file) == 0 && !std::ferror(file);
   written = std::fclose(file) == 0 && written;
   written = written && std::rename(beside.c_str(), target.c_str()) == 0;
   if (!written && !beside.empty())
     std::remove(beside.c_str());
+  releaseSlot(taken.slot);
   return written;
 }
 
 void FileAccess::abandon(std::FILE* file)
 {
-  const std::string beside = takeBesideName(file);
+  const Beside taken = takeBeside(file);
   std::fclose(file);
-  if (!beside.empty())
-    std::remove(beside.c_str());
+  if (!taken.name.empty())
+    std::remove(taken.name.c_str());
+  releaseSlot(taken.slot);
+}
+
+// ===== Appending whole records ===================================================================
+
+std::string FileAccess::cutEnd(const std::string& name)
+{
+  std::FILE* file = openForReading(name, "rb");
+  if (!file)
+    return "";
+  char buffer[65536];
+  long lineEnds = 0;
+  char last = '\n';
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    lineEnds += std::count(buffer, buffer + n, '\n');
+    last = buffer[n - 1];
+  }
+  std::fclose(file);
+  if (last == '\n')
+    return "";
+  return name + " line " + std::to_string(lineEnds + 1) + ": the last record has no line end (the file was cut)";
+}
+
+std::string FileAccess::appendWhole(int fd, const std::string& text)
+{
+  struct stat info;
+  if (::fstat(fd, &info) != 0)
+    return std::strerror(errno);
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      if (::ftruncate(fd, info.st_size) != 0)
+        return std::string(std::strerror(error)) + "; the part written could not be cut off (" +
+               std::strerror(errno) + ")";
+      return std::strerror(error);
+    }
+    done += size_t(n);
+  }
+  return "";
+}
+
+// ===== Stops =====================================================================================
+
+void FileAccess::removeTemporariesOnStop()
+{
+  handlerOwner.store(::getpid());
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    struct sigaction current;
+    if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+      continue; // a run started with the signal ignored keeps ignoring it
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onStop;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+DeferredStop::DeferredStop() { deferringStops.fetch_add(1); }
+
+DeferredStop::~DeferredStop() { deferringStops.fetch_sub(1); }
+
+int DeferredStop::requested() { return deferredSignal.load(); }
+
+void DeferredStop::stopNow()
+{
+  const int noted = deferredSignal.load();
+  endBySignal(noted != 0 ? noted : SIGTERM);
 }
 
 ReplacingFile::ReplacingFile(const std::string& target, const char* mode)
@@ -169,18 +419,38 @@ bool ReplacingFile::commit(bool written)
 
 // ===== Run locks =================================================================================
 
-FileLock::FileLock(const std::string& name) : lockName(name + ".lock")
+FileLock::FileLock(const std::string& name) : FileLock(name, 0.0) {}
+
+FileLock::FileLock(const std::string& name, double waitSeconds) : lockName(name + ".lock")
 {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+  auto pause = std::chrono::milliseconds(1);
   // A run that releases its lock removes the lock file: a lock taken on a file already removed
   // holds nothing, so it is taken again on the file now at the name.
-  for (int attempt = 0; attempt < 100; attempt++) {
-    const int candidate = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (candidate < 0)
+  for (int moved = 0; moved < 100;) {
+    int candidate = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int createError = errno;
+    if (candidate < 0 && createError == EACCES)
+      candidate = ::open(lockName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (candidate < 0) {
+      why = lockName + " cannot be created (" + std::strerror(createError) + ")";
       return;
+    }
     if (::flock(candidate, LOCK_EX | LOCK_NB) != 0) {
-      busy = errno == EWOULDBLOCK;
+      const int error = errno;
       ::close(candidate);
-      return;
+      if (error != EWOULDBLOCK) {
+        why = lockName + " cannot be locked (" + std::strerror(error) + ")";
+        return;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        busy = true;
+        why = lockName + " is locked by another run";
+        return;
+      }
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(50));
+      continue;
     }
     struct stat opened, named;
     if (::fstat(candidate, &opened) == 0 && ::stat(lockName.c_str(), &named) == 0 &&
@@ -189,7 +459,9 @@ FileLock::FileLock(const std::string& name) : lockName(name + ".lock")
       return;
     }
     ::close(candidate);
+    moved++;
   }
+  why = lockName + " keeps being replaced";
 }
 
 FileLock::~FileLock()

@@ -1,7 +1,8 @@
 // FileAccess: how the program opens the files it reads and replaces the files it keeps. A reader
 // opens only regular files (a FIFO would block it, a directory holds no text); a writer writes
 // beside its target and renames over it once whole, so that a run killed or cut while writing
-// leaves the previous file; a run that continues a file holds its lock for the run.
+// leaves the previous file; a run that continues a file holds its lock for the run. On SIGINT and
+// SIGTERM the running writers' files beside their targets are removed before the process ends.
 // Any thread; each object belongs to the thread that made it.
 #pragma once
 
@@ -25,13 +26,48 @@ public:
   // ===== Writing beside the target =============================================================
 
   // A new file beside target (same folder, a name no other writer uses), opened with mode ("w" or
-  // "wb"); null when it cannot be created. Its name starts with target + ".tmp".
+  // "wb"); null, with errno set, when it cannot be created (ENAMETOOLONG: target's name is too long
+  // for its folder). Its name is target + ".tmp<pid>_<n>", the target's name shortened when that
+  // would pass the folder's name limit. Files beside target left by processes that have ended are
+  // removed first.
   static std::FILE* createBeside(const std::string& target, const char* mode = "w");
   // Closes file (from createBeside for target) and renames it over target when written is true and
   // the stream holds no error; otherwise removes it. Whether target now holds the new text.
   static bool replaceWith(std::FILE* file, const std::string& target, bool written);
   // Abandons file (from createBeside): closed and removed, target untouched.
   static void abandon(std::FILE* file);
+
+  // ===== Appending whole records ===============================================================
+
+  // Where the last line of name was cut: "" when name is missing, empty or ends with a line end,
+  // else "<name> line <n>: the last record has no line end (the file was cut)".
+  static std::string cutEnd(const std::string& name);
+  // Appends text to the file open for appending on fd in one piece: on a failed or short write
+  // the file is cut back to its old length. "" when text is on file, else the system's error text.
+  static std::string appendWhole(int fd, const std::string& text);
+
+  // ===== Stops =================================================================================
+
+  // Makes SIGINT and SIGTERM (where not ignored) remove the files of the running writers beside
+  // their targets, then end the process by the signal as before. Main thread, at start-up.
+  static void removeTemporariesOnStop();
+};
+
+// While one exists, a first SIGINT or SIGTERM is only noted (a second one stops at once): the
+// owner checks requested() at its safe points, puts its work in place, then calls stopNow().
+// One at a time, on the thread that checks.
+class DeferredStop
+{
+public:
+  DeferredStop();
+  ~DeferredStop();
+  DeferredStop(const DeferredStop&) = delete;
+  DeferredStop& operator=(const DeferredStop&) = delete;
+
+  // The signal noted while deferred, 0 when none.
+  static int requested();
+  // Ends the process by the noted signal, as removeTemporariesOnStop does.
+  [[noreturn]] static void stopNow();
 };
 
 // A file being written beside its target: commit() puts it in place; destroyed uncommitted, it is
@@ -68,6 +104,9 @@ class FileLock
 public:
   // Tries to take the lock of name without waiting; held() tells whether it was taken.
   explicit FileLock(const std::string& name);
+  // Takes the lock of name, waiting up to waitSeconds while another run holds it. A lock file that
+  // this user cannot write (left by another user's run) is locked through a read-only descriptor.
+  FileLock(const std::string& name, double waitSeconds);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -76,11 +115,15 @@ public:
   // Not held because another run holds it (otherwise the lock file could not be made).
   bool heldElsewhere() const { return busy; }
   const std::string& name() const { return lockName; }
+  // Why the lock is not held: "" when it is, "<name>.lock is locked by another run", or
+  // "<name>.lock cannot be created (<system error>)".
+  const std::string& cause() const { return why; }
 
 private:
   std::string lockName;
   int fd = -1;
   bool busy = false;
+  std::string why;
 };
 
 } // namespace Zelk

@@ -481,16 +481,26 @@ bool GoTools::fileExists(const std::string& name)
 }
 
 std::string GoTools::unusedFileName(const std::string& base, const std::string& extension,
-                                    const std::function<bool(const std::string&)>& alsoTaken)
+                                    const std::function<bool(const std::string&)>& alsoTaken, std::string* why)
 {
   std::string name = base;
-  for (long copy = 2;; copy++) {
+  for (long copy = 2; copy <= maxNameCopies + 1; copy++) {
+    const std::string path = name + extension;
     struct stat info;
-    const bool onDisk = lstat((name + extension).c_str(), &info) == 0 || errno != ENOENT;
-    if (!onDisk && !(alsoTaken && alsoTaken(name)))
-      return name;
+    if (lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) {
+        if (why)
+          *why = path + ": " + std::strerror(errno);
+        return "";
+      }
+      if (!(alsoTaken && alsoTaken(name)))
+        return name;
+    }
     name = base + "_" + std::to_string(copy);
   }
+  if (why)
+    *why = base + extension + ": every name up to _" + std::to_string(maxNameCopies) + " is taken";
+  return "";
 }
 
 int GoTools::read(double& value, FILE* file)

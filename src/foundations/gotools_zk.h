@@ -215,9 +215,12 @@ public:
   static bool fileExists(const std::string& name);
   // A name for a new file that replaces nothing: base, else base + "_2", "_3", ... the first for
   // which no entry of any kind is on disk at name + extension and alsoTaken(name) (when given) is
-  // false. A name whose entry cannot be checked counts as taken.
+  // false. "" when the system refuses a name (too long, a folder that is not one, ...) or none is
+  // free up to "_" + maxNameCopies, with the cause in *why when why is given.
   static std::string unusedFileName(const std::string& base, const std::string& extension,
-                                    const std::function<bool(const std::string&)>& alsoTaken = {});
+                                    const std::function<bool(const std::string&)>& alsoTaken = {},
+                                    std::string* why = nullptr);
+  static constexpr long maxNameCopies = 100000;
 
   // ===== Numbers on an open file =============================================================
 

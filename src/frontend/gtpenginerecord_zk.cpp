@@ -47,7 +47,12 @@ void GTPEngine::saveGame()
   if (dateText.empty())
     dateText = makeDateText();
   // A second game saved under the same date text gets a numbered name.
-  gameSaver->saveSGF(GoTools::unusedFileName("GTPGame_" + dateText, ".sgf"), "");
+  std::string why;
+  const std::string name = GoTools::unusedFileName("GTPGame_" + dateText, ".sgf", {}, &why);
+  if (name.empty())
+    GoTools::print("Warning: the game record cannot be saved (%s)\n", why.c_str());
+  else
+    gameSaver->saveSGF(name, "");
 }
 
 std::string GTPEngine::makeDateText()

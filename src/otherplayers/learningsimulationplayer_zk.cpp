@@ -1,7 +1,9 @@
 // The learning player's examples: representations and the ARFF and names/data writers.
 #include "otherplayers/learningsimulationplayer_zk.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "board/goban_zk.h"
@@ -24,9 +26,11 @@ Location placeInFrame(const Goban& position, int symmetry, Location location)
   return location;
 }
 
+// Called right after the failed call, whose errno is the cause.
 bool cannotWrite(const std::string& name)
 {
-  std::fprintf(stderr, "zelk: the learning file %s cannot be written\n", name.c_str());
+  const int error = errno;
+  std::fprintf(stderr, "zelk: the learning file %s cannot be written (%s)\n", name.c_str(), std::strerror(error));
   return false;
 }
 
@@ -159,6 +163,11 @@ bool LearningSimulationPlayer::ExampleFiles::commit()
     ok = names->commit() || cannotWrite(namesName);
   }
   return ok;
+}
+
+long LearningSimulationPlayer::ExampleFiles::dataBytes() const
+{
+  return data && data->good() ? std::ftell(data->get()) : 0;
 }
 
 bool LearningSimulationPlayer::saveAllResults(const char* fileName, const std::vector<Goban>& allGobans,

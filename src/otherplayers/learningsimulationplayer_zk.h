@@ -53,6 +53,8 @@ public:
     void add(const std::vector<Goban>& allGobans, const std::vector<int>& allMoves, double value);
     // Puts the files in place; false, with the file named on standard error, when one fails.
     bool commit();
+    // Bytes in the data file so far (what it continues included).
+    long dataBytes() const;
 
   private:
     const LearningSimulationPlayer& player;

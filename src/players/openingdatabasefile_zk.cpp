@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ int existingFileSize(const char* fileName)
   std::fclose(file);
   return size;
 }
+
+// How long an append waits for another run's append to the same file.
+constexpr double appendLockWait = 30.0;
 
 } // namespace
 
@@ -126,7 +130,19 @@ bool Database3::saveToFile(const char* fileName, bool overwrite) const
   const int firstSize = int(allGobans.begin()->first[0] % 32);
   int size = firstSize;
   bool writeSizeLine = overwrite;
+  // Records added to a file are added to a copy of it, renamed over it once whole, under the file's
+  // lock: a run that continues the book holds it, and two additions wait for one another.
+  std::unique_ptr<FileLock> lock;
   if (!overwrite) {
+    lock = std::make_unique<FileLock>(fileName, appendLockWait);
+    if (!lock->held()) {
+      if (lock->heldElsewhere())
+        GoTools::print("Warning Database3::saveToFile: %s is locked by another run, nothing appended\n", fileName);
+      else
+        GoTools::print("Warning Database3::saveToFile: %s cannot be locked (%s), nothing appended\n", fileName,
+                       lock->cause().c_str());
+      return false;
+    }
     // Records appended to a file without a size line would be misread: start such a file with one,
     // and keep the size of a file that has one.
     const int existing = existingFileSize(fileName);
@@ -139,23 +155,23 @@ bool Database3::saveToFile(const char* fileName, bool overwrite) const
       writeSizeLine = true;
     else
       size = existing;
-  }
-  // Records added to a file are added to a copy of it, renamed over it once whole, under the file's
-  // lock: a run that continues the book holds it, and two additions never lose one another.
-  std::unique_ptr<FileLock> lock;
-  if (!overwrite) {
-    lock = std::make_unique<FileLock>(fileName);
-    if (!lock->held()) {
-      GoTools::print("Warning Database3::saveToFile: %s is locked by another run, nothing appended\n", fileName);
+    // A record glued onto a cut one would spoil both.
+    if (const std::string cut = FileAccess::cutEnd(fileName); !cut.empty()) {
+      GoTools::print("Warning Database3::saveToFile: %s, nothing appended\n", cut.c_str());
       return false;
     }
   }
   ReplacingFile file(fileName);
-  if (!file.good() || (!overwrite && !file.copyFrom(fileName)))
-    return false;
-  bool ok = !writeSizeLine || OpeningDatabaseRecords::writeSizeLine(file.get(), size);
+  bool ok = file.good() && (overwrite || file.copyFrom(fileName));
+  ok = ok && (!writeSizeLine || OpeningDatabaseRecords::writeSizeLine(file.get(), size));
   ok = ok && writeRecords(file.get(), size);
-  return file.commit(ok);
+  if (file.commit(ok))
+    return true;
+  const int error = errno;
+  if (!overwrite)
+    GoTools::print("Warning Database3::saveToFile: %s cannot be written (%s), nothing appended\n", fileName,
+                   std::strerror(error));
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------

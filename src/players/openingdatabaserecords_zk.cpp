@@ -283,10 +283,18 @@ void writeKey(std::FILE* file, const std::vector<unsigned>& key)
 
 } // namespace
 
+std::string OpeningDatabaseRecords::keyAndMoveLine(const std::vector<unsigned>& key, Location move)
+{
+  std::string line;
+  for (unsigned word : key)
+    line += std::to_string(int(std::int32_t(word))) + " ";
+  return line + std::to_string(int(move)) + "\n";
+}
+
 bool OpeningDatabaseRecords::writeKeyAndMove(std::FILE* file, const std::vector<unsigned>& key, Location move)
 {
-  writeKey(file, key);
-  std::fprintf(file, "%i\n", int(move));
+  const std::string line = keyAndMoveLine(key, move);
+  std::fwrite(line.data(), 1, line.size(), file);
   std::fflush(file);
   return !std::ferror(file);
 }

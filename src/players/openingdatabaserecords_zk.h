@@ -64,6 +64,8 @@ public:
   // Each writes one line of its format and flushes it; false when the stream has failed.
   static bool writeSizeLine(std::FILE* file, int size);
   static bool writeKeyAndMove(std::FILE* file, const std::vector<unsigned>& key, Location move);
+  // The line writeKeyAndMove writes, with its line end.
+  static std::string keyAndMoveLine(const std::vector<unsigned>& key, Location move);
   // false, writing nothing, for a count the reader would refuse (not finite, negative or above
   // largestCount).
   static bool writeBookRecord(std::FILE* file, const std::vector<unsigned>& key, Location move, double wins,
