@@ -427,7 +427,7 @@ FileLock::FileLock(const std::string& name, double waitSeconds) : lockName(name 
   auto pause = std::chrono::milliseconds(1);
   // A run that releases its lock removes the lock file: a lock taken on a file already removed
   // holds nothing, so it is taken again on the file now at the name.
-  for (int moved = 0; moved < 100;) {
+  for (int moved = 0; moved < 100; moved++) {
     int candidate = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     const int createError = errno;
     if (candidate < 0 && createError == EACCES)
@@ -436,21 +436,16 @@ FileLock::FileLock(const std::string& name, double waitSeconds) : lockName(name 
       why = lockName + " cannot be created (" + std::strerror(createError) + ")";
       return;
     }
-    if (::flock(candidate, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(candidate, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
-      ::close(candidate);
-      if (error != EWOULDBLOCK) {
-        why = lockName + " cannot be locked (" + std::strerror(error) + ")";
-        return;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) {
-        busy = true;
-        why = lockName + " is locked by another run";
+      if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        ::close(candidate);
+        busy = error == EWOULDBLOCK;
+        why = lockName + (busy ? " is locked by another run" : " cannot be locked (" + std::string(std::strerror(error)) + ")");
         return;
       }
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::milliseconds(50));
-      continue;
     }
     struct stat opened, named;
     if (::fstat(candidate, &opened) == 0 && ::stat(lockName.c_str(), &named) == 0 &&
@@ -459,7 +454,6 @@ FileLock::FileLock(const std::string& name, double waitSeconds) : lockName(name 
       return;
     }
     ::close(candidate);
-    moved++;
   }
   why = lockName + " keeps being replaced";
 }
