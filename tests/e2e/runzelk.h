@@ -138,10 +138,11 @@ inline ZelkRun runZelk(const std::vector<std::string>& args, const std::string& 
 }
 
 // Starts the zelk binary with args in the background, in dir: standard input from dir/stdin.txt,
-// output and error into dir/stdout.txt and dir/stderr.txt; env, when not empty, is its whole
-// environment. Everything the child needs is prepared before the fork. The child's pid (-1: none).
+// output and error into dir/stdout.txt and dir/stderr.txt (with tag before ".txt", for several
+// runs in one folder); env, when not empty, is its whole environment. Everything the child needs
+// is prepared before the fork. The child's pid (-1: none).
 inline pid_t startZelkInDirectory(const std::vector<std::string>& args, const std::string& dir,
-                                  std::vector<std::string> env = {})
+                                  std::vector<std::string> env = {}, const std::string& tag = "")
 {
   std::vector<std::string> words = {ZELK_BINARY};
   words.insert(words.end(), args.begin(), args.end());
@@ -152,7 +153,8 @@ inline pid_t startZelkInDirectory(const std::vector<std::string>& args, const st
   for (std::string& e : env)
     envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string in = dir + "/stdin.txt", out = dir + "/stdout.txt", err = dir + "/stderr.txt";
+  const std::string in = dir + "/stdin" + tag + ".txt", out = dir + "/stdout" + tag + ".txt",
+                    err = dir + "/stderr" + tag + ".txt";
   const pid_t pid = fork();
   if (pid == 0) {
     const int i = open(in.c_str(), O_RDONLY);

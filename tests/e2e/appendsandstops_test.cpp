@@ -1,0 +1,326 @@
+// Files that runs add to and runs that are stopped, through the zelk binary: several engines
+// appending to one book, appends that cannot be made (and say why), records appended whole, a cut
+// last record, Ctrl-C and kill beside the writers, names the system refuses.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fakegnugo.h"
+#include "runzelk.h"
+
+// One namespace per file: the files of a folder are compiled together.
+namespace appendsandstops_test {
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> namesStartingWith(const std::string& dir, const std::string& prefix)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0)
+      names.push_back(name);
+  }
+  return names;
+}
+
+// A pid that no process has: a child that has ended and been reaped.
+pid_t endedPid()
+{
+  const pid_t pid = fork();
+  if (pid == 0)
+    _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// The disposition of SIGINT and SIGTERM that the zelk children inherit is the default one (a
+// test run from a background job would have them ignored); restored when destroyed.
+class DefaultStopSignals
+{
+public:
+  DefaultStopSignals()
+  {
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    sigaction(SIGINT, &plain, &oldInt);
+    sigaction(SIGTERM, &plain, &oldTerm);
+  }
+  ~DefaultStopSignals()
+  {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+  }
+  DefaultStopSignals(const DefaultStopSignals&) = delete;
+  DefaultStopSignals& operator=(const DefaultStopSignals&) = delete;
+
+private:
+  struct sigaction oldInt = {}, oldTerm = {};
+};
+
+// Waits for the child pid to end (killed at the deadline); its wait status, -1 when killed.
+int waitForEnd(pid_t pid, double seconds)
+{
+  int status = 0;
+  if (!waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return status;
+}
+
+// A GTP session that appends `batches` batches of two moves to the book "gb" in mode 1.
+std::string appendSession(int batches)
+{
+  std::string session = "boardsize 9\nclear_board\nset_database_name gb\nmode 1\n";
+  for (int i = 0; i < batches; i++)
+    session += "play b pass\nplay b E5\nplay b C3\nplay b pass\n";
+  return session + "quit\n";
+}
+
+const std::string cutBook = "9\n524585 0 19683 6563 0 39 10.000000 10.000000\n"
+                            "524585 0 27 1190959281 0 37 10.000000 10.000000";
+
+} // namespace
+
+TEST(BookAppends, ThreeEnginesAppendingToOneBookKeepEveryRecord)
+{
+  const TestDirectory scratch("appends");
+  writeFile(scratch.path + "/gb", "9\n");
+  std::vector<pid_t> engines;
+  for (int e = 0; e < 3; e++) {
+    const std::string tag = std::to_string(e);
+    writeFile(scratch.path + "/stdin" + tag + ".txt", appendSession(100));
+    engines.push_back(startZelkInDirectory({"--9"}, scratch.path, {}, tag));
+  }
+  for (int e = 0; e < 3; e++) {
+    EXPECT_EQ(waitForEnd(engines[e], 300), 0);
+    const std::string told = readWholeFile(scratch.path + "/stderr" + std::to_string(e) + ".txt");
+    EXPECT_EQ(occurrencesOf(told, "database gb updated."), 100) << told.substr(0, 3000);
+  }
+  EXPECT_EQ(linesOf(readWholeFile(scratch.path + "/gb")).size(), 601u);
+}
+
+TEST(BookAppends, AnAppendThatCannotBeMadeSaysWhyAndOneThatCanIsMade)
+{
+  // As root, the engine runs as another user, who owns nothing in the folder; otherwise the lock
+  // file is made read-only (and a folder that this user cannot write cannot be made here).
+  const bool root = geteuid() == 0;
+  if (root && access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "setpriv is needed to run the engine as another user";
+  struct Case {
+    const char* name;
+    mode_t folderMode; // the mode of the folder of the book, where the engine runs
+    bool othersLock;   // a lock file left unlocked by another user's run
+    std::string book;  // the book's text
+    std::string told;  // on standard error
+    bool appended;     // the two records are added
+  };
+  const std::vector<Case> cases = {
+      {"cut last record", 0777, false, cutBook,
+       "Warning Database3::saveToFile: gb line 3: the last record has no line end (the file was cut), nothing "
+       "appended\ndatabase gb updating failed.",
+       false},
+      {"lock file of another user's run", 0777, true, "9\n", "database gb updated.", true},
+      {"folder the user cannot write", 0755, false, "9\n",
+       "Warning Database3::saveToFile: gb cannot be locked (gb.lock cannot be created (Permission denied)), "
+       "nothing appended\ndatabase gb updating failed.",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!root && c.folderMode != 0777)
+      GTEST_SKIP() << "a folder this user cannot write needs another user (run as root)";
+    const TestDirectory scratch("append_causes");
+    const std::string book = scratch.path + "/gb";
+    writeFile(book, c.book);
+    chmod(book.c_str(), 0644);
+    if (c.othersLock) {
+      writeFile(book + ".lock", "");
+      chmod((book + ".lock").c_str(), root ? 0644 : 0444);
+    }
+    ASSERT_EQ(chmod(scratch.path.c_str(), c.folderMode), 0);
+    const std::string session = appendSession(1);
+    const ZelkRun run = root ? runProgram("/usr/bin/setpriv",
+                                          {"--reuid=65534", "--regid=65534", "--clear-groups", ZELK_BINARY, "--9"},
+                                          session, scratch.path, 120)
+                             : runZelk({"--9"}, session, scratch.path, 120);
+    if (run.err.rfind("setpriv:", 0) == 0)
+      GTEST_SKIP() << "the engine cannot be run as another user here: " << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("locked by another run"), std::string::npos) << run.err;
+    const std::string after = readWholeFile(book);
+    if (c.appended)
+      EXPECT_EQ(linesOf(after).size(), linesOf(c.book).size() + 2) << after;
+    else
+      EXPECT_EQ(after, c.book);
+  }
+}
+
+TEST(OpeningFiles, GenerateOpening2AppendsWholeRecordsAndReplacesTheFileItStartsAfresh)
+{
+  if (access("/usr/bin/prlimit", X_OK) != 0)
+    GTEST_SKIP() << "prlimit is needed for the file-size limit";
+  const TestDirectory scratch("opening2");
+  const FakeGnugo gnugo(scratch.path);
+  const std::string file = scratch.path + "/opening2";
+  // Longer than what the run prints before its first record: its logs are under the limit too.
+  std::string old = "9\n";
+  for (int i = 0; i < 200; i++)
+    old += "297 0 0 0 0 60\n";
+  const std::vector<std::string> words = {"--mode", "test", "--9", "--test", "generateOpening2", "--gobanSize", "9"};
+
+  // The next record would pass the size limit: nothing of it is left, and the run stops saying why.
+  writeFile(file, old);
+  std::vector<std::string> limited = {"--fsize=" + std::to_string(old.size() + 5), ZELK_BINARY};
+  limited.insert(limited.end(), words.begin(), words.end());
+  const ZelkRun cut = runProgram("/usr/bin/prlimit", limited, "", scratch.path, 120);
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("zelk: experiment mode generateOpening2: the file opening2 cannot be written (File too "
+                         "large); the records before are kept"),
+            std::string::npos)
+      << cut.err;
+  EXPECT_EQ(readWholeFile(file), old);
+
+  // Started afresh, the file is replaced: a second name of the old file keeps the old text.
+  ASSERT_EQ(link(file.c_str(), (scratch.path + "/kept").c_str()), 0);
+  std::vector<std::string> afresh = words;
+  afresh.insert(afresh.end(), {"--continueOpening", "0"});
+  const ZelkRun run = runZelk(afresh, "", scratch.path, 120, StopWhen{"New opening !!!!!!!!!", 2});
+  EXPECT_NE(run.out.find("start generation of opening"), std::string::npos) << run.err;
+  EXPECT_EQ(readWholeFile(scratch.path + "/kept"), old);
+  const std::string started = readWholeFile(file);
+  EXPECT_EQ(started.substr(0, 2), "9\n");
+  EXPECT_EQ(started.back(), '\n');
+}
+
+TEST(LearningFiles, AContinuedDataFileWhoseLastRecordWasCutIsRefusedAndLeftAlone)
+{
+  const TestDirectory scratch("cut_examples");
+  const std::string data = scratch.path + "/resLearning.data", text = "1,2,3\n4,5,6\n7,8";
+  writeFile(data, text);
+  const ZelkRun run = runZelk({"--mode", "test", "--test", "generateLearningPlayer", "--cont", "1", "--gobanSize", "9",
+                               "--player", "RandomGoPlayer", "--nbRuns", "1"},
+                              "", scratch.path, 120);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(linesOf(run.err), std::vector<std::string>{"zelk: experiment mode generateLearningPlayer: "
+                                                       "resLearning.data line 3: the last record has no line end (the "
+                                                       "file was cut); nothing appended"});
+  EXPECT_EQ(readWholeFile(data), text);
+}
+
+TEST(Stops, ASignalRemovesTheWritersFileBesideItsTargetWhichStaysWhole)
+{
+  const DefaultStopSignals defaults;
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    const TestDirectory scratch("stopped_writer");
+    const FakeGnugo gnugo(scratch.path);
+    const std::string target = scratch.path + "/opening3", old = "the old file\n";
+    writeFile(target, old);
+    // Left by a run that was killed outright.
+    writeFile(target + ".tmp" + std::to_string(endedPid()) + "_0", "9\n");
+    writeFile(scratch.path + "/stdin.txt", "");
+    const pid_t pid = startZelkInDirectory({"--mode", "test", "--9", "--test", "generateOpening", "--depth", "2"},
+                                           scratch.path);
+    const std::string own = "opening3.tmp" + std::to_string(pid) + "_";
+    ASSERT_TRUE(waitUntil([&] { return !namesStartingWith(scratch.path, own).empty(); }, 120))
+        << readWholeFile(scratch.path + "/stderr.txt");
+    kill(pid, signalNumber);
+    const int status = waitForEnd(pid, 60);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "status " << status;
+    EXPECT_EQ(namesStartingWith(scratch.path, "opening3.tmp"), std::vector<std::string>{});
+    const std::string after = readWholeFile(target);
+    EXPECT_TRUE(after == old || (after.substr(0, 2) == "9\n" && after.back() == '\n')) << after;
+  }
+}
+
+TEST(Stops, LearningExamplesGatheredBeforeAStopOrAKillAreKept)
+{
+  const DefaultStopSignals defaults;
+  const TestDirectory scratch("stopped_learning");
+  const std::string target = scratch.path + "/res.arff";
+  writeFile(scratch.path + "/resPositions", "9\n297 0 0 0 0 60 10 10\n");
+  writeFile(scratch.path + "/stdin.txt", "");
+  const std::vector<std::string> words = {"--mode", "test", "--test", "generateLearningSimulationPlayer", "--nbRuns",
+                                          "100000", "--nameOfLearningOuputFile", "res.arff"};
+  auto whole = [&] {
+    const std::string text = readWholeFile(target);
+    return text.rfind("@RELATION", 0) == 0 && text.back() == '\n' && linesOf(text).size() > 20;
+  };
+
+  // Stopped while gathering: what was gathered is put in place, then the run ends by the signal.
+  writeFile(target, "old\n");
+  pid_t pid = startZelkInDirectory(words, scratch.path);
+  ASSERT_TRUE(waitUntil([&] { return !namesStartingWith(scratch.path, "res.arff.tmp").empty(); }, 120));
+  kill(pid, SIGTERM);
+  int status = waitForEnd(pid, 120);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(whole()) << readWholeFile(target).substr(0, 200);
+  EXPECT_EQ(namesStartingWith(scratch.path, "res.arff.tmp"), std::vector<std::string>{});
+
+  // Killed outright: what was put in place at a regular point is kept.
+  writeFile(target, "old\n");
+  pid = startZelkInDirectory(words, scratch.path);
+  const bool placed = waitUntil([&] { return readWholeFile(target) != "old\n"; }, 120);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(placed) << "nothing put in place while running";
+  EXPECT_TRUE(whole()) << readWholeFile(target).substr(0, 200);
+  // The killed run's file beside the target goes with the next run.
+  const ZelkRun next = runZelk({"--mode", "test", "--test", "generateLearningSimulationPlayer", "--nbRuns", "2",
+                                "--nameOfLearningOuputFile", "res.arff"},
+                               "", scratch.path, 120);
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(namesStartingWith(scratch.path, "res.arff.tmp"), std::vector<std::string>{});
+}
+
+TEST(FileNames, ANameTheSystemRefusesIsAFailureWithItsCauseAndALongTargetIsWritten)
+{
+  const TestDirectory scratch("names");
+  // Every record name of the tournament is too long: the games are played, the run ends.
+  const ZelkRun tournament =
+      runZelk({"--mode", "test", "--test", "playTournament", "--player0", "RandomGoPlayer", "--player1",
+               "RandomGoPlayer", "--gobanSize", "9", "--nbRuns", "1", "--time", "0", "--displayGames", "-1",
+               "--machine", std::string(300, 'x')},
+              "", scratch.path, 120);
+  EXPECT_EQ(tournament.status, 1);
+  EXPECT_NE(tournament.out.find("xxxx.sgf: File name too long)"), std::string::npos) << tournament.out;
+  EXPECT_NE(tournament.err.find("zelk: experiment mode playTournament: game records could not be saved"),
+            std::string::npos)
+      << tournament.err;
+
+  // Targets of the longest names the folder takes, and one byte more.
+  writeFile(scratch.path + "/resPositions", "9\n297 0 0 0 0 60 10 10\n");
+  const long limit = pathconf(scratch.path.c_str(), _PC_NAME_MAX);
+  for (const long length : {limit - 10, limit, limit + 1}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(size_t(length) - 5, 'y') + ".arff";
+    const ZelkRun run = runZelk({"--mode", "test", "--test", "generateLearningSimulationPlayer", "--nbRuns", "2",
+                                 "--nameOfLearningOuputFile", name},
+                                "", scratch.path, 120);
+    if (length <= limit) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(readWholeFile(scratch.path + "/" + name).rfind("@RELATION", 0), 0u);
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("cannot be written (File name too long)"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(namesStartingWith(scratch.path, "yyy").size(), length <= limit ? 1u : 0u);
+    std::error_code ignored; // a name over the limit cannot even be removed
+    std::filesystem::remove(scratch.path + "/" + name, ignored);
+  }
+}
+
+} // namespace appendsandstops_test
