@@ -296,9 +296,10 @@ bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
       const Location positive = player->playOneMove(-1, position, 0.0);
       if (positive < 0) {
         const auto* child = dynamic_cast<const GTPGoPlayer*>(player.get());
+        const bool kept = writer.finish();
         return refuse("the player " + playerName + " gave no move in run " + std::to_string(run) +
                       (child ? " (" + child->failureCause() + ")" : std::string()) +
-                      "; the runs before it are written");
+                      (kept ? "; the runs before it are written" : ""));
       }
       if (!onlyNear || isNearLastMove(recorded, positive)) {
         examples.positives.push_back(recorded);

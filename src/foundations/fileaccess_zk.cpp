@@ -33,7 +33,7 @@ struct Beside {
 std::mutex besideMutex;
 std::map<std::FILE*, Beside> besideNames;
 std::atomic<unsigned> besideCounter{0};
-std::set<std::string> besideCleaned; // folder/stem pairs whose stale files were removed
+std::set<std::string> besideCleaned; // targets whose stale files beside them were removed
 
 // ---- the names the stop handler removes: fixed slots, read in the handler without a lock ----
 // A slot is claimed (1) while its name is copied in and live (2) until its file is renamed or removed.

@@ -261,6 +261,16 @@ TEST(Files, AnUnusedNameGetsTheFirstFreeNumber)
   EXPECT_EQ(GoTools::unusedFileName(base, ".sgf", [&](const std::string& name) { return name == base + "_4"; }),
             base + "_5");
   EXPECT_EQ(GoTools::unusedFileName(base, ".txt"), base);
+
+  // A name the system refuses is no free name: the look-up ends with the cause.
+  const std::string tooLong = dir + "/" + std::string(300, 'x');
+  const std::string underAFile = base + ".sgf/game";
+  for (const auto& [refused, cause] : {std::pair{tooLong, tooLong + ".sgf: File name too long"},
+                                       std::pair{underAFile, underAFile + ".sgf: Not a directory"}}) {
+    std::string why;
+    EXPECT_EQ(GoTools::unusedFileName(refused, ".sgf", {}, &why), "");
+    EXPECT_EQ(why, cause);
+  }
   std::remove((base + ".sgf").c_str());
   std::remove((base + "_3.sgf").c_str());
   rmdir((base + "_2.sgf").c_str());
