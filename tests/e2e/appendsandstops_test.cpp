@@ -22,25 +22,13 @@ namespace {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::vector<std::string> namesStartingWith(const std::string& dir, const std::string& prefix)
+// A pid that no process has: the system gives pids below pid_max.
+std::string unusedPid()
 {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) == 0)
-      names.push_back(name);
-  }
-  return names;
-}
-
-// A pid that no process has: a child that has ended and been reaped.
-pid_t endedPid()
-{
-  const pid_t pid = fork();
-  if (pid == 0)
-    _exit(0);
-  waitpid(pid, nullptr, 0);
-  return pid;
+  std::ifstream in("/proc/sys/kernel/pid_max");
+  long pidMax = 4194304;
+  in >> pidMax;
+  return std::to_string(pidMax);
 }
 
 // The disposition of SIGINT and SIGTERM that the zelk children inherit is the default one (a
@@ -226,23 +214,25 @@ TEST(Stops, ASignalRemovesTheWritersFileBesideItsTargetWhichStaysWhole)
   for (const int signalNumber : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signalNumber));
     const TestDirectory scratch("stopped_writer");
-    const FakeGnugo gnugo(scratch.path);
+    // GNU Go never answers a move: the run waits on it with its file half written.
+    const FakeGnugo gnugo(scratch.path, "silent");
     const std::string target = scratch.path + "/opening3", old = "the old file\n";
     writeFile(target, old);
     // Left by a run that was killed outright.
-    writeFile(target + ".tmp" + std::to_string(endedPid()) + "_0", "9\n");
+    writeFile(target + ".tmp" + unusedPid() + "_0", "9\n");
     writeFile(scratch.path + "/stdin.txt", "");
     const pid_t pid = startZelkInDirectory({"--mode", "test", "--9", "--test", "generateOpening", "--depth", "2"},
                                            scratch.path);
     const std::string own = "opening3.tmp" + std::to_string(pid) + "_";
-    ASSERT_TRUE(waitUntil([&] { return !namesStartingWith(scratch.path, own).empty(); }, 120))
+    int status = 0;
+    ASSERT_TRUE(waitUntil([&] { return !filesStartingWith(scratch.path, own).empty(); }, 120))
         << readWholeFile(scratch.path + "/stderr.txt");
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the run ended before it was stopped";
     kill(pid, signalNumber);
-    const int status = waitForEnd(pid, 60);
+    status = waitForEnd(pid, 60);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "status " << status;
-    EXPECT_EQ(namesStartingWith(scratch.path, "opening3.tmp"), std::vector<std::string>{});
-    const std::string after = readWholeFile(target);
-    EXPECT_TRUE(after == old || (after.substr(0, 2) == "9\n" && after.back() == '\n')) << after;
+    EXPECT_EQ(filesStartingWith(scratch.path, "opening3.tmp"), std::vector<std::string>{});
+    EXPECT_EQ(readWholeFile(target), old);
   }
 }
 
@@ -263,12 +253,12 @@ TEST(Stops, LearningExamplesGatheredBeforeAStopOrAKillAreKept)
   // Stopped while gathering: what was gathered is put in place, then the run ends by the signal.
   writeFile(target, "old\n");
   pid_t pid = startZelkInDirectory(words, scratch.path);
-  ASSERT_TRUE(waitUntil([&] { return !namesStartingWith(scratch.path, "res.arff.tmp").empty(); }, 120));
+  ASSERT_TRUE(waitUntil([&] { return !filesStartingWith(scratch.path, "res.arff.tmp").empty(); }, 120));
   kill(pid, SIGTERM);
   int status = waitForEnd(pid, 120);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
   EXPECT_TRUE(whole()) << readWholeFile(target).substr(0, 200);
-  EXPECT_EQ(namesStartingWith(scratch.path, "res.arff.tmp"), std::vector<std::string>{});
+  EXPECT_EQ(filesStartingWith(scratch.path, "res.arff.tmp"), std::vector<std::string>{});
 
   // Killed outright: what was put in place at a regular point is kept.
   writeFile(target, "old\n");
@@ -283,7 +273,7 @@ TEST(Stops, LearningExamplesGatheredBeforeAStopOrAKillAreKept)
                                 "--nameOfLearningOuputFile", "res.arff"},
                                "", scratch.path, 120);
   EXPECT_EQ(next.status, 0) << next.err;
-  EXPECT_EQ(namesStartingWith(scratch.path, "res.arff.tmp"), std::vector<std::string>{});
+  EXPECT_EQ(filesStartingWith(scratch.path, "res.arff.tmp"), std::vector<std::string>{});
 }
 
 TEST(FileNames, ANameTheSystemRefusesIsAFailureWithItsCauseAndALongTargetIsWritten)
@@ -317,7 +307,7 @@ TEST(FileNames, ANameTheSystemRefusesIsAFailureWithItsCauseAndALongTargetIsWritt
       EXPECT_EQ(run.status, 1);
       EXPECT_NE(run.err.find("cannot be written (File name too long)"), std::string::npos) << run.err;
     }
-    EXPECT_EQ(namesStartingWith(scratch.path, "yyy").size(), length <= limit ? 1u : 0u);
+    EXPECT_EQ(filesStartingWith(scratch.path, "yyy").size(), length <= limit ? 1u : 0u);
     std::error_code ignored; // a name over the limit cannot even be removed
     std::filesystem::remove(scratch.path + "/" + name, ignored);
   }

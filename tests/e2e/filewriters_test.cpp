@@ -84,18 +84,6 @@ Watched runWatched(const std::vector<std::string>& words, const std::string& dir
   return watched;
 }
 
-// Names of the files of dir that start with prefix.
-std::vector<std::string> filesStartingWith(const std::string& dir, const std::string& prefix)
-{
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) == 0)
-      names.push_back(name);
-  }
-  return names;
-}
-
 // A short 19x19 game record.
 const char* const game19 =
     "(;GM[1]FF[4]SZ[19]KM[7.5];B[dd];W[pp];B[pd];W[dp];B[fq];W[cn];B[jp];W[qf];B[nc];W[qj];B[cf];W[ch];B[dj]"

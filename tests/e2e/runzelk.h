@@ -188,6 +188,18 @@ inline std::string freshDirectory(const std::string& name)
   return full;
 }
 
+// Names of the files of dir that start with prefix.
+inline std::vector<std::string> filesStartingWith(const std::string& dir, const std::string& prefix)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0)
+      names.push_back(name);
+  }
+  return names;
+}
+
 // The lines of text, without their line ends.
 inline std::vector<std::string> linesOf(const std::string& text)
 {
