@@ -198,7 +198,7 @@ Results Tournament::play(int size, int display, bool saveGames, std::string pref
   return results;
 }
 
-void Tournament::saveGame(int i, int j, int index, std::string prefix)
+bool Tournament::saveGame(int i, int j, int index, std::string prefix, std::string* why)
 {
   for (size_t g = 0; g < gameEntries.size(); g++) {
     GameEntry& entry = gameEntries[g];
@@ -219,16 +219,30 @@ void Tournament::saveGame(int i, int j, int index, std::string prefix)
         return false;
       });
     }
-    record->saveSGF(entry.fileName, "");
-    return;
+    return record->saveSGF(entry.fileName, "", why);
   }
+  return true;
 }
 
-void Tournament::saveAllGames(std::string prefix)
+std::string Tournament::saveAllGames(std::string prefix)
 {
-  for (const GameEntry& entry : gameEntries)
-    if (entry.black >= 0) // a record of a match outside play has no place in the schedule
-      saveGame(entry.black, entry.white, entry.repetition, prefix);
+  int saved = 0, lost = 0;
+  std::string firstCause;
+  for (const GameEntry& entry : gameEntries) {
+    if (entry.black < 0) // a record of a match outside play has no place in the schedule
+      continue;
+    std::string why;
+    if (saveGame(entry.black, entry.white, entry.repetition, prefix, &why)) {
+      saved++;
+      continue;
+    }
+    if (lost++ == 0)
+      firstCause = why;
+  }
+  if (lost == 0)
+    return "";
+  return std::to_string(lost) + " of " + std::to_string(saved + lost) + " game records cannot be written (" +
+         firstCause + ")";
 }
 
 } // namespace Zelk
