@@ -45,38 +45,6 @@ void complain(const char* what, const char* where)
   GoTools::popOutputSettings();
 }
 
-// Whether every string of board has a liberty (a set-up written stone by stone may leave one
-// without).
-bool everyStringBreathes(const Goban& board)
-{
-  std::vector<char> seen(board.gobanState.size(), 0);
-  std::vector<Location> stack;
-  for (Location start = board.getFirstLocation(); start <= board.getLastLocation(); start++) {
-    const StoneColor color = board.getStateAt(start);
-    if (seen[start] || (color != BLACK && color != WHITE))
-      continue;
-    bool breathes = false;
-    stack.assign(1, start);
-    seen[start] = 1;
-    while (!stack.empty()) {
-      const Location stone = stack.back();
-      stack.pop_back();
-      for (int d = 0; d < 4; d++) {
-        const Location next = stone + board.direction(d);
-        const StoneColor state = board.getStateAt(next);
-        breathes = breathes || state == EMPTY;
-        if (state == color && !seen[next]) {
-          seen[next] = 1;
-          stack.push_back(next);
-        }
-      }
-    }
-    if (!breathes)
-      return false;
-  }
-  return true;
-}
-
 } // namespace
 
 GoGame::GoGame(int size)
@@ -244,7 +212,9 @@ bool GoGame::applySetupBefore(int moveNumber, Goban& board) const
     for (StoneColor color : {BLACK, WHITE, EMPTY})
       for (Location point : color == BLACK ? node.black : color == WHITE ? node.white : node.empty)
         board.setStone(point, color, true);
-    if (!everyStringBreathes(board))
+    // The key test refuses a string without a liberty; a ko point of the old position means nothing.
+    board.koLocation = 0;
+    if (Goban::gobanKeyProblem(board.getGobanKey()))
       return false;
     board.recalculateGobanAfterForcedChangement();
   }
