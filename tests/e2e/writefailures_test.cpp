@@ -3,6 +3,7 @@
 // which file and the system's reason, ends with status 1 (a tournament after its games, a book
 // generator at its first failed save) and leaves the old file whole; left alone it writes them.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 
@@ -20,11 +21,15 @@ namespace {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+// Status of a child that could not leave the root user (asked for by asNobody).
+const int cannotDropRoot = 125;
+
 // Runs zelk with words in dir, standard input from input, files limited to sizeLimit bytes (-1:
 // no limit; SIGXFSZ ignored, so a write past it fails with EFBIG); standard output and error
-// through pipes, which the limit does not touch. Killed (status -1) at the deadline.
+// through pipes, which the limit does not touch. With asNobody a child started by root runs as
+// user nobody, whom a folder's mode binds. Killed (status -1) at the deadline.
 ZelkRun runLimited(const std::vector<std::string>& words, const std::string& dir, long sizeLimit, double seconds,
-                   const std::string& input = "")
+                   const std::string& input = "", bool asNobody = false)
 {
   ZelkRun run;
   const std::string inPath = dir + "/stdin.txt";
@@ -46,6 +51,8 @@ ZelkRun runLimited(const std::vector<std::string>& words, const std::string& dir
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
+    if (asNobody && getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(cannotDropRoot);
     signal(SIGXFSZ, SIG_IGN);
     if (sizeLimit >= 0) {
       const struct rlimit limit = {rlim_t(sizeLimit), rlim_t(sizeLimit)};
@@ -225,6 +232,28 @@ TEST(WriteFailures, ATournamentThatCannotKeepItsRecordsPlaysItsGamesThenEndsWith
   EXPECT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(zelkLines(whole.err), std::vector<std::string>{});
   EXPECT_EQ(filesEndingWith(scratch.path, ".sgf").size(), 4u);
+}
+
+TEST(WriteFailures, ATournamentInAReadOnlyFolderSaysSoAfterItsGames)
+{
+  const std::vector<std::string> words = {"--mode",         "test",     "--test",         "playTournament",
+                                          "--player0",      "RandomGoPlayer", "--player1", "RandomGoPlayer",
+                                          "--gobanSize",    "9",        "--nbRuns",       "1",
+                                          "--time",         "0",        "--displayGames", "-1"};
+  const TestDirectory scratch("tournament_readonly");
+  ASSERT_EQ(chmod(scratch.path.c_str(), 0555), 0);
+  const ZelkRun run = runLimited(words, scratch.path, -1, 120, "", true);
+  chmod(scratch.path.c_str(), 0755);
+  if (run.status == cannotDropRoot)
+    GTEST_SKIP() << "the test runs as root and cannot run the engine as user nobody";
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(occurrencesOf(run.err, "Warning: the game record "), 2) << run.err;
+  const std::vector<std::string> told = zelkLines(run.err);
+  ASSERT_EQ(told.size(), 1u) << run.err;
+  EXPECT_NE(told[0].find("the result file outputZelk"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("2 of 2 game records cannot be written ("), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find(".sgf cannot be written (Permission denied))"), std::string::npos) << told[0];
+  EXPECT_NE(run.out.find("win rate"), std::string::npos) << "the games were played: " << run.out;
 }
 
 TEST(WriteFailures, TheEngineSaysWhenTheRecordOfAGameItResignedIsLost)
