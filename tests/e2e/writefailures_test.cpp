@@ -1,7 +1,8 @@
 // Files that cannot be written, through the zelk binary: under a file-size limit (the child's
-// writes fail with EFBIG, as on a full disk) or in a folder that is a regular file, a mode says
-// which file and the system's reason, ends with status 1 (a tournament after its games, a book
-// generator at its first failed save) and leaves the old file whole; left alone it writes them.
+// writes fail with EFBIG, as on a full disk), in a folder that is a regular file or in a read-only
+// folder, a mode says which file and the system's reason, ends with status 1 (a tournament after
+// its games, a book generator at its first failed save) and leaves the old file whole; left alone
+// it writes them.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <poll.h>
@@ -117,6 +118,14 @@ std::vector<std::string> filesEndingWith(const std::string& dir, const std::stri
   return names;
 }
 
+// A tournament of two random players on 9x9, nbRuns repetitions (two games each).
+std::vector<std::string> tournament(int nbRuns)
+{
+  return {"--mode",        "test", "--test",   "playTournament",         "--player0",
+          "RandomGoPlayer", "--player1", "RandomGoPlayer", "--gobanSize", "9",
+          "--nbRuns",      std::to_string(nbRuns), "--time", "0",        "--displayGames", "-1"};
+}
+
 const std::string positions = "9\n297 0 0 0 0 60 10 10\n297 0 0 0 0 24 10 10\n";
 
 } // namespace
@@ -213,10 +222,7 @@ TEST(WriteFailures, TheSgfExportSaysWhichFileCannotBeWritten)
 
 TEST(WriteFailures, ATournamentThatCannotKeepItsRecordsPlaysItsGamesThenEndsWithStatusOne)
 {
-  const std::vector<std::string> words = {"--mode",          "test", "--test",    "playTournament", "--player0",
-                                          "RandomGoPlayer",  "--player1", "RandomGoPlayer", "--gobanSize", "9",
-                                          "--nbRuns",        "2",    "--time",    "0",              "--displayGames",
-                                          "-1"};
+  const std::vector<std::string> words = tournament(2);
   const TestDirectory scratch("tournament_failures");
   const ZelkRun cut = runLimited(words, scratch.path, 60, 120);
   EXPECT_EQ(cut.status, 1) << cut.err;
@@ -236,10 +242,7 @@ TEST(WriteFailures, ATournamentThatCannotKeepItsRecordsPlaysItsGamesThenEndsWith
 
 TEST(WriteFailures, ATournamentInAReadOnlyFolderSaysSoAfterItsGames)
 {
-  const std::vector<std::string> words = {"--mode",         "test",     "--test",         "playTournament",
-                                          "--player0",      "RandomGoPlayer", "--player1", "RandomGoPlayer",
-                                          "--gobanSize",    "9",        "--nbRuns",       "1",
-                                          "--time",         "0",        "--displayGames", "-1"};
+  const std::vector<std::string> words = tournament(1);
   const TestDirectory scratch("tournament_readonly");
   ASSERT_EQ(chmod(scratch.path.c_str(), 0555), 0);
   const ZelkRun run = runLimited(words, scratch.path, -1, 120, "", true);
