@@ -121,9 +121,9 @@ std::vector<std::string> filesEndingWith(const std::string& dir, const std::stri
 // A tournament of two random players on 9x9, nbRuns repetitions (two games each).
 std::vector<std::string> tournament(int nbRuns)
 {
-  return {"--mode",        "test", "--test",   "playTournament",         "--player0",
-          "RandomGoPlayer", "--player1", "RandomGoPlayer", "--gobanSize", "9",
-          "--nbRuns",      std::to_string(nbRuns), "--time", "0",        "--displayGames", "-1"};
+  return {"--mode",     "test",           "--test",      "playTournament", "--player0",
+          "RandomGoPlayer", "--player1",    "RandomGoPlayer", "--gobanSize", "9",
+          "--nbRuns",   std::to_string(nbRuns), "--time", "0", "--displayGames", "-1"};
 }
 
 const std::string positions = "9\n297 0 0 0 0 60 10 10\n297 0 0 0 0 24 10 10\n";
