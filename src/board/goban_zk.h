@@ -1095,8 +1095,9 @@ public:
   // ---- End of the search-tree section ----
 
   // ================= Game record (defined in players/gobansgf_zk.cpp) =================
-  // Writes fileName + ".sgf": a record whose moves rebuild this position; false when it cannot be written.
-  bool saveSGF(const std::string& fileName, const std::string& gameName) const;
+  // Writes fileName + ".sgf": a record whose moves rebuild this position; false when it cannot be
+  // written (GoGame::saveSGF: the cause in *why, or without why in a warning).
+  bool saveSGF(const std::string& fileName, const std::string& gameName, std::string* why = nullptr) const;
   // ---- End of the game-record section ----
 
   // ================= Common-fate graph upkeep (declared by the graph code, defined in src/cfg/gobancfg_zk.cpp) =================

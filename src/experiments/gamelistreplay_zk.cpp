@@ -15,8 +15,12 @@ GameListReplay::GameListReplay(const std::string& listName, const char* modeWord
     : listName(listName), modeWord(modeWord)
 {
   // A FIFO or a directory is no list: left closed, like a missing one.
-  if (FileAccess::readProblem(listName).empty())
-    file.open(listName);
+  std::string text;
+  opened = FileAccess::readWhole(listName, text);
+  // Lines end with LF, CR LF or a lone CR.
+  for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos; at++)
+    text[at] = '\n';
+  lines.str(text);
 }
 
 void GameListReplay::skip(const std::string& path, const std::string& why)
@@ -33,7 +37,7 @@ void GameListReplay::skip(const std::string& path, const std::string& why)
 bool GameListReplay::next(int size, GoGame*& game, Goban& start)
 {
   std::string line;
-  while (std::getline(file, line)) {
+  while (std::getline(lines, line)) {
     std::istringstream words(line);
     std::string path;
     if (!(words >> path))
@@ -81,7 +85,7 @@ int GameListReplay::replay(const GoGame& game, Goban& board, int lastIndex, cons
   int played = 0;
   for (int i = 0; i < game.size() && i <= lastIndex; i++) {
     const Location move = game.move(i);
-    if (!board.isLegal(move) || !beforeMove(board, move))
+    if (!game.applySetupBefore(i, board) || !board.isLegal(move) || !beforeMove(board, move))
       break;
     board.playMoveOnGoban(move);
     played++;

@@ -4,9 +4,9 @@
 // of the modes that learn from game collections. Owned by one mode, on the main thread.
 
 #include <climits>
-#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "board/goban_zk.h"
@@ -19,7 +19,7 @@ class GameListReplay
 public:
   // Opens the list; modeWord names the mode in the warnings.
   GameListReplay(const std::string& listName, const char* modeWord);
-  bool isOpen() const { return file.is_open(); }
+  bool isOpen() const { return opened; }
 
   // The next record of a size x size board, and its set-up position in start (the record's first
   // mover to play); false at the end of the list. Blank lines are skipped; a record that cannot be
@@ -29,7 +29,8 @@ public:
   // valid until the next call.
   bool next(int size, GoGame*& game, Goban& start);
 
-  // The replay rule: plays the moves of game on board (its set-up position) from index 0, calling
+  // The replay rule: plays the moves of game on board (its set-up position) from index 0, with the
+  // record's later set-up nodes put where they stand, calling
   // beforeMove(board, move) with the position before each; stops at a move board refuses, at the
   // end, once the move of index lastIndex is played, or when beforeMove returns false (that move is
   // not played). Returns the number of moves played.
@@ -54,7 +55,8 @@ private:
   void skip(const std::string& path, const std::string& why);
 
   std::string listName;
-  std::ifstream file;
+  bool opened = false;       // the list was read
+  std::istringstream lines;  // its text, every line end made a LF
   const char* modeWord;          // the mode, for the warnings
   std::unique_ptr<GoGame> record; // the record handed out last
 };

@@ -122,11 +122,8 @@ bool GeneticProgrammingMatches::convertPositions(const char* positionsFile, cons
   book.getAllEntries(keys, numbers);
   for (size_t i = 0; i < keys.size(); i++) {
     const std::string name = prefix + GoTools::toString((int)i);
-    if (!Goban(keys[i]).saveSGF(name, numbers[i] == blackLoses ? "black is losing" : "black is winning")) {
-      if (why)
-        *why = name + ".sgf cannot be written";
+    if (!Goban(keys[i]).saveSGF(name, numbers[i] == blackLoses ? "black is losing" : "black is winning", why))
       return false;
-    }
   }
   return true;
 }

@@ -57,7 +57,8 @@ std::vector<int> reduceBigBoardImage(const std::vector<int>& image, int n);
 // "playTournament": an all-play-all tournament between the kinds of options player0, player1, ...
 // (two "InnerMCGoPlayer" by default), nbRuns repetitions; the tables and a summary per pair on
 // screen and in "outputZelk<description><suffix>"; with saveGames every game as SGF. false (message)
-// when a kind cannot be built or a child engine does not start, before any game.
+// when a kind cannot be built or a child engine does not start, before any game, or, after all of
+// them, when the result file or a game record could not be written.
 bool playTournament(int argc, char** argv, bool saveGames, std::string suffix);
 // "playMultipleTournaments": nbTournaments tournaments, suffixes "_0", "_1", ...; false at the first
 // refused one.
@@ -87,7 +88,8 @@ bool generateLearningValues(int argc, char** argv);
 bool generatePositionValues(int argc, char** argv);
 // "generateAllPositionValues": every undecided position of tree-search self-play games with the
 // player's chosen move and its winning probability for black as counts out of 1000, in the book
-// fileName; with export only the book's SGF export. false (message) when the player cannot be built.
+// fileName; with export only the book's SGF export. false (message) when the player cannot be built
+// or a file cannot be written (the export stops at the first).
 bool generateAllPositionValues(int argc, char** argv);
 
 // "client": builds a tree-search player from the options (komi, and the player's own) and serves
@@ -129,11 +131,12 @@ void handleServerAndClientForDatabaseGeneration(bool isServer, const std::vector
                                                 int boardSize, bool sendOwnGame = true);
 // "generateOpening3": endless self-play games growing the book fileName from the moves of the book
 // and of the players, alone or as the server or a client of other generating processes. Returns
-// false (message) only when refused at start or when a player fails.
+// false (message) only when refused at start, when a player fails or when the book cannot be saved.
 bool generateOpening3(int argc, char** argv);
 // "generateOpening4": endless games of the players' own choices, every recorded move added to the
 // book fileName with 10 wins and 10 losses; a game ends at the first move the book has not seen.
-// Returns false (message) only when refused at start or when a player fails.
+// Returns false (message) only when refused at start, when a player fails or when the book cannot be
+// saved.
 bool generateOpening4(int argc, char** argv);
 // "generateOpening": GNU Go's answers to the positions up to depth moves from the empty board in
 // the key-and-move file fileName. false (message) when GNU Go does not start or the file cannot be
@@ -157,7 +160,8 @@ bool rotateDatabase(int argc, char** argv);
 bool genOpen(int argc, char** argv);
 // "genOpen2": searches the empty board timeEpoc seconds at a time without end, writing the tree's
 // well-visited moves to the book name after every epoch. false when refused: timeEpoc below 1, or
-// a player that answers the empty board without searching it (book, fixed or random first move).
+// a player that answers the empty board without searching it (book, fixed or random first move), or
+// at the first book that cannot be written.
 bool genOpen2(int argc, char** argv);
 
 // ================= Game collections =================

@@ -1,8 +1,10 @@
 // The self-play opening-book generation modes: "generateOpening3" (book moves and player moves,
 // games scored and exchanged between generating processes) and "generateOpening4" (the players'
 // own choices counted with a neutral value).
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -208,10 +210,16 @@ void showMove(const Goban& board, Location move, bool shown)
     board.textModeShowGoban(move);
 }
 
-void reportSave(const Database3& book, const std::string& fileName)
+// Writes book over fileName and says so; false, after a refusal of mode naming the file and the
+// system's cause, when a book holding positions cannot be written (the file keeps its last book).
+bool reportSave(const char* mode, const Database3& book, const std::string& fileName)
 {
   const bool saved = book.saveToFile(fileName.c_str(), true);
+  const int cause = errno;
   GoTools::print("saving to %s = %i\n", fileName.c_str(), saved ? 1 : 0);
+  if (saved || book.nbGobans == 0)
+    return true;
+  return ExperimentModes::refuse(mode, "the book " + fileName + " cannot be written (" + std::strerror(cause) + ")");
 }
 
 } // namespace
@@ -354,8 +362,8 @@ bool GoExperiments::generateOpening3(int argc, char** argv)
     else
       addGameToDatabases(isServer != 0, record.gobans, record.moves, result, playing, output);
     nbGames++;
-    if (isServer != 0 && nbGames % options.savePeriod == 0)
-      reportSave(output, options.fileName);
+    if (isServer != 0 && nbGames % options.savePeriod == 0 && !reportSave(mode, output, options.fileName))
+      return false;
     handleServerAndClientForDatabaseGeneration(isServer != 0, record.gobans, record.moves, result, server.get(),
                                                client.get(), playing, output, size, !draw);
     if (prediction != 0.5) {
@@ -425,8 +433,8 @@ bool GoExperiments::generateOpening4(int argc, char** argv)
       if (!seen)
         break;
     }
-    if (nbGames % options.savePeriod == 0)
-      reportSave(book, options.fileName);
+    if (nbGames % options.savePeriod == 0 && !reportSave(mode, book, options.fileName))
+      return false;
   }
 }
 

@@ -1,8 +1,8 @@
 // The opening-book maintenance modes of GoExperiments: merging and rotating books, the book of
 // searched position lists, the book grown from the tree-search player's tree, and the book viewers.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <sstream>
 #include <algorithm>
 #include <memory>
@@ -127,14 +127,12 @@ bool GoExperiments::rotateDatabase(int argc, char** argv)
     total += 4;
   }
   const std::string outputName = fileName + ".rot";
-  std::FILE* file = OpeningDatabaseRecords::createBeside(outputName);
-  if (!file)
-    return ExperimentModes::refuse(mode, "cannot write " + outputName);
-  bool written = OpeningDatabaseRecords::writeSizeLine(file, size);
+  ReplacingFile file(outputName);
+  bool written = file.good() && OpeningDatabaseRecords::writeSizeLine(file.get(), size);
   for (const auto& [key, move] : output)
-    written = written && OpeningDatabaseRecords::writeKeyAndMove(file, key, move);
-  if (!OpeningDatabaseRecords::replaceWith(file, outputName, written))
-    return ExperimentModes::refuse(mode, "cannot write " + outputName);
+    written = written && OpeningDatabaseRecords::writeKeyAndMove(file.get(), key, move);
+  if (!file.commit(written))
+    return ExperimentModes::refuse(mode, "cannot write " + outputName + " (" + std::strerror(errno) + ")");
   GoTools::print("rotation collisions: %i/%i\n", collisions, total);
   return true;
 }
@@ -145,22 +143,11 @@ bool GoExperiments::genOpen(int argc, char** argv)
   int gobanSize = 9;
   findStringOption(argc, argv, "inputName", inputName);
   findIntOption(argc, argv, "gobanSize", gobanSize);
-  std::ifstream file;
-  const std::string problem = FileAccess::readProblem(inputName); // a FIFO would wait for a writer
-  if (problem.empty())
-    file.open(inputName);
-  if (!file.is_open() || !file) {
+  std::string text, problem;
+  if (!FileAccess::readWhole(inputName, text, &problem)) {
     GoTools::print("open %s failed\n", inputName.c_str());
-    return ExperimentModes::refuse("genOpen", inputName + ": " + (problem.empty() ? "cannot be opened" : problem));
+    return ExperimentModes::refuse("genOpen", inputName + ": " + problem);
   }
-  std::string text;
-  try {
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  } catch (const std::ios_base::failure& failure) {
-    return ExperimentModes::refuse("genOpen", inputName + ": cannot be read (" + failure.what() + ")");
-  }
-  if (file.bad())
-    return ExperimentModes::refuse("genOpen", inputName + ": cannot be read");
   std::istringstream input(text);
   std::string first;
   bool sizeFromFile = false;
@@ -218,16 +205,15 @@ bool GoExperiments::genOpen(int argc, char** argv)
     const bool blackToMove = board.isBlacksTurn();
     book.addValues(board, move, blackToMove ? 100 : 0, blackToMove ? 0 : 100, false, true);
   }
-  std::FILE* output = OpeningDatabaseRecords::createBeside("outputOpening");
-  bool written = output != nullptr;
+  ReplacingFile output("outputOpening");
+  bool written = output.good();
   for (const auto& [key, move] : proposed)
-    written = written && OpeningDatabaseRecords::writeKeyAndMove(output, key, move);
-  if (output)
-    written = OpeningDatabaseRecords::replaceWith(output, "outputOpening", written);
-  if (!written)
-    GoTools::print("Warning genOpen: outputOpening cannot be written\n");
-  book.saveToFile("openingY", true);
-  return written;
+    written = written && OpeningDatabaseRecords::writeKeyAndMove(output.get(), key, move);
+  if (!output.commit(written))
+    return ExperimentModes::refuse("genOpen", std::string("outputOpening cannot be written (") + std::strerror(errno) + ")");
+  if (book.nbGobans > 0 && !book.saveToFile("openingY", true))
+    return ExperimentModes::refuse("genOpen", std::string("openingY cannot be written (") + std::strerror(errno) + ")");
+  return true;
 }
 
 namespace {
@@ -288,7 +274,9 @@ bool GoExperiments::genOpen2(int argc, char** argv)
       return ExperimentModes::refuse(mode, "the player answered the empty board without searching it");
     GoTools::print("save to database\n");
     player->getTree().addToOpeningDatabase(&book, minimumSave);
-    book.saveToFile(name.c_str(), true);
+    // An empty book is not written (saveToFile says so) and the file keeps the last one.
+    if (!book.saveToFile(name.c_str(), true) && book.nbGobans > 0)
+      return ExperimentModes::refuse(mode, "the book " + name + " cannot be written (" + std::strerror(errno) + ")");
     GoTools::print("save completed\n");
   }
 }

@@ -61,7 +61,7 @@ bool saveBook(const char* mode, const Database3& book, const std::string& fileNa
 {
   if (book.saveToFile(fileName.c_str(), true) || book.nbGobans == 0)
     return true;
-  return ExperimentModes::refuse(mode, "cannot write " + fileName);
+  return ExperimentModes::refuse(mode, "cannot write " + fileName + " (" + std::strerror(errno) + ")");
 }
 
 // The tree-search player of the builder's "InnerMCGoPlayer" kind with komi; null after a refusal.
@@ -258,8 +258,8 @@ bool GoExperiments::generateAllPositionValues(int argc, char** argv)
   if (!book)
     return false;
   if (exportOnly != 0) {
-    book->saveToSGF(exportFile.c_str(), lambda);
-    return true;
+    std::string why;
+    return book->saveToSGF(exportFile.c_str(), lambda, why) || ExperimentModes::refuse(mode, why);
   }
   GoTools::setDontDisplay(true);
   std::unique_ptr<InnerMCGoPlayer> player = buildTreeSearchPlayer(mode, argc, argv, komi);

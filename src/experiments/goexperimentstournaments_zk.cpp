@@ -74,9 +74,10 @@ std::string describe(const std::vector<std::string>& names, double komi, double 
 
 // Runs tournament, prints the tables and the summary, writes the result file whole and prints the
 // CPU time. false when a child engine did not start (no game played) or the shared GNU Go failed
-// (the games played are reported).
+// (the games played are reported). A result file that cannot be written is named in lost.
 bool playAndReport(const char* mode, Tournament& tournament, int size, int display, bool saveGames,
-                   const std::string& prefix, const std::string& description, const std::string& suffix)
+                   const std::string& prefix, const std::string& description, const std::string& suffix,
+                   std::string& lost)
 {
   std::string why;
   if (!tournament.preparePlayers(why))
@@ -88,12 +89,24 @@ bool playAndReport(const char* mode, Tournament& tournament, int size, int displ
 
   std::string firstLine;
   GoTools::toString(firstLine, "_%f_%f", results.winRate(0, 1), results.nbGames(0, 1));
-  ResultFile::write("outputZelk" + description + suffix,
-                    description + firstLine + suffix + "\n" + results.tablesText() + summary, false);
+  const std::string resultName = "outputZelk" + description + suffix;
+  if (!ResultFile::write(resultName, description + firstLine + suffix + "\n" + results.tablesText() + summary, false))
+    lost = "the result file " + resultName + " cannot be written";
   GoTools::print("time taken : %f\n", tournament.getTime());
   if (!tournament.stopCause.empty())
     return ExperimentModes::refuse(mode, tournament.stopCause);
   return true;
+}
+
+// Saves every record of tournament when saveGames is set; false, after one refusal naming what was
+// lost (the result file in lost, the records that cannot be written), when anything was.
+bool saveAndReport(const char* mode, Tournament& tournament, bool saveGames, const std::string& prefix,
+                   std::string lost)
+{
+  if (saveGames)
+    if (const std::string records = tournament.saveAllGames(prefix); !records.empty())
+      lost += (lost.empty() ? "" : "; ") + records;
+  return lost.empty() || ExperimentModes::refuse(mode, lost);
 }
 
 } // namespace
@@ -149,12 +162,11 @@ bool GoExperiments::playTournament(int argc, char** argv, bool saveGames, std::s
   tournament.numMoveBeginning = numMoveBeginning;
   // The records of each tournament of a series carry its suffix, so none replaces another's.
   const std::string prefix = machine + suffix;
+  std::string lost;
   if (!playAndReport(mode, tournament, gobanSize, displayGames, saveGames, prefix,
-                     describe(players.names, komi, time), suffix))
+                     describe(players.names, komi, time), suffix, lost))
     return false;
-  if (saveGames && !tournament.saveAllGames(prefix))
-    return ExperimentModes::refuse(mode, "game records could not be saved (the warnings above say why)");
-  return true;
+  return saveAndReport(mode, tournament, saveGames, prefix, lost);
 }
 
 bool GoExperiments::playMultipleTournaments(int argc, char** argv)
@@ -200,11 +212,10 @@ bool GoExperiments::playAgainstGnugo(int argc, char** argv)
 
   Tournament tournament(players.factories, nbRuns, komi, 0.0, players.times);
   tournament.setHandicap(nbHandicapStones);
-  if (!playAndReport(mode, tournament, gobanSize, 1, true, "", describe(players.names, komi, time), ""))
+  std::string lost;
+  if (!playAndReport(mode, tournament, gobanSize, 1, true, "", describe(players.names, komi, time), "", lost))
     return false;
-  if (!tournament.saveAllGames(""))
-    return ExperimentModes::refuse(mode, "game records could not be saved (the warnings above say why)");
-  return true;
+  return saveAndReport(mode, tournament, true, "", lost);
 }
 
 } // namespace Zelk

@@ -353,7 +353,7 @@ bool LearningSimulationPlayer::learnFromProGames(int argc, char** argv)
     Examples examples;
     for (int i = 0; i < game->size(); i++) {
       const Location move = game->move(i);
-      if (!board.isLegal(move))
+      if (!game->applySetupBefore(i, board) || !board.isLegal(move))
         break;
       if (!onlyNear || isNearLastMove(board, move)) {
         examples.positives.push_back(board);
@@ -400,7 +400,7 @@ bool LearningSimulationPlayer::learnPatternsFromProGames(int argc, char** argv)
   while (list.linesUsed < nbRuns && list.next(size, game, board)) {
     for (int i = 0; i < game->size(); i++) {
       const Location move = game->move(i);
-      if (!board.isLegal(move))
+      if (!game->applySetupBefore(i, board) || !board.isLegal(move))
         break;
       // Counts stop at the largest count the statistics file takes back.
       if (!onlyNear || isNearLastMove(board, move)) {

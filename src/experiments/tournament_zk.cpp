@@ -198,7 +198,7 @@ Results Tournament::play(int size, int display, bool saveGames, std::string pref
   return results;
 }
 
-bool Tournament::saveGame(int i, int j, int index, std::string prefix)
+bool Tournament::saveGame(int i, int j, int index, std::string prefix, std::string* why)
 {
   for (size_t g = 0; g < gameEntries.size(); g++) {
     GameEntry& entry = gameEntries[g];
@@ -212,7 +212,7 @@ bool Tournament::saveGame(int i, int j, int index, std::string prefix)
                                GoTools::toString(timesPerMove[j], false) + "_" + GoTools::toString(index) + "_" +
                                prefix;
       // A record never replaces another one, of this play or already on disk.
-      std::string why;
+      std::string refused;
       entry.fileName = GoTools::unusedFileName(
           base, ".sgf",
           [this](const std::string& name) {
@@ -221,25 +221,39 @@ bool Tournament::saveGame(int i, int j, int index, std::string prefix)
                 return true;
             return false;
           },
-          &why);
+          &refused);
       if (entry.fileName.empty()) {
-        GoTools::print("Warning: the game record cannot be saved (%s)\n", why.c_str());
+        if (why)
+          *why = refused;
+        else
+          std::fprintf(stderr, "Warning: the game record cannot be saved (%s)\n", refused.c_str());
         return false;
       }
     }
-    record->saveSGF(entry.fileName, "");
-    return true;
+    return record->saveSGF(entry.fileName, "", why);
   }
   return true;
 }
 
-bool Tournament::saveAllGames(std::string prefix)
+std::string Tournament::saveAllGames(std::string prefix)
 {
-  bool named = true;
-  for (const GameEntry& entry : gameEntries)
-    if (entry.black >= 0) // a record of a match outside play has no place in the schedule
-      named = saveGame(entry.black, entry.white, entry.repetition, prefix) && named;
-  return named;
+  int saved = 0, lost = 0;
+  std::string firstCause;
+  for (const GameEntry& entry : gameEntries) {
+    if (entry.black < 0) // a record of a match outside play has no place in the schedule
+      continue;
+    std::string why;
+    if (saveGame(entry.black, entry.white, entry.repetition, prefix, &why)) {
+      saved++;
+      continue;
+    }
+    if (lost++ == 0)
+      firstCause = why;
+  }
+  if (lost == 0)
+    return "";
+  return std::to_string(lost) + " of " + std::to_string(saved + lost) + " game records cannot be written (" +
+         firstCause + ")";
 }
 
 } // namespace Zelk

@@ -54,12 +54,12 @@ public:
   // Saves the record of the game with i as Black and j as White in repetition index, when it was
   // played (a game left out has none): "<name i>_VS_<name j>_<result>_<time i>__<time j>_<index>_
   // <prefix>.sgf", with "_<k>" added for the k-th record that would take a name already given in
-  // this play or a file already there; a record saved again keeps its name. false, with a warning
-  // naming the cause, when the system refuses the name.
-  bool saveGame(int i, int j, int index, std::string prefix);
-  // Saves every record of the last play in playing order (Black's name first, also with a handicap);
-  // false when a record could not be named.
-  bool saveAllGames(std::string prefix);
+  // this play or a file already there; a record saved again keeps its name. false when the record
+  // cannot be written: the cause in *why, or without why in a warning on standard error.
+  bool saveGame(int i, int j, int index, std::string prefix, std::string* why = nullptr);
+  // Saves every record of the last play in playing order (Black's name first, also with a handicap).
+  // "" when all were written, else how many were not and the first cause.
+  std::string saveAllGames(std::string prefix);
 
   // ================= Data =================
   std::vector<GoPlayerFactory*> factories; // owned clones; a player's number is its position

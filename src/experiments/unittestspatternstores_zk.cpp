@@ -2,7 +2,6 @@
 // store and its tree, and a decision tree read from PMML measured on labelled examples.
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -137,11 +136,10 @@ bool UnitTests::testYaDTTree(int argc, char** argv)
   std::unique_ptr<DecisionTree> tree(YaDTInterface::loadTree(fileName.c_str(), &why, &fields));
   if (!tree)
     return ExperimentModes::refuse("testYADT", why);
-  if (const std::string problem = FileAccess::readProblem(fileName2); !problem.empty())
-    return ExperimentModes::refuse("testYADT", fileName2 + ": " + problem);
-  std::ifstream in(fileName2);
-  if (!in)
-    return ExperimentModes::refuse("testYADT", fileName2 + ": cannot be opened");
+  std::string text;
+  if (!FileAccess::readWhole(fileName2, text, &why))
+    return ExperimentModes::refuse("testYADT", fileName2 + ": " + why);
+  std::istringstream in(text);
   std::vector<std::vector<int>> examples;
   int lineNumber = 0;
   for (std::string line; std::getline(in, line);) {

@@ -284,12 +284,22 @@ bool FileAccess::replaceWith(std::FILE* file, const std::string& target, bool wr
 {
   const Beside taken = takeBeside(file);
   const std::string& beside = taken.name;
-  written = written && !beside.empty() && std::fflush(file) == 0 && !std::ferror(file);
-  written = std::fclose(file) == 0 && written;
-  written = written && std::rename(beside.c_str(), target.c_str()) == 0;
+  // On disk before it takes the name: a machine stopped after the rename finds the new text whole.
+  written = written && !beside.empty() && std::fflush(file) == 0 && !std::ferror(file) && ::fsync(::fileno(file)) == 0;
+  // errno keeps the cause of the first failed step for the caller's message.
+  int cause = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (written && !closed)
+    cause = errno;
+  written = written && closed;
+  if (written && std::rename(beside.c_str(), target.c_str()) != 0) {
+    cause = errno;
+    written = false;
+  }
   if (!written && !beside.empty())
     std::remove(beside.c_str());
   releaseSlot(taken.slot);
+  errno = cause;
   return written;
 }
 
@@ -415,6 +425,30 @@ bool ReplacingFile::commit(bool written)
   std::FILE* spent = file;
   file = nullptr;
   return FileAccess::replaceWith(spent, name, written);
+}
+
+// ===== Whole files ===============================================================================
+
+bool FileAccess::readWhole(const std::string& name, std::string& text, std::string* why, std::size_t limit)
+{
+  text.clear();
+  std::string problem;
+  std::FILE* file = openForReading(name, "rb", &problem);
+  if (file) {
+    char buffer[65536];
+    for (size_t n; text.size() <= limit && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      text.append(buffer, n);
+    if (std::ferror(file))
+      problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    else if (text.size() > limit)
+      problem = "is larger than " + std::to_string(limit >> 20) + " MB";
+    std::fclose(file);
+    if (!problem.empty())
+      text.clear();
+  }
+  if (why)
+    *why = problem;
+  return problem.empty();
 }
 
 // ===== Run locks =================================================================================

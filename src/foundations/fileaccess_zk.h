@@ -1,11 +1,13 @@
 // FileAccess: how the program opens the files it reads and replaces the files it keeps. A reader
 // opens only regular files (a FIFO would block it, a directory holds no text); a writer writes
-// beside its target and renames over it once whole, so that a run killed or cut while writing
-// leaves the previous file; a run that continues a file holds its lock for the run. On SIGINT and
-// SIGTERM the running writers' files beside their targets are removed before the process ends.
+// beside its target and renames over it once whole and on disk, so that a run killed or cut while
+// writing, or a machine stopped, leaves the previous file or the new one; a run that continues a
+// file holds its lock for the run. On SIGINT and SIGTERM the running writers' files beside their
+// targets are removed before the process ends.
 // Any thread; each object belongs to the thread that made it.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -32,7 +34,8 @@ public:
   // removed first.
   static std::FILE* createBeside(const std::string& target, const char* mode = "w");
   // Closes file (from createBeside for target) and renames it over target when written is true and
-  // the stream holds no error; otherwise removes it. Whether target now holds the new text.
+  // the stream holds no error; otherwise removes it. Whether target now holds the new text; when it
+  // does not, errno holds the cause of the step that failed.
   static bool replaceWith(std::FILE* file, const std::string& target, bool written);
   // Abandons file (from createBeside): closed and removed, target untouched.
   static void abandon(std::FILE* file);
@@ -45,6 +48,14 @@ public:
   // Appends text to the file open for appending on fd in one piece: on a failed or short write
   // the file is cut back to its old length. "" when text is on file, else the system's error text.
   static std::string appendWhole(int fd, const std::string& text);
+
+  // ===== Whole files ===========================================================================
+
+  // The whole text of name, opened once by openForReading (a FIFO or a folder put in its place
+  // cannot block it); false, with text empty and why given, otherwise: the openForReading text,
+  // "cannot be read (<system error>)" or, past limit bytes, "is larger than <limit in MB> MB".
+  static bool readWhole(const std::string& name, std::string& text, std::string* why = nullptr,
+                        std::size_t limit = SIZE_MAX);
 
   // ===== Stops =================================================================================
 
@@ -88,7 +99,7 @@ public:
   // source is missing (nothing to continue) or was copied whole.
   bool copyFrom(const std::string& source);
   // Renames the file over the target when written is true and every write succeeded; otherwise
-  // removes it. Whether the target now holds the new text. The object is then spent.
+  // removes it. Whether the target now holds the new text (errno: why not). The object is then spent.
   bool commit(bool written = true);
 
 private:

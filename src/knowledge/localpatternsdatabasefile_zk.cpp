@@ -1,7 +1,9 @@
 // The corner store's text file: nine sections of numbers, every count checked on reading against
 // what the sections before it hold, so a cut or altered file gives no store at all.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -66,17 +68,24 @@ bool LocalPatternsDatabase::saveToFile(const char* fileName, std::string* why) c
 
 LocalPatternsDatabase* LocalPatternsDatabase::loadFromFile(const char* fileName, std::string* why)
 {
-  std::string problem;
-  ScopedFile file(FileAccess::openForReading(fileName, "r", &problem));
-  if (!file) {
+  std::string text, problem;
+  if (!FileAccess::readWhole(fileName, text, &problem)) {
     setWhy(why, std::string(fileName) + ": " + problem);
     return nullptr;
   }
+  // The sections are read from the text in memory, so that a fault can be given its line.
+  ScopedFile file(text.empty() ? nullptr : fmemopen(text.data(), text.size(), "r"));
   FILE* f = file.get();
+  long sectionStart = 0; // offset of the section being read
   auto bad = [&](const char* section, const std::string& what) -> LocalPatternsDatabase* {
-    setWhy(why, std::string(fileName) + ": section " + section + ": " + what);
+    const long line = 1 + std::count(text.begin(), text.begin() + std::min<long>(sectionStart, long(text.size())), '\n');
+    setWhy(why, std::string(fileName) + " line " + std::to_string(line) + ": section " + section + ": " + what);
     return nullptr;
   };
+  // Marks the start of the next section, where the file now stands.
+  auto next = [&] { sectionStart = std::ftell(f); };
+  if (!f)
+    return bad("board size", "no number");
 
   int size = 0;
   if (GoTools::read(size, f) != 1)
@@ -86,6 +95,7 @@ LocalPatternsDatabase* LocalPatternsDatabase::loadFromFile(const char* fileName,
 
   // The geometry sections must be those of the board size and the corner size they give.
   std::vector<std::vector<int>> keyRegions, moveRegions, patternsOfLocation, positionsOfLocation;
+  next();
   if (!GoTools::read(keyRegions, f))
     return bad("key regions", "cut or not a number");
   if (keyRegions.size() != nbPatterns)
@@ -96,24 +106,29 @@ LocalPatternsDatabase* LocalPatternsDatabase::loadFromFile(const char* fileName,
   const LocalPatternsDatabase geometry(size, k);
   if (keyRegions != geometry.patternToLocation)
     return bad("key regions", "the points are not those of the four corners");
+  next();
   if (!GoTools::read(moveRegions, f))
     return bad("move regions", "cut or not a number");
   if (moveRegions != geometry.patternToMoveLocation)
     return bad("move regions", "not the four corner squares of " + std::to_string(k - 1) + " points a side");
+  next();
   if (!GoTools::read(patternsOfLocation, f))
     return bad("corners of each point", "cut or not a number");
   if (patternsOfLocation != geometry.locationToPatterns)
     return bad("corners of each point", "does not match the move regions");
+  next();
   if (!GoTools::read(positionsOfLocation, f))
     return bad("positions of each point", "cut or not a number");
   if (positionsOfLocation != geometry.locationToPositionInPattern)
     return bad("positions of each point", "does not match the move regions");
 
   std::unique_ptr<LocalPatternsDatabase> database(new LocalPatternsDatabase(geometry));
+  next();
   if (!GoTools::read(database->movesImportance, f))
     return bad("weights", "cut or not a number");
   const int nbStored = int(database->movesImportance.size());
   int count = 0;
+  next();
   if (GoTools::read(count, f) != 1)
     return bad("moves", "no count");
   if (count != nbStored)
@@ -140,12 +155,14 @@ LocalPatternsDatabase* LocalPatternsDatabase::loadFromFile(const char* fileName,
 
   std::vector<std::vector<int>> keys;
   std::vector<int> indexes;
+  next();
   if (!GoTools::read(keys, f))
     return bad("keys", "cut or not a number");
   const int words = keyWords(k);
   for (const auto& key : keys)
     if (int(key.size()) != words)
       return bad("keys", "a key of " + std::to_string(key.size()) + " words instead of " + std::to_string(words));
+  next();
   if (!GoTools::read(indexes, f))
     return bad("pattern indexes", "cut or not a number");
   if (keys.size() != indexes.size())
@@ -154,6 +171,10 @@ LocalPatternsDatabase* LocalPatternsDatabase::loadFromFile(const char* fileName,
   for (int index : indexes)
     if (index < 0 || index >= nbStored)
       return bad("pattern indexes", std::to_string(index) + " is not a stored pattern");
+  // The writer ends the last section with a line end: without it, its last number may have been cut.
+  const size_t last = text.find_last_not_of(" \t\r");
+  if (last == std::string::npos || text[last] != '\n')
+    return bad("pattern indexes", "cut short by the end of the file (its last line has no line end)");
 
   GoTools::print("loadFromFile allGobans (%i)\n", int(keys.size()));
   for (size_t i = 0; i < keys.size(); i++)

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -248,31 +247,7 @@ private:
 // The file's bytes, at most maxFileBytes; false with why set when it cannot be read.
 bool readWholeFile(const char* fileName, std::string& text, std::string& why)
 {
-  why = FileAccess::readProblem(fileName);
-  if (!why.empty())
-    return false;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
-    why = "cannot be opened";
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) {
-    why = "cannot be read";
-    return false;
-  }
-  if ((std::size_t)size > YaDTInterface::maxFileBytes) {
-    why = "is larger than " + std::to_string(YaDTInterface::maxFileBytes >> 20) + " MB";
-    return false;
-  }
-  text.resize((std::size_t)size);
-  in.seekg(0, std::ios::beg);
-  if (size > 0 && !in.read(text.data(), size)) {
-    why = "cannot be read";
-    return false;
-  }
-  return true;
+  return FileAccess::readWhole(fileName, text, &why, YaDTInterface::maxFileBytes);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "otherplayers/minimaxplayer_zk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "board/goban_zk.h"
@@ -207,10 +209,13 @@ bool MinimaxPlayer::generateGnugoAnswers(int boardSize, const std::string& fileN
   // Written beside the file and put in place once whole: a run stopped before keeps the old file.
   ReplacingFile output(fileName);
   FILE* file = output.get();
-  if (!file) {
-    GoTools::print("generateGnugoAnswers: cannot open %s for writing\n", fileName.c_str());
+  auto cannotWrite = [&fileName] {
+    std::fprintf(stderr, "zelk: experiment mode generateOpening: %s cannot be written (%s)\n", fileName.c_str(),
+                 std::strerror(errno));
     return false;
-  }
+  };
+  if (!file)
+    return cannotWrite();
   GTPGoPlayer answerer("gnugo", "");
   answerer.setVerbose(false);
   answerer.setBoardSize(boardSize);
@@ -237,11 +242,7 @@ bool MinimaxPlayer::generateGnugoAnswers(int boardSize, const std::string& fileN
     local.recordGTPAnswers(after, file, answerer, depthIn - 1);
     answerer.undo();
   }
-  if (!output.commit()) {
-    GoTools::print("generateGnugoAnswers: %s could not be written whole\n", fileName.c_str());
-    return false;
-  }
-  return true;
+  return output.commit() || cannotWrite();
 }
 
 void MinimaxPlayer::recordGTPAnswers(const Goban& position, FILE* file, GTPGoPlayer& answerer, int d)

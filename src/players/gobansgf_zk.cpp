@@ -5,11 +5,11 @@
 
 namespace Zelk {
 
-bool Goban::saveSGF(const std::string& fileName, const std::string& gameName) const
+bool Goban::saveSGF(const std::string& fileName, const std::string& gameName, std::string* why) const
 {
   GoGame game(heightOfGoban);
   game.setFromGoban(*this);
-  return game.saveSGF(fileName, gameName);
+  return game.saveSGF(fileName, gameName, why);
 }
 
 } // namespace Zelk

@@ -130,6 +130,7 @@ void GoGame::clear()
   moveList.clear();
   handicapStones.clear();
   whiteStones.clear();
+  laterSetups.clear();
   firstColor = BLACK;
   currentMoveNumber = 0;
   komi = 0.0;
@@ -203,11 +204,29 @@ bool GoGame::playOnReplay(Location move)
   return true;
 }
 
+bool GoGame::applySetupBefore(int moveNumber, Goban& board) const
+{
+  for (const SetupNode& node : laterSetups) {
+    if (node.beforeMove != moveNumber)
+      continue;
+    for (StoneColor color : {BLACK, WHITE, EMPTY})
+      for (Location point : color == BLACK ? node.black : color == WHITE ? node.white : node.empty)
+        board.setStone(point, color, true);
+    // The key test refuses a string without a liberty; a ko point of the old position means nothing.
+    board.koLocation = 0;
+    if (Goban::gobanKeyProblem(board.getGobanKey()))
+      return false;
+    board.recalculateGobanAfterForcedChangement();
+  }
+  return true;
+}
+
 Goban GoGame::nextGoban()
 {
   if (currentMoveNumber == 0)
     resetReplay();
-  if (currentMoveNumber < (int)moveList.size() && playOnReplay(moveList[currentMoveNumber]))
+  if (currentMoveNumber < (int)moveList.size() && applySetupBefore(currentMoveNumber, replayGoban) &&
+      playOnReplay(moveList[currentMoveNumber]))
     currentMoveNumber++;
   return replayGoban;
 }
@@ -217,7 +236,7 @@ Goban GoGame::gobanAtMove(int n)
   if (n < currentMoveNumber || currentMoveNumber == 0)
     resetReplay();
   while (currentMoveNumber < n && currentMoveNumber < (int)moveList.size()) {
-    if (!playOnReplay(moveList[currentMoveNumber]))
+    if (!applySetupBefore(currentMoveNumber, replayGoban) || !playOnReplay(moveList[currentMoveNumber]))
       break;
     currentMoveNumber++;
   }
@@ -319,21 +338,39 @@ std::string GoGame::toSGF(const std::string& gameName) const
   std::string resultValue = resultText();
   if (!resultValue.empty())
     text += "RE[" + resultValue + "]";
-  for (int i = 0; i < (int)moveList.size(); i++)
-    text += std::string(colorOfMove(i) == BLACK ? ";B[" : ";W[") + sgfPoint(moveList[i]) + "]";
+  for (int i = 0; i <= (int)moveList.size(); i++) {
+    for (const SetupNode& node : laterSetups) {
+      if (node.beforeMove != i)
+        continue;
+      text += ";";
+      const std::pair<const char*, const std::vector<Location>*> properties[] = {
+          {"AB", &node.black}, {"AW", &node.white}, {"AE", &node.empty}};
+      for (const auto& [name, points] : properties) {
+        if (!points->empty())
+          text += name;
+        for (Location point : *points)
+          text += "[" + sgfPoint(point) + "]";
+      }
+    }
+    if (i < (int)moveList.size())
+      text += std::string(colorOfMove(i) == BLACK ? ";B[" : ";W[") + sgfPoint(moveList[i]) + "]";
+  }
   text += ")\n";
   return text;
 }
 
-bool GoGame::saveSGF(const std::string& fileName, const std::string& gameName) const
+bool GoGame::saveSGF(const std::string& fileName, const std::string& gameName, std::string* why) const
 {
-  std::string text = toSGF(gameName);
+  const std::string text = toSGF(gameName);
   ReplacingFile file(fileName + ".sgf");
-  if (!file.good()) {
-    complain("Warning: cannot write the game record", (fileName + ".sgf").c_str());
-    return false;
-  }
-  return file.commit(std::fwrite(text.data(), 1, text.size(), file.get()) == text.size());
+  if (file.good() && file.commit(std::fwrite(text.data(), 1, text.size(), file.get()) == text.size()))
+    return true;
+  const std::string failure = fileName + ".sgf cannot be written (" + std::strerror(errno) + ")";
+  if (why)
+    *why = failure;
+  else
+    std::fprintf(stderr, "Warning: the game record %s\n", failure.c_str());
+  return false;
 }
 
 namespace {
@@ -522,12 +559,21 @@ bool GoGame::readSGF(const std::string& text)
   boardSize = size;
   if (replayGoban.heightOfGoban != size || replayGoban.widthOfGoban != size)
     replayGoban.resize(size, size);
+  std::vector<Location> cleared;
   for (const SgfProperty& property : root) {
     if (property.name == "AB" && !appendSetupPoints(property.values, handicapStones))
       return false;
     if (property.name == "AW" && !appendSetupPoints(property.values, whiteStones))
       return false;
+    if (property.name == "AE" && !appendSetupPoints(property.values, cleared))
+      return false;
   }
+  for (std::vector<Location>* stones : {&handicapStones, &whiteStones})
+    stones->erase(std::remove_if(stones->begin(), stones->end(),
+                                 [&cleared](Location point) {
+                                   return std::find(cleared.begin(), cleared.end(), point) != cleared.end();
+                                 }),
+                  stones->end());
   // HA without AB: the standard points (none below 13 lines).
   std::vector<Location> standardPoints;
   if (handicapStones.empty() && handicapCount >= 2 && GobanLocation::getHandicapLocations(handicapCount, standardPoints))
@@ -550,6 +596,7 @@ bool GoGame::readSGF(const std::string& text)
   // The main line: the root's own moves, then the nodes up to the first ')', taking the first
   // variation at every branch.
   std::vector<std::vector<SgfProperty>> nodes = {root};
+  std::vector<size_t> nodeStarts = {treeStart}; // where each node starts, for the messages
   while (pos < text.size() && text[pos] != ')') {
     const char c = text[pos];
     if (c != ';' && c != '(') {
@@ -564,11 +611,13 @@ bool GoGame::readSGF(const std::string& text)
     if (c == '(')
       continue;
     std::vector<SgfProperty> properties;
+    const size_t nodeStart = pos - 1;
     if (!readNode(text, pos, properties)) {
       damage = nodeFault(text, pos);
       break;
     }
     nodes.push_back(std::move(properties));
+    nodeStarts.push_back(nodeStart);
   }
   if (damage.empty() && !gameTreeClosed(text, treeStart))
     damage = lineOf(text, text.size()) + ": cut short before the game's closing parenthesis";
@@ -591,17 +640,41 @@ bool GoGame::readSGF(const std::string& text)
     return false;
   }
 
-  // A move out of turn gets the missing pass; a move the board refuses ends the record there.
-  bool stopped = false;
-  for (size_t n = 0; n < nodes.size() && !stopped; n++)
+  // A move out of turn gets the missing pass; a set-up node after the root is applied where it
+  // stands; a move or a set-up the board refuses ends the record there, which is then not whole.
+  std::string stop;
+  for (size_t n = 0; n < nodes.size() && stop.empty(); n++) {
+    if (n > 0) {
+      SetupNode setup;
+      setup.beforeMove = (int)moveList.size();
+      bool readable = true;
+      for (const SgfProperty& property : nodes[n]) {
+        std::vector<Location>* points = property.name == "AB" ? &setup.black
+                                        : property.name == "AW" ? &setup.white
+                                        : property.name == "AE" ? &setup.empty
+                                                                : nullptr;
+        readable = readable && (!points || appendSetupPoints(property.values, *points));
+      }
+      if (!readable)
+        stop = "a set-up point that is no point of the board";
+      else if (!setup.black.empty() || !setup.white.empty() || !setup.empty.empty()) {
+        laterSetups.push_back(setup);
+        if (!applySetupBefore(setup.beforeMove, replayGoban)) {
+          laterSetups.pop_back();
+          stop = "a set-up that leaves stones without a liberty";
+        }
+      }
+    }
     for (const SgfProperty& property : nodes[n]) {
+      if (!stop.empty())
+        break;
       if ((property.name != "B" && property.name != "W") || property.values.empty())
         continue;
       const StoneColor color = property.name == "B" ? BLACK : WHITE;
+      const std::string moveText = property.name + "[" + property.values[0] + "]";
       const Location move = pointOfSgf(property.values[0]);
       if (move < 0) {
-        complain("Warning: the SGF record stops at a move with a bad point:", property.values[0].c_str());
-        stopped = true;
+        stop = "a move with a bad point " + moveText;
         break;
       }
       if (colorOfMove((int)moveList.size()) != color) {
@@ -609,12 +682,14 @@ bool GoGame::readSGF(const std::string& text)
         moveList.push_back(PASSMOVE);
       }
       if (!playOnReplay(move)) {
-        complain("Warning: the SGF record stops at an illegal move:", property.values[0].c_str());
-        stopped = true;
+        stop = "an illegal move " + moveText;
         break;
       }
       moveList.push_back(move);
     }
+    if (!stop.empty())
+      damage = lineOf(text, nodeStarts[n]) + ": stops at " + stop;
+  }
   resetReplay();
   valid = true;
   return true;

@@ -44,6 +44,10 @@ public:
   const std::vector<Location>& getHandicap() const { return handicapStones; }
   // White stones of the set-up position (SGF AW).
   const std::vector<Location>& getWhiteSetup() const { return whiteStones; }
+  // Puts on board the set-up nodes that come after the root and before the move of index
+  // moveNumber (SGF AB, AW, AE): stones written, the board rebuilt (ko cleared, side to move kept).
+  // false, board then undefined, when a set-up leaves a string without a liberty.
+  bool applySetupBefore(int moveNumber, Goban& board) const;
   // Colour of the move of that index: 1 black, 2 white.
   StoneColor colorOfMove(int moveNumber) const;
 
@@ -83,17 +87,19 @@ public:
   const std::string& whyNotWhole() const { return damage; }
 
   // ---- SGF ----
-  // Writes fileName + ".sgf" (created or truncated); false when it cannot be written.
-  bool saveSGF(const std::string& fileName, const std::string& gameName) const;
+  // Replaces fileName + ".sgf" by the record. false when it cannot be written, with
+  // "<file> cannot be written (<system error>)" in *why, or without why in a warning on standard error.
+  bool saveSGF(const std::string& fileName, const std::string& gameName, std::string* why = nullptr) const;
   // The SGF text of the record, as saveSGF writes it.
   std::string toSGF(const std::string& gameName) const;
   // Reads the main line of the first game of an SGF text into this record: the first variation
   // at every branch; unknown properties skipped; HA (standard points without AB), AB and AW with
   // compressed point lists ("aa:cc"); moves in the root node; a pass as "" or an off-board point
-  // ("tt"); the side to move first from PL, else the first move, else white after black set-up.
-  // The record ends, with a warning, at a move the board refuses. false, with the record emptied,
-  // when the text is malformed or its set-up cannot stand on the board. A text cut short, or with
-  // junk after the root node, keeps the moves before the fault and leaves isWhole() false.
+  // ("tt"); the side to move first from PL, else the first move, else white after black set-up;
+  // AE clears points of the root's set-up; a set-up node after the root is kept for the replay.
+  // false, with the record emptied, when the text is malformed or its root set-up cannot stand on
+  // the board. A text cut short, junk after the root node, a move the board refuses or a later
+  // set-up it cannot take keep the moves before the fault and leave isWhole() false.
   bool readSGF(const std::string& text);
 
 private:
@@ -116,6 +122,13 @@ private:
   std::vector<Location> moveList;       // the moves in order, 0 a pass; colours alternate
   std::vector<Location> handicapStones; // black stones set up before the first move
   std::vector<Location> whiteStones;    // white stones set up before the first move
+  struct SetupNode {
+    int beforeMove = 0;           // moves of moveList played before the node
+    std::vector<Location> black;  // points made black (AB)
+    std::vector<Location> white;  // points made white (AW)
+    std::vector<Location> empty;  // points emptied (AE)
+  };
+  std::vector<SetupNode> laterSetups;   // set-up nodes after the root, in the record's order
   double komi;                          // komi of the game, points
   StoneColor firstColor;                // colour of the first move
   int currentMoveNumber;                // moves of moveList already played on replayGoban

@@ -101,10 +101,11 @@ public:
                     OpeningFileReport* report = nullptr);
   // Writes every entry; overwrite writes a file beside fileName and renames it over fileName once
   // whole, else records are appended (a size line is written when the file is missing or empty).
-  // False for an empty book or a write failure.
+  // False for an empty book or a write failure (errno then holds the system's cause).
   bool saveToFile(const char* fileName, bool overwrite) const;
-  // Estimates every position and writes prefix.scores and one SGF file per position.
-  void saveToSGF(const char* prefix, double lambda) const;
+  // Estimates every position and writes prefix.scores and one SGF file per position. false at the
+  // first file that cannot be written, with "<file> cannot be written (<system error>)" in why.
+  bool saveToSGF(const char* prefix, double lambda, std::string& why) const;
   // Estimated value of the stored position key, memoised in the two maps. A cycle of stored moves
   // meets a position under computation as one without successors, valued by the move leading to it.
   double computePositionEstimates(double lambda, double c, const Key& key, KeyValues& allPositionValues,

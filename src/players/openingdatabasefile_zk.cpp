@@ -110,8 +110,10 @@ bool Database3::writeRecords(std::FILE* file, int size) const
     }
     for (const auto& [move, index] : table)
       if (!OpeningDatabaseRecords::writeBookRecord(file, key, move, values[index][0], values[index][1])) {
-        GoTools::print("Warning Database3::saveToFile: counts %f %f cannot be written\n", values[index][0],
-                       values[index][1]);
+        // A failed stream is the caller's to report (errno holds why); the counts are not to blame.
+        if (!std::ferror(file))
+          GoTools::print("Warning Database3::saveToFile: counts %f %f cannot be written\n", values[index][0],
+                         values[index][1]);
         return false;
       }
   }

@@ -312,14 +312,4 @@ bool OpeningDatabaseRecords::writeBookRecord(std::FILE* file, const std::vector<
   return !std::ferror(file);
 }
 
-std::FILE* OpeningDatabaseRecords::createBeside(const std::string& fileName)
-{
-  return FileAccess::createBeside(fileName);
-}
-
-bool OpeningDatabaseRecords::replaceWith(std::FILE* file, const std::string& fileName, bool written)
-{
-  return FileAccess::replaceWith(file, fileName, written);
-}
-
 } // namespace Zelk

@@ -71,15 +71,6 @@ public:
   static bool writeBookRecord(std::FILE* file, const std::vector<unsigned>& key, Location move, double wins,
                               double losses);
 
-  // ---- whole files ----
-  // A file is written beside its name and renamed over it once whole (FileAccess), so that a run
-  // stopped while writing leaves the previous file intact.
-  // The new file beside fileName, or null when it cannot be created.
-  static std::FILE* createBeside(const std::string& fileName);
-  // Closes file (from createBeside) and renames it over fileName when written is true and the
-  // stream holds no error; otherwise removes it. Whether fileName now holds the new text.
-  static bool replaceWith(std::FILE* file, const std::string& fileName, bool written);
-
 private:
   enum TokenKind { END, NUMBER, TEXT };
   // The next whitespace-separated token: END at the end of the file, TEXT when it is no number

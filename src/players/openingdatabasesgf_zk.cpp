@@ -1,6 +1,8 @@
 // Database3: export of the book's positions as SGF files with their estimated values.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "board/goban_zk.h"
@@ -11,11 +13,11 @@
 
 namespace Zelk {
 
-void Database3::saveToSGF(const char* prefix, double lambda) const
+bool Database3::saveToSGF(const char* prefix, double lambda, std::string& why) const
 {
   if (allGobans.empty()) {
     GoTools::print("nbGobans == 0!\n");
-    return;
+    return true;
   }
   KeyMarks marks;
   for (const auto& entry : allGobans)
@@ -32,8 +34,12 @@ void Database3::saveToSGF(const char* prefix, double lambda) const
 
   const std::string prefixText(prefix);
   ReplacingFile scores(prefixText + ".scores");
+  auto cannotWrite = [&why](const std::string& name) {
+    why = name + " cannot be written (" + std::strerror(errno) + ")";
+    return false;
+  };
   if (!scores.good())
-    return;
+    return cannotWrite(scores.target());
   int number = 0;
   for (const auto& entry : allGobans) {
     ZK_ASSERT(allPositionsValues.count(entry.first)>0);
@@ -45,11 +51,12 @@ void Database3::saveToSGF(const char* prefix, double lambda) const
     std::snprintf(numberText, sizeof numberText, "%05i", number);
     char gameName[64];
     std::snprintf(gameName, sizeof gameName, "value=%f;nbStones=%i", value, nbStones);
-    board.saveSGF(prefixText + numberText, gameName);
+    if (!board.saveSGF(prefixText + numberText, gameName, &why))
+      return false;
     std::fprintf(scores.get(), "%f %i\n", value, nbStones);
     number++;
   }
-  scores.commit();
+  return scores.commit() || cannotWrite(scores.target());
 }
 
 } // namespace Zelk

@@ -286,10 +286,10 @@ TEST(FileNames, ANameTheSystemRefusesIsAFailureWithItsCauseAndALongTargetIsWritt
                "--machine", std::string(300, 'x')},
               "", scratch.path, 120);
   EXPECT_EQ(tournament.status, 1);
-  EXPECT_NE(tournament.out.find("xxxx.sgf: File name too long)"), std::string::npos) << tournament.out;
-  EXPECT_NE(tournament.err.find("zelk: experiment mode playTournament: game records could not be saved"),
+  EXPECT_NE(tournament.err.find("zelk: experiment mode playTournament: 1 of 1 game records cannot be written ("),
             std::string::npos)
       << tournament.err;
+  EXPECT_NE(tournament.err.find("xxxx.sgf: File name too long)"), std::string::npos) << tournament.err;
 
   // Targets of the longest names the folder takes, and one byte more.
   writeFile(scratch.path + "/resPositions", "9\n297 0 0 0 0 60 10 10\n");

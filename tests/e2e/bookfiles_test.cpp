@@ -67,6 +67,8 @@ TEST(BookFiles, ADamagedFileStopsTheModeThatWouldWriteOverItAndIsLeftAsItWas)
       {"book whose last record lost its line end", {"mergeDatabases"}, "openingValues_3",
        "9\n" + good + "297 0 0 0 0 24 10 1",
        "mergeDatabases: openingValues_3 line 3: record cut short by the end of the file"},
+      {"book whose size line lost its line end", {"mergeDatabases"}, "openingValues_3", "9",
+       "mergeDatabases: openingValues_3 line 1: size line cut short by the end of the file"},
       {"book with a stray word", {"mergeDatabases", "--eraseAllFiles", "1"}, "openingValues_3",
        "9\n" + good + "x\n" + emptyBoardRecord(24, "10 10"),
        "mergeDatabases: openingValues_3 line 3: unreadable text \"x\" where a record starts"},
@@ -94,6 +96,8 @@ TEST(BookFiles, ADamagedFileStopsTheModeThatWouldWriteOverItAndIsLeftAsItWas)
        "generatePositionValues: resPositions line 3: unreadable text \"ten\" in a record"},
       {"key-and-move file cut mid-record", {"rotateDatabase"}, "opening3", "9\n297 0 0 0 0 24\n297 0 0",
        "rotateDatabase: opening3 line 3: record cut short by the end of the file"},
+      {"key-and-move size line without its line end", {"rotateDatabase"}, "opening3", "9",
+       "rotateDatabase: opening3 line 1: size line cut short by the end of the file"},
       {"key-and-move file with a stray word", {"rotateDatabase"}, "opening3", "9\n297 0 0 0 0 24\nx\n",
        "rotateDatabase: opening3 line 3: unreadable text \"x\" where a record starts"},
       {"key-and-move move below the board", {"rotateDatabase"}, "opening3", "9\n297 0 0 0 0 -10000\n",
@@ -280,13 +284,17 @@ TEST(BookFiles, AFifoInPlaceOfAnInputIsRefusedLikeAMissingFile)
       {"pattern statistics", {"--mode", "test", "--test", "learnPatterns", "--loadPatterns", "1"}, "", "patterns",
        "patterns: is not a regular file"},
       {"decision tree", {"--mode", "test", "--test", "testYADT"}, "", "tree.xml", "tree.xml: is not a regular file"},
-      {"game record", {"--9", "--nbTotalSimulations", "50"}, "loadsgf game.sgf\nquit\n", "game.sgf", ""},
+      {"game record of a collection", {"--mode", "test", "--test", "statisticsOnGames", "--fileList", "list"}, "",
+       "game.sgf", "the game record game.sgf is not a regular file; skipped"},
       {"list of game records", {"--mode", "test", "--test", "statisticsOnGames", "--fileList", "list"}, "", "list", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TestDirectory scratch("fifo");
     writeFile(scratch.path + "/resPositions", "9\n" + emptyBoardRecord(60, "10 10"));
+    writeFile(scratch.path + "/list", "game.sgf\n");
+    if (c.fifo == "list")
+      std::filesystem::remove(scratch.path + "/list");
     ASSERT_EQ(mkfifo((scratch.path + "/" + c.fifo).c_str(), 0644), 0);
     const ZelkRun run = runZelk(c.words, c.input, scratch.path, 30);
     EXPECT_NE(run.status, -1) << "the run waited on the FIFO until it was killed";

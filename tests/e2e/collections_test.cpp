@@ -92,6 +92,26 @@ TEST(Collections, StatisticsOnGamesCountsTheReplayedMoves)
   EXPECT_NE(missing.err.find("nothing cannot be read"), std::string::npos) << missing.err;
 }
 
+// Set-up properties are applied where they stand (AE clears a point of the root's set-up, a set-up
+// node after the root changes the board before the next move); a record stopping at a move the
+// board refuses is skipped, not counted as read whole; a list whose lines end with CR alone is read.
+TEST(Collections, SetUpNodesAreAppliedAndARecordStoppingEarlyIsSkipped)
+{
+  const TestDirectory scratch("collections_setup");
+  const std::string& dir = scratch.path;
+  std::ofstream(dir + "/cleared.sgf") << "(;GM[1]FF[4]SZ[19]AB[qc][ba]AE[qc];B[pd];W[qc];B[dd])";
+  std::ofstream(dir + "/later.sgf") << "(;GM[1]FF[4]SZ[19];B[pd];W[dd];B[pp];W[dp];B[qc]\n;AE[qc];W[qc];B[cc])";
+  std::ofstream(dir + "/illegal.sgf") << "(;GM[1]FF[4]SZ[19];B[pd]\n;W[pd];B[dd])";
+  std::ofstream(dir + "/list") << "cleared.sgf\rlater.sgf\rillegal.sgf\r";
+  const ZelkRun run = runZelk(statistics({"--fileList", "list"}), "", dir, 120);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("game records: 2 read whole, 1 skipped\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Stats over 10: "), std::string::npos) << "3 moves and 7 moves replayed\n" << run.out;
+  EXPECT_EQ(linesOf(run.err),
+            std::vector<std::string>{"zelk: experiment mode statisticsOnGames: the game record illegal.sgf is not "
+                                     "whole (line 2: stops at an illegal move W[pd]); skipped"});
+}
+
 TEST(Collections, LearnedRatingsFeedTheFiveByFivePriors)
 {
   const TestDirectory scratch("collections_5x5");

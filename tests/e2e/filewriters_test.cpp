@@ -84,6 +84,14 @@ Watched runWatched(const std::vector<std::string>& words, const std::string& dir
   return watched;
 }
 
+// Whether text is a file of the run written whole: longer than cut (a limit below the size of the
+// new file) and, for a text file, ending with a line end. A file written in place and killed
+// while being written is neither the old file nor this.
+bool isWholeNewFile(const std::string& text, long cut, bool isText)
+{
+  return (long)text.size() > cut && (!isText || text.back() == '\n');
+}
+
 // A short 19x19 game record.
 const char* const game19 =
     "(;GM[1]FF[4]SZ[19]KM[7.5];B[dd];W[pp];B[pd];W[dp];B[fq];W[cn];B[jp];W[qf];B[nc];W[qj];B[cf];W[ch];B[dj]"
@@ -163,8 +171,9 @@ TEST(FileWriters, AWriterKilledOrCutKeepsTheOldFileAndAFinishedOneReplacesItWhol
     const Watched killed = runWatched(c.words, scratch.path, c.target, -1, 120);
     EXPECT_TRUE(killed.triggered) << "the run never started its file";
     const std::vector<std::string> left = filesStartingWith(scratch.path, c.target + ".tmp");
-    EXPECT_TRUE(readWholeFile(target) == old || left.empty())
-        << "killed while writing, the file holds " << readWholeFile(target).size() << " bytes";
+    const std::string after = readWholeFile(target);
+    EXPECT_TRUE(after == old || isWholeNewFile(after, c.cut, c.text))
+        << "killed while writing, the file holds " << after.size() << " bytes";
     for (const std::string& name : left)
       std::filesystem::remove(scratch.path + "/" + name);
 

@@ -77,7 +77,7 @@ TEST(PatternStores, AMissingOrBrokenT2IsSaidAndNoGameIsShown)
   EXPECT_TRUE(firstMoveList(run.out).empty()) << run.out;
   std::ofstream(scratch.path + "/t2") << "19\n4 49 22 23\n";
   run = runZelk(testMode("generateLocalDatabase", {"--onlyPlay", "1"}), "", scratch.path, 60);
-  EXPECT_NE(run.err.find("t2: section key regions"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("t2 line 2: section key regions"), std::string::npos) << run.err;
   EXPECT_TRUE(firstMoveList(run.out).empty()) << run.out;
 }
 

@@ -166,6 +166,10 @@ TEST(GoGame, SaysWhereARecordIsCutShort)
       {"(;SZ[9];B[ee];W[dd]%)", 1, "line 1: unexpected character '%'"},
       {"(;SZ[9]\nC[cut", 0, "is not a game record (line 2: cut short inside a node)"},
       {"(", 0, "is not a game record (line 1: cut short before the root node)"},
+      {"(;SZ[9];B[ee]\n;W[ee];B[dd])", 1, "line 2: stops at an illegal move W[ee]"},
+      {"(;SZ[9];B[ee];W[e5])", 1, "line 1: stops at a move with a bad point W[e5]"},
+      {"(;SZ[9];B[aa]\n;AW[ab][ba];W[cc])", 1, "line 2: stops at a set-up that leaves stones without a liberty"},
+      {"(;SZ[9];B[aa];AW[zz:a5])", 1, "line 1: stops at a set-up point that is no point of the board"},
   };
   for (const Case& c : cases) {
     useSize(9);
@@ -293,6 +297,37 @@ TEST(GoGame, ReplayStopsAtTheEnd)
   game.removeLastMove();
   game.removeLastMove();
   EXPECT_EQ(game.size(), 0);
+}
+
+// AE clears points of the root's set-up; a set-up node after the root changes the board where it
+// stands (here: G3 made black and E5 emptied after two moves, so that white may play E5 again).
+TEST(GoGame, SetUpNodesAreAppliedWhereTheyStand)
+{
+  useSize(9);
+  const std::string text = "(;SZ[9]AB[cc][dd]AE[cc];B[ee];W[ff];AB[gg]AE[ee];W[ee])";
+  std::string why = "unset";
+  GoGame game(writeFile(text).c_str(), why);
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(game.getHandicap(), std::vector<Location>{at("D6")});
+  const std::vector<Location> moves = {at("E5"), at("F4"), PASSMOVE, at("E5")}; // a pass for the turn
+  ASSERT_EQ(game.size(), (int)moves.size());
+  for (int i = 0; i < game.size(); i++)
+    EXPECT_EQ(game.move(i), moves[i]) << i;
+  const auto expectEnd = [](const Goban& end) {
+    EXPECT_EQ(end.getStateAt(at("C7")), EMPTY);
+    EXPECT_EQ(end.getStateAt(at("D6")), BLACK);
+    EXPECT_EQ(end.getStateAt(at("G3")), BLACK);
+    EXPECT_EQ(end.getStateAt(at("F4")), WHITE);
+    EXPECT_EQ(end.getStateAt(at("E5")), WHITE);
+  };
+  expectEnd(game.gobanAtMove(4));
+  EXPECT_EQ(game.gobanAtMove(2).getStateAt(at("G3")), EMPTY) << "not before its place";
+
+  // Written and read back, the record keeps its set-up node.
+  GoGame again(writeFile(game.toSGF("")).c_str(), why);
+  EXPECT_EQ(why, "");
+  ASSERT_EQ(again.size(), (int)moves.size());
+  expectEnd(again.gobanAtMove(4));
 }
 
 } // namespace

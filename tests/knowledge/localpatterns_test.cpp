@@ -239,8 +239,12 @@ TEST_F(LocalPatternsTest, ACutOrAlteredFileIsRefusedWholeOrGivesASoundStore)
   auto load = [&](size_t end, size_t replaced, const char* replacement, std::string& why) {
     {
       std::ofstream out(altered, std::ios::trunc);
-      for (size_t j = 0; j < end; j++)
+      for (size_t j = 0; j < end; j++) {
         out << (j == replaced ? std::string(replacement) : words[j].first) << ' ';
+        // Lines as the writer gives them; a cut file ends where it was cut.
+        if (j + 1 < end ? words[j + 1].second != words[j].second : end == words.size())
+          out << '\n';
+      }
     }
     return std::unique_ptr<LocalPatternsDatabase>(LocalPatternsDatabase::loadFromFile(altered.c_str(), &why));
   };
@@ -257,7 +261,11 @@ TEST_F(LocalPatternsTest, ACutOrAlteredFileIsRefusedWholeOrGivesASoundStore)
       continue;
     std::string why;
     EXPECT_FALSE(load(i + 1, words.size(), "", why)) << "cut after number " << i;
-    EXPECT_NE(why.find("altered: section "), std::string::npos) << why;
+    // The line of the section that stops: the one cut, or the next one when the cut fell at a line end.
+    const std::string line = "altered line " + std::to_string(1 + words[i].second) + ": section ";
+    const std::string nextLine = "altered line " + std::to_string(2 + words[i].second) + ": section ";
+    EXPECT_TRUE(why.find(line) != std::string::npos || why.find(nextLine) != std::string::npos)
+        << why;
   }
 
   // A number replaced: a refusal, or a store whose queries stay sound.
@@ -298,6 +306,38 @@ TEST_F(LocalPatternsTest, CountsOfKeysAndIndexesMustAgree)
   std::string why;
   EXPECT_EQ(LocalPatternsDatabase::loadFromFile(path("bad").c_str(), &why), nullptr);
   EXPECT_NE(why.find("2 keys but 1 indexes"), std::string::npos) << why;
+}
+
+TEST_F(LocalPatternsTest, AFileWhoseLastLineLostItsLineEndIsRefusedAtThatLine)
+{
+  ASSERT_TRUE(taughtStore().saveToFile(path("good").c_str()));
+  std::ifstream in(path("good"));
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string whole = buffer.str();
+  ASSERT_EQ(whole.substr(whole.size() - 7), "2 1 0 \n"); // two keys, their pattern indexes
+  // An index of 11 cut to 1 reads as a sound number: only the missing line end shows the cut.
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"whole", whole, true},
+      {"whole, lines ended by CR LF", whole.substr(0, whole.size() - 1) + "\r\n", true},
+      {"the line end of the last line lost", whole.substr(0, whole.size() - 1), false},
+      {"cut right after the last number", whole.substr(0, whole.size() - 2), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path("t2"), std::ios::binary) << c.text;
+    std::string why;
+    std::unique_ptr<LocalPatternsDatabase> db(LocalPatternsDatabase::loadFromFile(path("t2").c_str(), &why));
+    EXPECT_EQ(db != nullptr, c.loads) << why;
+    if (!c.loads) {
+      EXPECT_NE(why.find("t2 line 9: section pattern indexes: cut short by the end of the file"), std::string::npos)
+          << why;
+    }
+  }
 }
 
 } // namespace

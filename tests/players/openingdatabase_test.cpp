@@ -532,7 +532,8 @@ TEST_F(BookTest, ExportWritesOneGamePerPositionAndTheScores)
   book.addValues(boardOfDiagram(kAsymmetric), PASSMOVE, 2, 2, false, true);
   book.addValues(boardOfDiagram(kAsymmetric, true), PASSMOVE, 2, 2, false, true);  // a cycle of passes
   const std::string prefix = path("export");
-  book.saveToSGF(prefix.c_str(), 1.0);
+  std::string why;
+  EXPECT_TRUE(book.saveToSGF(prefix.c_str(), 1.0, why)) << why;
   std::ifstream scores(prefix + ".scores");
   std::vector<std::pair<double, int>> lines;
   double value;
@@ -551,7 +552,7 @@ TEST_F(BookTest, ExportWritesOneGamePerPositionAndTheScores)
     EXPECT_NE(text.find(expected), std::string::npos) << text;
   }
   Database3 empty9(9, false);
-  empty9.saveToSGF(path("none").c_str(), 1.0);
+  EXPECT_TRUE(empty9.saveToSGF(path("none").c_str(), 1.0, why));
   EXPECT_FALSE(std::filesystem::exists(path("none") + ".scores"));
 }
 

@@ -1,0 +1,281 @@
+// Files that cannot be written, through the zelk binary: under a file-size limit (the child's
+// writes fail with EFBIG, as on a full disk), in a folder that is a regular file or in a read-only
+// folder, a mode says which file and the system's reason, ends with status 1 (a tournament after
+// its games, a book generator at its first failed save) and leaves the old file whole; left alone
+// it writes them.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runzelk.h"
+
+// One namespace per file: the files of a folder are compiled together.
+namespace writefailures_test {
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Status of a child that could not leave the root user (asked for by asNobody).
+const int cannotDropRoot = 125;
+
+// Runs zelk with words in dir, standard input from input, files limited to sizeLimit bytes (-1:
+// no limit; SIGXFSZ ignored, so a write past it fails with EFBIG); standard output and error
+// through pipes, which the limit does not touch. With asNobody a child started by root runs as
+// user nobody, whom a folder's mode binds. Killed (status -1) at the deadline.
+ZelkRun runLimited(const std::vector<std::string>& words, const std::string& dir, long sizeLimit, double seconds,
+                   const std::string& input = "", bool asNobody = false)
+{
+  ZelkRun run;
+  const std::string inPath = dir + "/stdin.txt";
+  std::ofstream(inPath) << input;
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0)
+    return run;
+  std::vector<char*> argv = {const_cast<char*>(ZELK_BINARY)};
+  for (const std::string& w : words)
+    argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(inPath.c_str(), O_RDONLY);
+    if (in < 0 || chdir(dir.c_str()) != 0)
+      _exit(126);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    if (asNobody && getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(cannotDropRoot);
+    signal(SIGXFSZ, SIG_IGN);
+    if (sizeLimit >= 0) {
+      const struct rlimit limit = {rlim_t(sizeLimit), rlim_t(sizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  struct pollfd ends[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* texts[2] = {&run.out, &run.err};
+  int open = 2;
+  bool killed = false;
+  while (open > 0) {
+    if (std::chrono::steady_clock::now() > deadline && !killed) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    if (poll(ends, 2, 100) < 0)
+      break;
+    for (int i = 0; i < 2; i++) {
+      if (ends[i].fd < 0 || !(ends[i].revents & (POLLIN | POLLHUP)))
+        continue;
+      char buffer[65536];
+      const ssize_t got = read(ends[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        texts[i]->append(buffer, size_t(got));
+      } else {
+        close(ends[i].fd);
+        ends[i].fd = -1;
+        open--;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// The lines of text that start with "zelk: ".
+std::vector<std::string> zelkLines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  for (const std::string& line : linesOf(text))
+    if (line.rfind("zelk: ", 0) == 0)
+      lines.push_back(line);
+  return lines;
+}
+
+// Names of the files of dir that end with suffix.
+std::vector<std::string> filesEndingWith(const std::string& dir, const std::string& suffix)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      names.push_back(name);
+  }
+  return names;
+}
+
+// A tournament of two random players on 9x9, nbRuns repetitions (two games each).
+std::vector<std::string> tournament(int nbRuns)
+{
+  return {"--mode",     "test",           "--test",      "playTournament", "--player0",
+          "RandomGoPlayer", "--player1",    "RandomGoPlayer", "--gobanSize", "9",
+          "--nbRuns",   std::to_string(nbRuns), "--time", "0", "--displayGames", "-1"};
+}
+
+const std::string positions = "9\n297 0 0 0 0 60 10 10\n297 0 0 0 0 24 10 10\n";
+
+} // namespace
+
+TEST(WriteFailures, ABookGeneratorStopsAtItsFirstFailedSaveNamingTheFileAndTheCause)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::string> words; // the whole command line
+    std::string book;               // the book it saves, holding "9\n" before the run
+    long limit;                     // file-size limit, -1 for none
+    std::string told;               // in the refusal, after "zelk: experiment mode "
+  };
+  const std::vector<Case> cases = {
+      {"search book, size limit",
+       {"--mode", "test", "--test", "genOpen2", "--gobanSize", "9", "--timeEpoc", "1", "--minimumSave", "1",
+        "--nbThreads", "1", "--nbTotalSimulations", "500"},
+       "opening", 10, "genOpen2: the book opening cannot be written (File too large)"},
+      {"search book, folder that is a file",
+       {"--mode", "test", "--test", "genOpen2", "--gobanSize", "9", "--timeEpoc", "1", "--minimumSave", "1",
+        "--nbThreads", "1", "--nbTotalSimulations", "500", "--name", "plain/opening"},
+       "", -1, "genOpen2: the book plain/opening cannot be written (Not a directory)"},
+      {"GNU Go answers, folder that is a file",
+       {"--mode", "test", "--9", "--test", "generateOpening", "--depth", "1", "--fileName", "plain/opening3"}, "", -1,
+       "generateOpening: plain/opening3 cannot be written (Not a directory)"},
+      {"players' choices book, size limit",
+       {"--mode", "test", "--test", "generateOpening4", "--gobanSize", "9", "--fileName", "book",
+        "--continueOpening", "0", "--nbTotalSimulations", "100", "--nbThreads", "1"},
+       "book", 10, "generateOpening4: the book book cannot be written (File too large)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestDirectory scratch("book_failures");
+    writeFile(scratch.path + "/plain", "a file, not a folder\n");
+    if (!c.book.empty())
+      writeFile(scratch.path + "/" + c.book, "9\n");
+    const ZelkRun run = runLimited(c.words, scratch.path, c.limit, 120);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> told = zelkLines(run.err);
+    ASSERT_EQ(told.size(), 1u) << run.err;
+    EXPECT_EQ(told[0], "zelk: experiment mode " + c.told);
+    EXPECT_EQ(run.out.find("counts"), std::string::npos) << "the counts are not to blame";
+    EXPECT_EQ(occurrencesOf(run.out, "save completed"), 0) << "nothing was saved";
+    if (!c.book.empty()) {
+      EXPECT_EQ(readWholeFile(scratch.path + "/" + c.book), "9\n") << "the book is left whole";
+    }
+  }
+}
+
+TEST(WriteFailures, AGeneratorThatCanWriteKeepsSaving)
+{
+  const TestDirectory scratch("book_saves");
+  const ZelkRun run = runZelk({"--mode", "test", "--test", "genOpen2", "--gobanSize", "9", "--timeEpoc", "1",
+                               "--minimumSave", "1", "--nbThreads", "1", "--nbTotalSimulations", "500"},
+                              "", scratch.path, 120, StopWhen{"save completed\n", 2});
+  EXPECT_EQ(occurrencesOf(run.out, "save completed"), 2) << run.err;
+  const std::vector<std::string> book = linesOf(readWholeFile(scratch.path + "/opening"));
+  ASSERT_GE(book.size(), 2u);
+  EXPECT_EQ(book[0], "9");
+}
+
+TEST(WriteFailures, TheSgfExportSaysWhichFileCannotBeWritten)
+{
+  struct Case {
+    const char* name;
+    std::string exportFile;
+    long limit;
+    std::string told; // the refusal, after "zelk: experiment mode generateAllPositionValues: "
+  };
+  const std::vector<Case> cases = {
+      {"size limit", "exp", 10, "exp00000.sgf cannot be written (File too large)"},
+      {"folder that is a file", "plain/exp", -1, "plain/exp.scores cannot be written (Not a directory)"},
+      {"written", "exp", -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestDirectory scratch("export_failures");
+    writeFile(scratch.path + "/plain", "a file, not a folder\n");
+    writeFile(scratch.path + "/resAllPositions", positions);
+    const ZelkRun run = runLimited({"--mode", "test", "--9", "--test", "generateAllPositionValues", "--export", "1",
+                                    "--exportFile", c.exportFile},
+                                   scratch.path, c.limit, 60);
+    if (c.told.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(filesEndingWith(scratch.path, ".sgf").size(), 1u) << "one record a position";
+      EXPECT_EQ(linesOf(readWholeFile(scratch.path + "/exp.scores")).size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(zelkLines(run.err), std::vector<std::string>{"zelk: experiment mode generateAllPositionValues: " + c.told});
+    EXPECT_EQ(filesEndingWith(scratch.path, ".scores"), std::vector<std::string>{});
+  }
+}
+
+TEST(WriteFailures, ATournamentThatCannotKeepItsRecordsPlaysItsGamesThenEndsWithStatusOne)
+{
+  const std::vector<std::string> words = tournament(2);
+  const TestDirectory scratch("tournament_failures");
+  const ZelkRun cut = runLimited(words, scratch.path, 60, 120);
+  EXPECT_EQ(cut.status, 1) << cut.err;
+  EXPECT_EQ(occurrencesOf(cut.err, "Warning: the game record "), 4) << "each record, as its game ends" << cut.err;
+  const std::vector<std::string> told = zelkLines(cut.err);
+  ASSERT_EQ(told.size(), 1u) << cut.err;
+  EXPECT_EQ(told[0].rfind("zelk: experiment mode playTournament: the result file outputZelk", 0), 0u) << told[0];
+  EXPECT_NE(told[0].find("; 4 of 4 game records cannot be written ("), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find(".sgf cannot be written (File too large))"), std::string::npos) << told[0];
+  EXPECT_EQ(filesEndingWith(scratch.path, ".sgf"), std::vector<std::string>{});
+
+  const ZelkRun whole = runLimited(words, scratch.path, -1, 120);
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(zelkLines(whole.err), std::vector<std::string>{});
+  EXPECT_EQ(filesEndingWith(scratch.path, ".sgf").size(), 4u);
+}
+
+TEST(WriteFailures, ATournamentInAReadOnlyFolderSaysSoAfterItsGames)
+{
+  const std::vector<std::string> words = tournament(1);
+  const TestDirectory scratch("tournament_readonly");
+  ASSERT_EQ(chmod(scratch.path.c_str(), 0555), 0);
+  const ZelkRun run = runLimited(words, scratch.path, -1, 120, "", true);
+  chmod(scratch.path.c_str(), 0755);
+  if (run.status == cannotDropRoot)
+    GTEST_SKIP() << "the test runs as root and cannot run the engine as user nobody";
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(occurrencesOf(run.err, "Warning: the game record "), 2) << run.err;
+  const std::vector<std::string> told = zelkLines(run.err);
+  ASSERT_EQ(told.size(), 1u) << run.err;
+  EXPECT_NE(told[0].find("the result file outputZelk"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("2 of 2 game records cannot be written ("), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find(".sgf cannot be written (Permission denied))"), std::string::npos) << told[0];
+  EXPECT_NE(run.out.find("win rate"), std::string::npos) << "the games were played: " << run.out;
+}
+
+TEST(WriteFailures, TheEngineSaysWhenTheRecordOfAGameItResignedIsLost)
+{
+  // With a komi of 60 points on 9x9 black cannot win: the engine resigns as black, and its record
+  // cannot be written beside it. (Games.ResignedGameRecordIsReadBackByGnuGo keeps one.)
+  std::string session = "komi 60\nplay b C3\nplay w G7\n";
+  for (int i = 0; i < 20; i++)
+    session += "genmove b\nplay w pass\n";
+  session += "quit\n";
+  const TestDirectory scratch("gtp_record");
+  const ZelkRun run = runLimited({"--9", "--saveMode", "on", "--nbTotalSimulations", "2000",
+                                  "--minNumberOfSimulationsOfResign", "100"},
+                                 scratch.path, 10, 120, session);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_NE(run.out.find("= resign"), std::string::npos) << run.out;
+  EXPECT_EQ(filesEndingWith(scratch.path, ".sgf"), std::vector<std::string>{});
+  EXPECT_NE(run.err.find("Warning: the game record GTPGame_"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(".sgf cannot be written (File too large)"), std::string::npos) << run.err;
+}
+
+} // namespace writefailures_test
