@@ -99,7 +99,6 @@ TEST_F(ClusterWire, SilentRegistrationsExpireAndTalkingWorkersStay)
 {
   MachinesPool pool;
   ZelkServer server(0, &pool, 0, 2, 1, 1);
-  server.setRegistrationExpiry(1.0);
   const sockaddr_in master = loopback(server.getPort());
   FakePeer live;
   registerPeer(server, live);
@@ -111,6 +110,7 @@ TEST_F(ClusterWire, SilentRegistrationsExpireAndTalkingWorkersStay)
   }
   dead.clear(); // their sockets closed at once
   ASSERT_EQ(pool.getNbMachinesAlive(), 21);
+  server.setRegistrationExpiry(1.0);
   auto readAll = [&]() {
     while (server.listenAndGetMessage()) {
     }

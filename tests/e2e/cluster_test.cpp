@@ -300,6 +300,8 @@ TEST(Cluster, RefusedOptionsNameTheOptionAndExitOne)
       {with({"--bufferSizeForEachMachine", "1000"}), "bufferSizeForEachMachine"},
       {with({"--nbSimulationsByNodeServer", "0"}), "nbSimulationsByNodeServer"},
       {with({"--nbSimulationsByNodeServer", "708"}), "nbSimulationsByNodeServer"},
+      {with({"--masterSilence", "0.5"}), "masterSilence"},
+      {with({"--masterSilence", "3601"}), "masterSilence"},
       // Types 1 and 2 act inside the synchronous scheme only (the 9x9 preset uses scheme 4).
       {{"--9", "--useServer", "1"}, "typeOfComputation"},
       {{"--9", "--useServer", "1", "--typeOfComputation", "1"}, "typeOfComputation"},
