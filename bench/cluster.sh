@@ -24,7 +24,7 @@
 # busy loop (yes) shares, and one worker of 8 threads on processors 3-7, joined through a relay on
 # loopback that notes the root visits of the worker's last result before each stop; after
 # "play b E5", 20 searched moves (genmove w, b, ...): the share of those visits the master added,
-# and the moves in which it refused them.
+# the moves that added none and the master's lines on refused results (at most one a second).
 # Usage: bench/cluster.sh [build dir] [measured moves, default 8] [type-2 budget, default 30000]
 # [parts: all (default), quiet (the last two parts), stale (the last part alone) or honest].
 # Figures go to docs/PERFORMANCE.md.
@@ -321,12 +321,13 @@ added=$(grep -A1 '^added simulations:' "$work/master.err.part" | grep -vE '^(add
           tr -d ' ' | paste -sd+ | bc)
 refused=$(grep -A1 '^added simulations:' "$work/master.err.part" | grep -cE '^0 ?$' || true)
 offered=$(tail -n +"$((stops + 1))" "$work/offered" | paste -sd+ | bc)
+refusals=$(grep -c 'more visits than a worker searches' "$work/master.err.part" || true)
 echo
-echo "| 1-thread master sharing its processor, 8-thread worker | worker visits offered | added | share | moves adding none |"
-echo "|---|---|---|---|---|"
-printf '| 20 searched moves | %s | %s | %.0f%% | %s |\n' "$offered" "$added" "$(echo "100 * $added / $offered" | bc -l)" "$refused"
-stopMaster
-exit 0
+echo "| 1-thread master sharing its processor, 8-thread worker | worker visits offered | added | share | moves adding none | refusal lines |"
+echo "|---|---|---|---|---|---|"
+printf '| 20 searched moves | %s | %s | %.0f%% | %s | %s |\n' "$offered" "$added" "$(echo "100 * $added / $offered" | bc -l)" \
+  "$refused" "$refusals"
+exit 0 # the master, the busy loop, the relay and the worker go with the clean-up
 fi
 
 # Stale jobs: a master played by hand sends one worker the jobs of moves it cannot serve.
