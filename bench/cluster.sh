@@ -20,8 +20,13 @@
 # that result and its CPU seconds meanwhile; and a worker sent 10,000 copies of one job then a
 # stop (sent every half second, since what does not fit the worker's receive buffer is lost): the
 # seconds it goes on sending results after the copies and its CPU seconds until then.
+# With parts "honest" alone: a one-thread master (one CPU second a move) on processor 2, which a
+# busy loop (yes) shares, and one worker of 8 threads on processors 3-7, joined through a relay on
+# loopback that notes the root visits of the worker's last result before each stop; after
+# "play b E5", 20 searched moves (genmove w, b, ...): the share of those visits the master added,
+# the moves that added none and the master's lines on refused results (at most one a second).
 # Usage: bench/cluster.sh [build dir] [measured moves, default 8] [type-2 budget, default 30000]
-# [parts: all (default), quiet (the last two parts) or stale (the last part alone)].
+# [parts: all (default), quiet (the last two parts), stale (the last part alone) or honest].
 # Figures go to docs/PERFORMANCE.md.
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -185,7 +190,7 @@ junk() {
 # cpuTicks <pid>: user + system clock ticks of a process.
 cpuTicks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-if [ "$parts" != stale ]; then
+if [ "$parts" = all ] || [ "$parts" = quiet ]; then
 echo
 echo "| type-3 master + 2 workers, --time 1 | root visits added per searched move | worker results sent |"
 echo "|---|---|---|"
@@ -251,6 +256,78 @@ echo "| worker after its master is killed | CPU s in 0-10 s | in 10-20 s | in 20
 echo "|---|---|---|---|---|"
 printf '| 1 thread, job of 30 s | %.2f | %.2f | %.2f | %s |\n' "$(echo "($t1 - $t0) / $hz" | bc -l)" \
   "$(echo "($t2 - $t1) / $hz" | bc -l)" "$(echo "($t3 - $t2) / $hz" | bc -l)" "$(wc -l <"$work/worker0.log")"
+fi
+
+if [ "$parts" = honest ]; then
+port=$((20000 + RANDOM % 20000))
+relayPort=$((port + 1))
+taskset -c 2 yes >/dev/null &
+pids+=("$!")
+coproc engine { cd "$work" && exec taskset -c 2 "$zelk" --9 --nbThreads 1 --time 1 --useServer 1 \
+  --typeOfComputation 3 --serverPort "$port" 2>"$work/master.err"; }
+pids+=("$engine_PID")
+python3 - "$relayPort" "$port" "$work/offered" <<'PYTHON' &
+import select, socket, struct, sys
+relay_port, master_port, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+def payloads(d):
+    count, at, found = struct.unpack_from("<h", d, 2)[0], 4, []
+    for _ in range(max(count, 0)):
+        length = struct.unpack_from("<h", d, at)[0]
+        found.append(d[at + 2:at + length])
+        at += length
+    return found
+to_worker = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+to_worker.bind(("127.0.0.1", relay_port))
+to_master = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+to_master.bind(("127.0.0.1", 0))
+worker, last = None, 0
+with open(out, "w", buffering=1) as log:
+    while True:
+        for s in select.select([to_worker, to_master], [], [])[0]:
+            data, sender = s.recvfrom(100001)
+            if s is to_worker:
+                worker = sender
+                to_master.sendto(data, ("127.0.0.1", master_port))
+                for p in payloads(data):
+                    if len(p) > 8 and len(p) == 4 + 4 * struct.unpack_from("<I", p)[0] + 4 + 4 * 121:
+                        last = sum(struct.unpack_from("<121I", p, len(p) - 484))
+            elif worker:
+                to_worker.sendto(data, worker)
+                if b"\x00\x00" in payloads(data):
+                    print(last, file=log)
+                    last = 0
+PYTHON
+pids+=("$!")
+gtp "name"
+(cd "$work" && exec taskset -c 3-7 "$zelk" --mode test --9 --test client --nbThreads 8 --serverHostName 127.0.0.1 \
+  --serverPort "$relayPort" >"$work/worker0.log" 2>&1 </dev/null) &
+pids+=("$!")
+for ((tries = 0; tries < 30; tries++)); do
+  grep -q "We have 1 machines" "$work/master.err" && break
+  gtp "clear_board"
+  gtp "play b E5"
+  gtp "genmove w"
+done
+gtp "clear_board"
+gtp "play b E5"
+lines=$(wc -l <"$work/master.err")
+stops=$(wc -l <"$work/offered")
+for ((i = 0; i < 20; i++)); do
+  if ((i % 2 == 0)); then gtp "genmove w"; else gtp "genmove b"; fi
+done
+sleep 1
+tail -n +"$((lines + 1))" "$work/master.err" >"$work/master.err.part"
+added=$(grep -A1 '^added simulations:' "$work/master.err.part" | grep -vE '^(added simulations:|--)$' |
+          tr -d ' ' | paste -sd+ | bc)
+refused=$(grep -A1 '^added simulations:' "$work/master.err.part" | grep -cE '^0 ?$' || true)
+offered=$(tail -n +"$((stops + 1))" "$work/offered" | paste -sd+ | bc)
+refusals=$(grep -c 'more visits than a worker searches' "$work/master.err.part" || true)
+echo
+echo "| 1-thread master sharing its processor, 8-thread worker | worker visits offered | added | share | moves adding none | refusal lines |"
+echo "|---|---|---|---|---|---|"
+printf '| 20 searched moves | %s | %s | %.0f%% | %s | %s |\n' "$offered" "$added" "$(echo "100 * $added / $offered" | bc -l)" \
+  "$refused" "$refusals"
+exit 0 # the master, the busy loop, the relay and the worker go with the clean-up
 fi
 
 # Stale jobs: a master played by hand sends one worker the jobs of moves it cannot serve.

@@ -37,5 +37,8 @@ set(ZELK_TEST_COSTS
   "OtherPlayers.AMisbehavingChildEngineNeverHangsOrCrashesTheEngine 18"
   "Games.AgainstItself 18"
   "CommandLine.RefusedOptionValuesNameTheOptionAndExitOne 18"
-  "Cluster.DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap 10"
+  "Cluster.DeadRegistrationsExpireUnderATypeOneMaster 30"
+  "Cluster.DeadRegistrationsExpireUnderATypeTwoMaster 30"
+  "Cluster.DeadRegistrationsExpireUnderATypeThreeMasterPlayingFast 20"
+  "Cluster.AnEightThreadWorkerBesideAStarvedMasterIsNeverRefused 20"
 )

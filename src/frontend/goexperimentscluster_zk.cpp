@@ -8,6 +8,7 @@
 #include "frontend/goexperimentsstartup_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "search/parallelizedzelk_zk.h"
+#include "search/parallelizedzelkclient_zk.h"
 #include "search/parallelizedzelkserver_zk.h"
 
 namespace Zelk::GoExperiments {
@@ -32,6 +33,9 @@ std::string clusterConfigurationError(int argc, char** argv)
   if (!playoutCountFitsOneAnswer(intOption(argc, argv, "nbSimulationsByNodeServer", 1), 19, 19))
     return refusal("nbSimulationsByNodeServer", "must be at least 1 and small enough for a 19x19 answer to fit "
                                                  "one message (at most 707)");
+  const double silence = doubleOption(argc, argv, "masterSilence", ZelkClient::masterSilenceDefault);
+  if (!(silence >= 1 && silence <= 3600))
+    return refusal("masterSilence", "must be from 1 to 3600 seconds");
   if (type != 3 && intOption(argc, argv, "useNewTrainOneGame", 0) != 0)
     return refusal("typeOfComputation", "types 1 and 2 act inside the synchronous simulation scheme only "
                                         "(useNewTrainOneGame 0); type 3 acts in every scheme");
@@ -60,6 +64,10 @@ void setUpClusterServer(int argc, char** argv, InnerMCGoPlayerFactory& factory)
   pools.push_back(std::make_unique<MachinesPool>());
   servers.push_back(std::make_unique<ZelkServer>(port, pools.back().get(), nbChildsAlreadyDone, bufferSize,
                                                  nbSimulationsByNodeServer, type, bindAddress));
+  // Workers speak at least once per silence bound (the one they are given too): a registration
+  // silent for a few bounds is dead.
+  const double silence = doubleOption(argc, argv, "masterSilence", ZelkClient::masterSilenceDefault);
+  servers.back()->setRegistrationExpiry(ZelkServer::silenceBoundsBeforeDrop * silence);
   factory.setServer(servers.back().get());
   factory.setServerParameters(adding, multiplying, useSimple);
 }

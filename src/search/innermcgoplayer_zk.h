@@ -372,15 +372,14 @@ public:
   void endNetworkMove();
   // A worker's search of goban's position for its master, whatever the opening book or the first
   // move rules would answer; time as generateOneMove's. The tree keeps the position as its root.
-  void searchForMaster(const Goban& goban, double time);
+  // Returns the visits this search added to each root child, by Location ((H+2)(W+2) entries),
+  // or nothing when the tree's root is not the position afterwards.
+  std::vector<int> searchForMaster(const Goban& goban, double time);
   // Forgets the distributed computations of the tree (jobs of types 1 and 2, computed positions,
   // root moves handed out); called when the tree is rebuilt or re-rooted, and by the destructor.
   void clearComputedGobans();
   // Takes one server message; a type-1 result removes its job.
   void dropOneServerMessage();
-  // Visit count of every root child by the Location of its move, (H+2)(W+2) entries of the tree's
-  // board size, 0 elsewhere (asserts a root, "root").
-  std::vector<int> getNbSimulationsAtRoot() const;
   bool isServerOfType2() const { return server != nullptr && serverType == 2; }
 
   // Type 2, start of a search (worker 0, tree mutex not held): with time of 5 s or more, clears
@@ -556,7 +555,6 @@ public:
   std::vector<int> clusterRootMoves; // type 2: root moves currently forbidden to the tree selector
   int serverType;                    // the server's typeOfComputation; -1 without server
   bool rootJobsOut = false;          // type 3: this move's jobs were sent and not yet stopped
-  int rootJobSeconds = -1;           // type 3: the time t of this move's jobs; -1 when none went out
   std::unique_ptr<ZelkRootCollection> rootCollection; // type 3: the move's results so far
   // Type 3: takes the server's messages into rootCollection while this move's jobs are out (the
   // server and the collection are its own until endNetworkMove or finalizeNetwork joins it).

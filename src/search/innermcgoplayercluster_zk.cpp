@@ -7,6 +7,7 @@
 
 #include "foundations/assert_zk.h"
 #include "foundations/gotools_zk.h"
+#include "foundations/threadsmanagement_zk.h"
 #include "search/innermcgoplayer_zk.h"
 #include "search/parallelizedzelklistener_zk.h"
 #include "search/parallelizedzelkserver_zk.h"
@@ -21,14 +22,28 @@ namespace {
 // keep arriving.
 int collectionLimit(int machines) { return 16 * machines + 64; }
 
-// A worker's result may hold at most this many times the visits the master's own search made in
-// the same time: a generous bound on what one worker searches (more threads, a kept tree).
-constexpr double maxWorkerSpeedRatio = 10;
-// Seconds of search a worker is allowed beyond the job's time so far (its kept tree, the job's start).
+// A worker searches with at most this many threads...
+constexpr double maxWorkerThreads = ThreadsManagement::maxThreads - 1;
+// ... each at most this many times as fast as one of the master's (another machine; a master whose
+// core others share searches slower per CPU second).
+constexpr double workerSpeedMargin = 2;
+// Seconds of search a worker is allowed beyond the job's time so far (the measures' noise).
 constexpr double workerHeadStartSeconds = 1;
 
-// Wall seconds of one search of a type-3 job of t whole seconds (the worker's chunk).
-double jobChunkSeconds(int t) { return std::min(t * 0.1 + 0.2, 2.0); }
+// Visit count of every child of node by the Location of its move, (H+2)(W+2) entries of the
+// tree's board size; all 0 without node.
+std::vector<int> childVisits(const GobanNode* node)
+{
+  std::vector<int> counts((GobanNode::height + 2) * (GobanNode::width + 2), 0);
+  if (!node)
+    return counts;
+  for (int c = 0; c < node->childNode().size(); c++) {
+    const int move = node->childMove()[c];
+    if (move >= 0 && move < static_cast<int>(counts.size()))
+      counts[move] = node->childNode()[c]->numberOfSimulation();
+  }
+  return counts;
+}
 
 } // namespace
 
@@ -64,13 +79,11 @@ void InnerMCGoPlayer::initiateNetwork(const Goban& goban, double time, int nbSim
   endNetworkMove(); // a move that did not end (an exception) leaves nothing running
   dropOneServerMessage();
   server->clearJobs();
-  rootJobSeconds = -1;
   if (nbSimulations >= 0)
     time = nbSimulations / 3000.0;
   MachinesPool* pool = server->getMachinesPool();
   const int machines = pool->getNbMachinesAlive();
   GoTools::print("We have %i machines\n", machines);
-  pool->beginRound();
 
   const std::vector<std::uint32_t>& key = goban.getGobanKey();
   const int cells = (goban.heightOfGoban + 2) * (goban.widthOfGoban + 2);
@@ -80,7 +93,6 @@ void InnerMCGoPlayer::initiateNetwork(const Goban& goban, double time, int nbSim
     writeShortToMessage(1, job.data());
     const int keyBytes = encodeGobanKey(key, job.data() + 2);
     const double seconds = std::clamp(time, 0.0, double(maxJobSeconds));
-    rootJobSeconds = static_cast<int>(seconds);
     writeIntToMessage(static_cast<std::uint32_t>(seconds), job.data() + 2 + keyBytes);
     // Job i goes to the live worker of place i: with every list empty, it is the live worker with
     // the fewest jobs and the lowest index.
@@ -146,21 +158,21 @@ void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
   if (rootCollection->getNbRefused() > 1)
     GoTools::print("Warning: %i type-3 results refused in this collection\n", rootCollection->getNbRefused());
   // A result holding more visits than a worker could have searched since the job left is refused:
-  // one peer cannot outweigh the master's own search beyond that bound.
-  const double moveSeconds = std::max(rootCollection->secondsSinceStart(), 1e-3);
-  const double ownRate = usable ? root->numberOfSimulation() / moveSeconds : 0.0;
+  // one peer cannot outweigh the master's own search beyond that bound. A worker reports what it
+  // searched for this job; the master's own speed per thread is its visits per CPU second of
+  // this move, whatever share of a core it got.
+  const double cpuSeconds = std::max(rootCollection->cpuSecondsSinceStart(), 1e-3);
+  const long long own = usable ? std::max(root->numberOfSimulation() - rootSimulationsAtStart, 0) : 0;
+  const double workerRate = maxWorkerThreads * workerSpeedMargin * double(own) / cpuSeconds;
   std::vector<std::vector<int>> counts(machines);
   for (int w = 0; w < machines; w++) {
     counts[w] = rootCollection->countsOf(w);
-    const double bound = maxWorkerSpeedRatio * ownRate * (rootCollection->arrivalOf(w) + workerHeadStartSeconds);
+    const double bound = workerRate * (rootCollection->arrivalOf(w) + workerHeadStartSeconds);
     if (usable && double(rootCollection->visitsOf(w)) > bound) {
       server->refuse("type-3 result with more visits than a worker searches in the job's time", pool->getMachines()[w]);
       std::fill(counts[w].begin(), counts[w].end(), 0);
     }
   }
-  // A searched move long enough for every worker to report once counts as a round: workers that
-  // said nothing in several such rounds are dropped.
-  const bool expectedAnswers = rootJobSeconds >= 0 && moveSeconds >= jobChunkSeconds(rootJobSeconds) + 1.0;
   rootCollection.reset();
 
   rootJobsOut = true; // the stop goes out even when no job did
@@ -168,9 +180,6 @@ void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
   std::vector<bool> alive(machines);
   for (int w = 0; w < machines; w++)
     alive[w] = pool->isAlive(w);
-  if (expectedAnswers)
-    pool->endRound();
-  rootJobSeconds = -1;
   if (!usable)
     return;
 
@@ -209,10 +218,20 @@ void InnerMCGoPlayer::finalizeNetwork(const Goban& goban)
   GoTools::print("\n");
 }
 
-void InnerMCGoPlayer::searchForMaster(const Goban& goban, double time)
+std::vector<int> InnerMCGoPlayer::searchForMaster(const Goban& goban, double time)
 {
+  // A kept tree already holds visits of the position (earlier jobs, the previous move's search):
+  // only what this search adds is the job's.
+  const std::vector<int> before = childVisits(playerTree.findNodeByKey(goban.getGobanKey()));
   beginMove(goban);
   searchRootGoban(time);
+  const GobanNode* root = playerTree.rootNode();
+  if (!root || root->gobanKey() != goban.getGobanKey())
+    return {};
+  std::vector<int> added = childVisits(root);
+  for (std::size_t k = 0; k < added.size(); k++)
+    added[k] = std::max(added[k] - before[k], 0);
+  return added;
 }
 
 void InnerMCGoPlayer::clearComputedGobans()
@@ -226,19 +245,6 @@ void InnerMCGoPlayer::clearComputedGobans()
     nbAlreadyComputedGobans = 0;
   }
   firstSimulatedMoves.clear();
-}
-
-std::vector<int> InnerMCGoPlayer::getNbSimulationsAtRoot() const
-{
-  const GobanNode* root = playerTree.rootNode();
-  ZK_ASSERT_MSG(root, "root");
-  std::vector<int> counts((GobanNode::height + 2) * (GobanNode::width + 2), 0);
-  for (int c = 0; c < root->childNode().size(); c++) {
-    const int move = root->childMove()[c];
-    if (move >= 0 && move < static_cast<int>(counts.size()))
-      counts[move] = root->childNode()[c]->numberOfSimulation();
-  }
-  return counts;
 }
 
 } // namespace Zelk

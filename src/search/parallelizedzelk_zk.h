@@ -17,8 +17,8 @@
 //   stop                master  s16 0
 //   result type 1       worker  key, s16 moves treated, nbSimulationsByNodeServer bits per move
 //   result type 2       worker  key, u32 simulations, u32 mean value x 2^30
-//   result type 3       worker  key, u32 identifier, (H+2)(W+2) u32 visit counts of the root
-//                                children by Location
+//   result type 3       worker  key, u32 identifier, (H+2)(W+2) u32 visits the job has added so
+//                                far to the root children, by Location
 // A type-3 master also carries messages without key (the game messages of the opening
 // generation); they reach the master's reader whole.
 #pragma once

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -27,7 +28,7 @@ ZelkClient::ZelkClient(const std::string& hostIn, int portIn, double thresholdIn
     : lastMessageSize(0), threshold(thresholdIn), randomMode(randomModeIn), host(hostIn), port(portIn), socketId(-1),
       receiveBuffer(maxDatagramSize + 1, 0), identifier(-1), nbSimulationsByNodeServer(1), player(playerIn),
       typeOfComputation(-1), nbMovesByJob(nbMovesByJobIn), nbSentMessages(0), masterSilence(masterSilenceDefault),
-      lastHeard(std::chrono::steady_clock::now()), masterLost(false)
+      lastHeard(std::chrono::steady_clock::now()), lastSent(lastHeard), masterLost(false)
 {
   std::memset(&serverAddress, 0, sizeof serverAddress);
   if (player)
@@ -239,6 +240,7 @@ bool ZelkClient::sendMsg(const char* payload, int size, bool force)
 
 bool ZelkClient::flush()
 {
+  lastSent = std::chrono::steady_clock::now();
   const ssize_t sent = send(socketId, out.getBuffer(), out.getSize(), MSG_DONTWAIT);
   const bool ok = sent == out.getSize();
   if (!ok) {
@@ -261,7 +263,6 @@ bool ZelkClient::start()
   double waitingTotal = 0, workingTotal = 0;
   int nbWaits = 0, nbMessages = 0;
   auto nextRequest = std::chrono::steady_clock::now();
-  auto lastIdleRequest = std::chrono::steady_clock::now();
   for (;;) {
     bool taken = false;
     if (!nextJob.empty()) {
@@ -276,13 +277,11 @@ bool ZelkClient::start()
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextRequest - now).count();
       taken = readMessage(static_cast<int>(std::max<long long>(wait, 0)), false);
     } else {
-      // An idle worker silent to its master asks now and then whether it is still registered: a
-      // master that dropped it registers it again, one that knows it repeats its description.
-      const auto now = std::chrono::steady_clock::now();
-      if (masterIsSilent() && now - lastIdleRequest > std::chrono::duration<double>(masterSilence)) {
+      // An idle worker speaks at least once per silence bound, so that its master keeps its
+      // registration: a master that dropped it registers it again, one that knows it repeats its
+      // description.
+      if (std::chrono::steady_clock::now() - lastSent > std::chrono::duration<double>(masterSilence))
         sendConnectionRequest();
-        lastIdleRequest = now;
-      }
       taken = listenAndGetMessage(idleWaitMs);
     }
     if (!taken) {
@@ -441,7 +440,6 @@ template <class Report>
 void ZelkClient::searchUntilMessage(const Goban& goban, double seconds, Report report)
 {
   using Clock = std::chrono::steady_clock;
-  const std::vector<std::uint32_t>& key = goban.getGobanKey();
   const double chunk = std::min(seconds, maxChunkSeconds);
   const auto pace = std::chrono::duration<double>(chunk / std::max(1, SearchSettings::nbThreads));
   bool probing = false;
@@ -449,14 +447,13 @@ void ZelkClient::searchUntilMessage(const Goban& goban, double seconds, Report r
   for (;;) {
     const Clock::time_point started = Clock::now();
     // The job's position is searched whatever the book or the first-move rule would answer.
-    player->searchForMaster(goban, chunk);
+    const std::vector<int> added = player->searchForMaster(goban, chunk);
     // What came during the search is read first: a job that ended meanwhile (a worker stopped and
     // resumed) reports nothing.
     if (drainForNextJob())
       return;
-    GobanNode* root = player->getTree().rootNode();
-    if (root && root->gobanKey() == key)
-      report();
+    if (!added.empty())
+      report(added);
     // A search that ended early waits out its pace for a message: reports stay paced and a stop
     // is seen at once. Every waiting datagram is read; a description only says the master is there.
     for (;;) {
@@ -519,7 +516,7 @@ bool ZelkClient::treatMessageType2(const char* payloadIn, int size)
 
   std::vector<unsigned char> answer(keyBytes + 8);
   encodeGobanKey(key, answer.data());
-  searchUntilMessage(goban, 0.5, [&]() {
+  searchUntilMessage(goban, 0.5, [&](const std::vector<int>&) {
     double sum = 0;
     int n = 0;
     if (!player->getValueAndNbSimulations(key, sum, n) || n <= 0)
@@ -561,12 +558,15 @@ bool ZelkClient::treatMessageType3(const char* payloadIn, int size)
   std::vector<unsigned char> answer(keyBytes + 4 + 4 * cells);
   encodeGobanKey(key, answer.data());
   writeIntToMessage(static_cast<std::uint32_t>(identifier), answer.data() + keyBytes);
-  searchUntilMessage(goban, seconds * 0.1 + 0.2, [&]() {
-    const std::vector<int> counts = player->getNbSimulationsAtRoot();
-    if (static_cast<int>(counts.size()) != cells)
+  // What this job searched, chunk after chunk, whatever the kept tree held before it.
+  std::vector<long long> counts(cells, 0);
+  searchUntilMessage(goban, seconds * 0.1 + 0.2, [&](const std::vector<int>& added) {
+    if (static_cast<int>(added.size()) != cells)
       return false;
-    for (int k = 0; k < cells; k++)
+    for (int k = 0; k < cells; k++) {
+      counts[k] = std::min<long long>(counts[k] + added[k], INT32_MAX);
       writeIntToMessage(static_cast<std::uint32_t>(counts[k]), answer.data() + keyBytes + 4 + 4 * k);
+    }
     sendMsg(reinterpret_cast<const char*>(answer.data()), static_cast<int>(answer.size()), false);
     if (++nbSentMessages % 10 == 0)
       GoTools::print("sentMessages %i\n", nbSentMessages);

@@ -54,7 +54,8 @@ public:
   // has been silent for the silence bound and a connection request sent then is not answered
   // within 3 seconds (any word of the master read after the request answers it); the worker says
   // so once on standard error and asks to register again every 3 seconds until a master answers.
-  // An idle worker silent to its master asks once each silence bound whether it is registered.
+  // An idle worker that sent its master nothing for the silence bound asks whether it is
+  // registered.
   // false only when the handshake fails.
   bool start();
   // Seconds of silence of the master after which a running job asks whether the master is alive
@@ -84,7 +85,7 @@ public:
   bool treatMessageType2(const char* payload, int size);
   // Type 3: s16 0 (stop) or 1, key, u32 seconds t (at most maxJobSeconds, else refused). Searches
   // the position t x 0.1 + 0.2 seconds (at most maxChunkSeconds) at a time until a message comes,
-  // sending the root children's visits.
+  // sending the visits this job added to the root children so far.
   bool treatMessageType3(const char* payload, int size);
   // The routine of the worker's typeOfComputation; false for any other.
   bool treatMessage(const char* payload, int size);
@@ -116,9 +117,10 @@ private:
   int readSearchJob(const unsigned char* payload, int size, std::vector<std::uint32_t>& key, int& keyBytes) const;
   // One type-1 playout after move from goban: 1 when black wins by more than threshold.
   int playoutBit(const Goban& goban, int move);
-  // Repeats a search of goban's position for seconds, then report(), until a message other than a
-  // machine description comes or the master is found gone; a search whose tree lacks the
-  // position reports nothing. Reports are at least seconds / nbThreads wall seconds apart.
+  // Repeats a search of goban's position for seconds, then report(the visits it added to each root
+  // child), until a message other than a machine description comes or the master is found gone;
+  // a search whose tree lacks the position reports nothing. Reports are at least
+  // seconds / nbThreads wall seconds apart.
   template <class Report>
   void searchUntilMessage(const Goban& goban, double seconds, Report report);
   // Sends the connection request, forced.
@@ -159,6 +161,7 @@ private:
   int nbSentMessages;               // results sent
   double masterSilence;             // seconds of master silence before a running job checks on it
   std::chrono::steady_clock::time_point lastHeard; // last datagram accepted from the master
+  std::chrono::steady_clock::time_point lastSent;  // last datagram sent to the master
   bool masterLost;                  // a job ended for the master's silence; register again
   bool refusedByServer = false;     // a datagram to the server came back refused (nothing listens)
   long long nbHeard = 0;            // datagrams accepted from the server

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "foundations/cputimer_zk.h"
 #include "foundations/gotools_zk.h"
 #include "search/parallelizedzelk_zk.h"
 #include "search/parallelizedzelkserver_zk.h"
@@ -76,7 +77,7 @@ std::vector<std::uint32_t> rootJobKey(const std::vector<std::uint32_t>& key, int
 }
 
 ZelkRootCollection::ZelkRootCollection(const std::vector<std::uint32_t>& keyIn, int cellsIn)
-    : key(keyIn), cells(cellsIn)
+    : key(keyIn), cells(cellsIn), cpuStart(CPUTimer::clockTicks())
 {
 }
 
@@ -116,6 +117,8 @@ double ZelkRootCollection::secondsSinceStart() const
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+double ZelkRootCollection::cpuSecondsSinceStart() const { return (CPUTimer::clockTicks() - cpuStart) * 1e-6; }
 
 long long ZelkRootCollection::visitsOf(int worker) const
 {

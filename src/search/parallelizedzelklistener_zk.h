@@ -63,8 +63,9 @@ public:
   // (the jobs' sending) to its arrival; 0 and 0 without one.
   long long visitsOf(int worker) const;
   double arrivalOf(int worker) const;
-  // Seconds since the collection's start.
+  // Wall seconds since the collection's start, and the process's CPU seconds since then.
   double secondsSinceStart() const;
+  double cpuSecondsSinceStart() const;
   // Valid results taken, and refused ones.
   int getNbTaken() const { return nbTaken; }
   int getNbRefused() const { return nbRefused; }
@@ -77,6 +78,7 @@ private:
   std::vector<std::vector<int>> counts;    // per worker; grows as workers send
   std::vector<double> arrivals;            // per worker: seconds from start to its last valid result
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(); // jobs sent
+  std::int64_t cpuStart;                   // process CPU clock then, microseconds
   int nbTaken = 0;                         // valid results
   int nbRefused = 0;                       // refused results of the position
 };

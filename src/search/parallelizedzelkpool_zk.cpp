@@ -27,7 +27,7 @@ void printKey(const GobanKey& key)
 
 MachinesPool::MachinesPool() : nbJobs(0), nbMachinesAlive(0), server(nullptr) {}
 
-int MachinesPool::addMachine(const sockaddr_in& address)
+int MachinesPool::addMachine(const sockaddr_in& address, ClusterClock::time_point heard)
 {
   nbMachinesAlive++;
   for (std::size_t i = 0; i < machines.size(); i++)
@@ -35,15 +35,13 @@ int MachinesPool::addMachine(const sockaddr_in& address)
       machinesAlive[i] = true;
       machines[i] = address;
       buffers[i].clear();
-      silentRounds[i] = 0;
-      heardInRound[i] = true;
+      lastHeard[i] = heard;
       return static_cast<int>(i);
     }
   machinesAlive.push_back(true);
   machines.push_back(address);
   buffers.emplace_back();
-  silentRounds.push_back(0);
-  heardInRound.push_back(true);
+  lastHeard.push_back(heard);
   return static_cast<int>(machines.size()) - 1;
 }
 
@@ -69,32 +67,25 @@ void MachinesPool::removeMachine(int index)
   nbMachinesAlive--;
 }
 
-void MachinesPool::heardFrom(int index)
+void MachinesPool::heardFrom(int index, ClusterClock::time_point heard)
 {
-  if (!isAlive(index))
-    return;
-  silentRounds[index] = 0;
-  heardInRound[index] = true;
+  if (isAlive(index))
+    lastHeard[index] = heard;
 }
 
-void MachinesPool::beginRound()
+int MachinesPool::dropSilent(ClusterClock::time_point drained, double seconds)
 {
-  for (std::size_t i = 0; i < heardInRound.size(); i++)
-    heardInRound[i] = false;
-}
-
-int MachinesPool::endRound()
-{
+  const auto bound = std::chrono::duration<double>(seconds);
   int dropped = 0;
   for (std::size_t i = 0; i < machines.size(); i++) {
-    if (!machinesAlive[i] || heardInRound[i] || ++silentRounds[i] < maxSilentRounds)
+    if (!machinesAlive[i] || drained - lastHeard[i] <= bound)
       continue;
     const std::string text = addressText(machines[i]);
     removeMachine(static_cast<int>(i));
     dropped++;
     if (dropped <= 10)
-      GoTools::print("Warning: worker %s sent nothing for %i searched moves: dropped. Now %i machines\n",
-                     text.c_str(), maxSilentRounds, nbMachinesAlive);
+      GoTools::print("Warning: worker %s sent nothing for %g seconds: dropped. Now %i machines\n", text.c_str(),
+                     seconds, nbMachinesAlive);
   }
   if (dropped > 10)
     GoTools::print("Warning: %i silent workers dropped in all. Now %i machines\n", dropped, nbMachinesAlive);

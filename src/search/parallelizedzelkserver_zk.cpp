@@ -90,8 +90,10 @@ bool ZelkServer::listenAndGetMessage()
     offsetAfterKey = 0;
     if (!in.hasPendingMessage()) {
       const int size = receiveDatagram(socketId, 0, receiveBuffer.data(), &senderAddress);
-      if (size == 0)
+      if (size == 0) {
+        dropSilentWorkers();
         return false;
+      }
       if (size == -1) {
         refusals.refuse(std::strerror(errno), nullptr);
         continue;
@@ -107,7 +109,7 @@ bool ZelkServer::listenAndGetMessage()
     }
     lastMessageSize = in.takeMessage(receiveBuffer.data());
     lastSenderIndex = pool->findMachine(senderAddress);
-    pool->heardFrom(lastSenderIndex);
+    pool->heardFrom(lastSenderIndex, ClusterClock::now());
     if (lastMessageSize < 2) {
       refusals.refuse("payload shorter than 2 bytes", &senderAddress);
       continue;
@@ -139,6 +141,18 @@ bool ZelkServer::listenAndGetMessage()
     return true;
   }
   return false;
+}
+
+void ZelkServer::dropSilentWorkers()
+{
+  if (registrationExpiry <= 0)
+    return;
+  // Everything that had arrived was read: a live worker's last word is no older than its silence.
+  const ClusterClock::time_point drained = ClusterClock::now();
+  if (drained - lastExpiryCheck < std::chrono::duration<double>(registrationExpiry / 10))
+    return;
+  lastExpiryCheck = drained;
+  pool->dropSilent(drained, registrationExpiry);
 }
 
 bool ZelkServer::lastSenderHoldsJob(const GobanKey& key) const { return pool->holdsJob(lastSenderIndex, key); }
@@ -175,20 +189,17 @@ bool ZelkServer::treatNewMachine()
     refusals.refuse("connection request past the 1000 registered workers", &senderAddress);
     return false;
   }
-  // The first free place (a dropped worker's) or a new one: identifiers stay below the cap.
-  int n = 0;
-  while (n < static_cast<int>(pool->getMachines().size()) && pool->isAlive(n))
-    n++;
+  const int n = pool->addMachine(senderAddress, ClusterClock::now());
   const std::string from = addressText(senderAddress);
-  GoTools::print("new machine arrives. Now %i machines\n", pool->getNbMachinesAlive() + 1);
+  GoTools::print("new machine arrives. Now %i machines\n", pool->getNbMachinesAlive());
   GoTools::print("From %s\n", from.c_str());
-  if (!sendDescription(n, senderAddress))
+  if (n >= static_cast<int>(outBuffers.size()))
+    outBuffers.resize(n + 1);
+  outBuffers[n].clear();
+  if (!sendDescription(n, senderAddress)) {
+    pool->removeMachine(n);
     return false;
-  pool->addMachine(senderAddress);
-  if (n < static_cast<int>(outBuffers.size()))
-    outBuffers[n].clear();
-  else
-    outBuffers.emplace_back();
+  }
   return true;
 }
 

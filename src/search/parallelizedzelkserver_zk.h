@@ -10,6 +10,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,7 @@ namespace Zelk {
 class ZelkServer;
 
 using GobanKey = std::vector<std::uint32_t>;
+using ClusterClock = std::chrono::steady_clock;
 
 // The master's own simulations through one position whose job is out, one entry per distinct path
 // from the root. The five vectors always have the same length.
@@ -47,9 +49,9 @@ public:
 
   // ===== Workers ============================================================================
 
-  // Registers a live worker in the first free place (one a dropped worker left) or a new one;
-  // returns its index, its identifier while it stays registered.
-  int addMachine(const sockaddr_in& address);
+  // Registers a live worker, heard from at heard, in the first free place (one a dropped worker
+  // left) or a new one; returns its index, its identifier while it stays registered.
+  int addMachine(const sockaddr_in& address, ClusterClock::time_point heard = ClusterClock::now());
   // Index of the live worker registered with this address and port, or -1.
   int findMachine(const sockaddr_in& address) const;
   // Whether place index holds a live worker.
@@ -59,15 +61,12 @@ public:
 
   // ===== Silence of workers =================================================================
 
-  // Worker index was heard from (any datagram): its silence count restarts.
-  void heardFrom(int index);
-  // Starts a round in which every live worker is expected to speak (a searched move).
-  void beginRound();
-  // Ends the round: every live worker not heard from since beginRound counts one more silent
-  // round; those silent for maxSilentRounds rounds are dropped, each with one line. Returns how
-  // many were dropped.
-  int endRound();
-  static constexpr int maxSilentRounds = 3;
+  // Worker index (ignored when not live) was heard from at heard.
+  void heardFrom(int index, ClusterClock::time_point heard = ClusterClock::now());
+  // Drops every live worker last heard from more than seconds before drained, a time at which
+  // every datagram that had arrived was read; one line each (at most 10, then a total). Returns
+  // how many were dropped.
+  int dropSilent(ClusterClock::time_point drained, double seconds);
   int getNbMachinesAlive() const { return nbMachinesAlive; }
   // Registered workers in the order they connected; the index is the identifier.
   const std::vector<sockaddr_in>& getMachines() const { return machines; }
@@ -109,8 +108,7 @@ public:
 
   std::vector<bool> machinesAlive;         // one flag per place; cleared when its worker is dropped
   std::vector<sockaddr_in> machines;       // registered workers; index = identifier (zero when free)
-  std::vector<int> silentRounds;           // per place: rounds in a row the worker was not heard in
-  std::vector<bool> heardInRound;          // per place: heard from since the round began
+  std::vector<ClusterClock::time_point> lastHeard; // per place: when a datagram of the worker was last read
   std::vector<std::vector<GobanKey>> buffers; // per worker the keys of its jobs, in the order given
   int nbJobs;                              // jobs in all lists
   int nbMachinesAlive;                     // workers whose flag is set
@@ -151,7 +149,8 @@ public:
   // worker's job; a type-2 or type-3 message without valid key comes whole (the game messages of
   // the opening generation) with an empty key. Malformed datagrams, messages from unregistered
   // addresses and refused results are counted, reported at a bounded rate and passed over; a
-  // call passes over at most maxRefusalsPerCall of them. false when nothing usable is waiting.
+  // call passes over at most maxRefusalsPerCall of them. false when nothing usable is waiting;
+  // when nothing at all is waiting, the registrations silent past the expiry are dropped.
   bool listenAndGetMessage();
   // -1 nothing usable, 0 connection request, 1/2/3 a message of the server's type.
   int getLastMessageType() const { return lastMessageType; }
@@ -181,6 +180,15 @@ public:
   // address is registered (at most maxRegisteredMachines) and the result is true; a registered
   // one gets its description again (false).
   bool treatNewMachine();
+
+  // ===== Silence of workers =================================================================
+
+  // A registration from which nothing was read for seconds is dropped (0, the default: never).
+  // The check runs when a read finds nothing waiting, at most once a tenth of the expiry: a
+  // master that reads nothing for a while (between moves) drops nobody for it.
+  void setRegistrationExpiry(double seconds) { registrationExpiry = seconds; }
+  double getRegistrationExpiry() const { return registrationExpiry; }
+  static constexpr int silenceBoundsBeforeDrop = 3; // a worker's silence bounds that expire its registration
 
   // ===== Jobs ===============================================================================
 
@@ -212,6 +220,8 @@ private:
   bool sendDescription(int identifier, const sockaddr_in& address);
   // Reads the leading key of the last payload into lastGobanKey / offsetAfterKey.
   bool readLastKey();
+  // Called when nothing is waiting: drops the registrations silent past the expiry.
+  void dropSilentWorkers();
 
   int socketId;                         // datagram socket; -1 when not open
   int boundPort;                        // port bound
@@ -229,6 +239,8 @@ private:
   int nbSimulationsByNodeServer;        // playouts per treated move of a type-1 job
   int typeOfComputation;                // 1, 2 or 3, announced to workers
   ZelkRefusalReport refusals;           // refused input and socket failures
+  double registrationExpiry = 0;        // seconds of silence that drop a registration; 0: never
+  ClusterClock::time_point lastExpiryCheck{}; // when silent registrations were last looked for
 };
 
 } // namespace Zelk

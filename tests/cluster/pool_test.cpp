@@ -2,6 +2,7 @@
 // along a path.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "../search/search_helpers.h"
@@ -34,39 +35,48 @@ protected:
 
 } // namespace
 
-// A worker silent through three rounds is dropped with its jobs; the others keep their places
-// and identifiers, and the next registration takes the free place.
+// Workers last heard at 0 s, 20 s and 29 s, with an expiry of 30 s: each is dropped, with its
+// jobs, only once a drain finds it silent for more than 30 s; the others keep their places and
+// identifiers, and the next registration takes the first free place.
 TEST_F(MachinesPoolTest, ASilentWorkerIsDroppedAndItsPlaceReused)
 {
+  const ClusterClock::time_point t0 = ClusterClock::now();
+  auto at = [&](double seconds) {
+    return t0 + std::chrono::duration_cast<ClusterClock::duration>(std::chrono::duration<double>(seconds));
+  };
+  MachinesPool silent;
+  for (int i = 0; i < 3; i++)
+    silent.addMachine(loopback(4000 + i), at(0));
+  silent.heardFrom(1, at(20));
+  silent.heardFrom(2, at(29));
   int machine = -1;
-  pool.addJob(key(0), 0, &machine);
+  silent.addJob(key(0), 0, &machine);
   ASSERT_EQ(machine, 0);
-  for (int round = 0; round < MachinesPool::maxSilentRounds; round++) {
-    pool.beginRound();
-    pool.heardFrom(1);
-    pool.heardFrom(2);
-    EXPECT_EQ(pool.getNbMachinesAlive(), 3) << round;
-    EXPECT_EQ(pool.endRound(), round + 1 == MachinesPool::maxSilentRounds ? 1 : 0) << round;
+  struct Drain
+  {
+    double at;
+    int dropped;
+    int alive;
+  };
+  const Drain drains[] = {{10, 0, 3}, {30, 0, 3}, {30.5, 1, 2}, {50, 0, 2}, {50.5, 1, 1}, {59, 0, 1}};
+  for (const Drain& d : drains) {
+    EXPECT_EQ(silent.dropSilent(at(d.at), 30), d.dropped) << d.at;
+    EXPECT_EQ(silent.getNbMachinesAlive(), d.alive) << d.at;
   }
-  EXPECT_EQ(pool.getNbMachinesAlive(), 2);
-  EXPECT_FALSE(pool.isAlive(0));
-  EXPECT_EQ(pool.findMachine(loopback(4000)), -1);
-  EXPECT_EQ(pool.findMachine(loopback(4002)), 2);
-  EXPECT_EQ(pool.getNbJobs(), 0);
-  EXPECT_FALSE(pool.isGobanInComputation(key(0)));
-  EXPECT_TRUE(pool.isConsistent());
-  EXPECT_EQ(pool.addMachine(loopback(4100)), 0);
-  EXPECT_EQ(pool.getNbMachinesAlive(), 3);
-  EXPECT_EQ(pool.getMachines().size(), 3u);
-  // A word in any round restarts the count.
-  for (int round = 0; round < 2 * MachinesPool::maxSilentRounds; round++) {
-    pool.beginRound();
-    pool.heardFrom(0);
-    if (round % 2 == 0)
-      pool.heardFrom(1);
-    pool.heardFrom(2);
-    EXPECT_EQ(pool.endRound(), 0);
-  }
+  EXPECT_FALSE(silent.isAlive(0));
+  EXPECT_EQ(silent.findMachine(loopback(4000)), -1);
+  EXPECT_EQ(silent.findMachine(loopback(4002)), 2);
+  EXPECT_EQ(silent.getNbJobs(), 0);
+  EXPECT_FALSE(silent.isGobanInComputation(key(0)));
+  EXPECT_TRUE(silent.isConsistent());
+  // A word restarts the silence; a new registration is heard when made.
+  silent.heardFrom(2, at(59));
+  EXPECT_EQ(silent.addMachine(loopback(4100), at(70)), 0);
+  EXPECT_EQ(silent.addMachine(loopback(4101), at(70)), 1);
+  EXPECT_EQ(silent.getMachines().size(), 3u);
+  EXPECT_EQ(silent.dropSilent(at(88.9), 30), 0);
+  EXPECT_EQ(silent.dropSilent(at(100.5), 30), 3);
+  EXPECT_EQ(silent.getNbMachinesAlive(), 0);
 }
 
 TEST_F(MachinesPoolTest, JobsGoToTheLeastBusyWorkerUpToTheBuffer)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "../search/classic_helpers.h"
@@ -88,6 +89,53 @@ TEST_F(ClusterWire, MasterRegistersAThousandWorkersAtMost)
   }
   EXPECT_EQ(pool.getNbMachinesAlive(), maxRegisteredMachines);
   EXPECT_EQ(server.getNbRefused() - refusedBefore, 100);
+}
+
+// With an expiry of one second, registrations that say nothing more are dropped once a read finds
+// nothing waiting, and their places go to the next newcomers; a worker whose words are read before
+// each such check is kept, also after a pause of the master longer than the expiry (its word
+// came during the pause: a master that read nothing drops nobody for it).
+TEST_F(ClusterWire, SilentRegistrationsExpireAndTalkingWorkersStay)
+{
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 1);
+  const sockaddr_in master = loopback(server.getPort());
+  FakePeer live;
+  registerPeer(server, live);
+  ASSERT_EQ(pool.findMachine(live.address()), 0);
+  std::vector<std::unique_ptr<FakePeer>> dead;
+  for (int h = 2; h < 22; h++) {
+    dead.push_back(std::make_unique<FakePeer>(h));
+    registerPeer(server, *dead.back());
+  }
+  dead.clear(); // their sockets closed at once
+  ASSERT_EQ(pool.getNbMachinesAlive(), 21);
+  server.setRegistrationExpiry(1.0);
+  auto readAll = [&]() {
+    while (server.listenAndGetMessage()) {
+    }
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (pool.getNbMachinesAlive() > 1 && std::chrono::steady_clock::now() < deadline) {
+    live.send(connectionRequest(), master);
+    ASSERT_TRUE(nextServerMessage(server));
+    readAll();
+    ASSERT_EQ(pool.findMachine(live.address()), 0);
+    live.drain(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(pool.getNbMachinesAlive(), 1);
+  FakePeer newcomer(30);
+  EXPECT_EQ(registerPeer(server, newcomer), (Bytes{1, 0, 1, 0, 2, 0, 1, 0})) << "the first free place";
+
+  // The master reads nothing for longer than the expiry; the worker speaks meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  live.send(connectionRequest(), master);
+  ASSERT_TRUE(nextServerMessage(server));
+  readAll();
+  EXPECT_EQ(pool.findMachine(live.address()), 0);
+  EXPECT_EQ(pool.findMachine(newcomer.address()), -1);
+  EXPECT_EQ(pool.getNbMachinesAlive(), 1);
 }
 
 TEST_F(ClusterWire, MasterTakesResultsFromRegisteredWorkersOnly)

@@ -80,9 +80,12 @@ std::vector<std::string> synchronousMasterCommand(int type, int port, const std:
 class HandWorker
 {
 public:
-  // onlyAt: the one Location that gets count visits (every point when negative).
-  explicit HandWorker(int masterPort, std::uint32_t count = 2, int onlyAt = -1)
-      : masterAddress(loopback(masterPort)), count(count), onlyAt(onlyAt)
+  // Visits to report for a job received seconds ago.
+  using Pace = std::function<std::uint32_t(double seconds)>;
+  // onlyAt: the one Location that gets count visits (every point when negative); pace, when
+  // given, sets the count.
+  explicit HandWorker(int masterPort, std::uint32_t count = 2, int onlyAt = -1, Pace pace = nullptr)
+      : masterAddress(loopback(masterPort)), count(count), onlyAt(onlyAt), pace(std::move(pace))
   {
     thread = std::thread([this]() { run(); });
   }
@@ -111,6 +114,7 @@ private:
   void run()
   {
     Bytes job; // the job being answered; empty when idle
+    auto jobStart = std::chrono::steady_clock::now();
     auto lastAnswer = std::chrono::steady_clock::now();
     auto lastRequest = lastAnswer - std::chrono::seconds(1);
     while (!done) {
@@ -131,6 +135,7 @@ private:
         }
         else if (p.size() >= 10 && p[0] == 1 && p[1] == 0 && p.size() == 2 + 4 + 4 * std::size_t(u32At(p, 2)) + 4) {
           job = p; // s16 1, key, u32 seconds
+          jobStart = std::chrono::steady_clock::now();
           jobs++;
           rememberKey(p);
         } else if (p.size() >= 6 && p.size() == 2 + 4 + 4 * std::size_t(u32At(p, 2))) {
@@ -141,8 +146,10 @@ private:
         const std::size_t words = u32At(job, 2);
         Bytes result(job.begin() + 2, job.begin() + 2 + 4 + 4 * words);
         appendU32(result, static_cast<std::uint32_t>(identifier.load()));
+        const std::uint32_t visits =
+            pace ? pace(std::chrono::duration<double>(std::chrono::steady_clock::now() - jobStart).count()) : count;
         for (int k = 0; k < 121; k++)
-          appendU32(result, onlyAt < 0 || k == onlyAt ? count : 0);
+          appendU32(result, onlyAt < 0 || k == onlyAt ? visits : 0);
         peer.send(datagramOf({result}), masterAddress);
         lastAnswer = std::chrono::steady_clock::now();
       }
@@ -160,6 +167,7 @@ private:
   Bytes jobKey; // under keyMutex
   std::uint32_t count; // visits reported at every point
   int onlyAt;          // the one point reported, or -1 for all
+  Pace pace;           // the count by the job's age, when set
   FakePeer peer;
   std::atomic<int> identifier{-1};
   std::atomic<int> jobs{0};
@@ -292,6 +300,8 @@ TEST(Cluster, RefusedOptionsNameTheOptionAndExitOne)
       {with({"--bufferSizeForEachMachine", "1000"}), "bufferSizeForEachMachine"},
       {with({"--nbSimulationsByNodeServer", "0"}), "nbSimulationsByNodeServer"},
       {with({"--nbSimulationsByNodeServer", "708"}), "nbSimulationsByNodeServer"},
+      {with({"--masterSilence", "0.5"}), "masterSilence"},
+      {with({"--masterSilence", "3601"}), "masterSilence"},
       // Types 1 and 2 act inside the synchronous scheme only (the 9x9 preset uses scheme 4).
       {{"--9", "--useServer", "1"}, "typeOfComputation"},
       {{"--9", "--useServer", "1", "--typeOfComputation", "1"}, "typeOfComputation"},
@@ -1170,6 +1180,64 @@ TEST(Cluster, AResumedWorkerSkipsTheStaleJobsQueuedWhileItWasStopped)
   EXPECT_LE(countInFile(log, "gobanKey received"), 2) << readWholeFile(log);
 }
 
+// The same for a worker that was idle when stopped: it reads everything queued before it takes
+// a job, and searches only the newest one.
+TEST(Cluster, AResumedIdleWorkerSearchesOnlyTheNewestJob)
+{
+  const TestDirectory scratch("cluster_paused_idle_worker");
+  const std::string log = scratch.path + "/worker.log";
+  HandMaster master;
+  ZelkWorker worker(master.port(), log, scratch.path);
+  ASSERT_TRUE(worker.started());
+  ASSERT_TRUE(master.registerWorker(0));
+  ASSERT_TRUE(fileSays(log, "client connected to server")) << readWholeFile(log);
+
+  worker.signal(SIGSTOP);
+  for (int k = 1; k <= 20; k++) {
+    master.sendToWorker(datagramOf({typeThreeJob(oneStoneKey(k), 1)}));
+    master.sendToWorker(datagramOf({{0, 0}}));
+  }
+  const Bytes current = oneStoneKey(60);
+  master.sendToWorker(datagramOf({typeThreeJob(current, 1)}));
+  worker.signal(SIGCONT);
+
+  const Bytes first = master.nextResult();
+  ASSERT_FALSE(first.empty()) << readWholeFile(log);
+  EXPECT_EQ(keyOfResult(first), current);
+  master.sendToWorker(datagramOf({{0, 0}}));
+  EXPECT_EQ(countInFile(log, "gobanKey received"), 1) << "a stale job was started\n" << readWholeFile(log);
+}
+
+// A worker keeps its tree from one job to the next: given the same position again, it reports
+// only what it searched for the new job, not the visits its tree held before. (The second job
+// follows a new registration, which ends the first: its results carry the new identifier.)
+TEST(Cluster, AWorkerReportsWhatItSearchedForThisJobOnly)
+{
+  const TestDirectory scratch("cluster_job_visits");
+  const std::string log = scratch.path + "/worker.log";
+  HandMaster master;
+  ZelkWorker worker(master.port(), log, scratch.path);
+  ASSERT_TRUE(worker.started());
+  ASSERT_TRUE(master.registerWorker(0));
+  const Bytes position = oneStoneKey(41);
+  master.sendToWorker(datagramOf({typeThreeJob(position, 1)}));
+  Bytes last;
+  for (int r = 0; r < 6; r++) {
+    last = master.nextResult();
+    ASSERT_FALSE(last.empty()) << r << readWholeFile(log);
+  }
+  master.sendToWorker(HandMaster::description(1));
+  master.sendToWorker(datagramOf({typeThreeJob(position, 1)}));
+  Bytes first;
+  while (!(first = master.nextResult()).empty() && u32At(first, position.size()) != 1) {
+  }
+  ASSERT_FALSE(first.empty()) << readWholeFile(log);
+  master.sendToWorker(datagramOf({{0, 0}}));
+  // One search of the job's CPU time, against six.
+  EXPECT_LT(visitsOf(first), visitsOf(last) / 2);
+  EXPECT_GT(visitsOf(first), 0);
+}
+
 // A registered peer reports 2^30 - 1 visits at A9, far more than a worker searches in a second:
 // the master refuses the result (counted in its warning) and plays its own move.
 TEST(Cluster, AResultWithMoreVisitsThanAWorkerSearchesIsRefused)
@@ -1200,21 +1268,24 @@ TEST(Cluster, AResultWithMoreVisitsThanAWorkerSearchesIsRefused)
   EXPECT_NE(log.find("more visits than a worker searches"), std::string::npos) << log;
 }
 
-// Connection requests from sockets closed at once fill the master's 1,000 places; they
-// send nothing during the next searched moves and are dropped, and a real worker that asked in
-// vain meanwhile joins. Only a move long enough for a worker to report counts, so the master
-// searches its whole time: an early cut would end every move of this one position at once.
-TEST(Cluster, DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap)
+namespace {
+
+// Connection requests from sockets closed at once fill the master's 1,000 places while it plays
+// moves of one position; a real worker started then asks in vain until the dead registrations
+// expire (three silence bounds of 1 second without a word), then joins, and is kept through the
+// moves that follow (its reports, or its requests while idle, are words).
+void deadRegistrationsExpire(const std::string& name, const std::vector<std::string>& command)
 {
-  const TestDirectory scratch("cluster_registrations_expire");
+  const TestDirectory scratch(name);
   const std::string& dir = scratch.path;
-  const int port = freeUdpPort();
-  std::vector<std::string> command = masterCommand(port);
-  command[std::find(command.begin(), command.end(), "--time") - command.begin() + 1] = "2";
-  command.insert(command.end(), {"--earlyCut", "0"});
+  const int port = std::stoi(command[std::find(command.begin(), command.end(), "--serverPort") - command.begin() + 1]);
   GtpProcess engine(command, dir + "/master.err", dir);
   ASSERT_TRUE(engine.started());
   ASSERT_TRUE(gtpSuccess(engine.send("name")));
+  auto move = [&]() {
+    return gtpSuccess(engine.send("clear_board")) && gtpSuccess(engine.send("play b E5")) &&
+           gtpSuccess(engine.send("genmove w", 120));
+  };
 
   // The master reads while it searches: the requests leave in small bursts until it has them all.
   std::atomic<bool> stop{false};
@@ -1230,23 +1301,116 @@ TEST(Cluster, DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap)
   registrations.join();
   ASSERT_TRUE(full) << "the places filled";
 
-  ZelkWorker worker(port, dir + "/worker.log", dir);
+  ZelkWorker worker(port, dir + "/worker.log", dir, {"--masterSilence", "1"});
   ASSERT_TRUE(worker.started());
-  const bool joined = [&]() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (countInFile(dir + "/worker.log", "client connected to server") == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-      if (!gtpSuccess(engine.send("clear_board")) || !gtpSuccess(engine.send("play b E5")) ||
-          !gtpSuccess(engine.send("genmove w", 120)))
-        return false;
-    return countInFile(dir + "/worker.log", "client connected to server") > 0;
-  }();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (countInFile(dir + "/worker.log", "client connected to server") == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    ASSERT_TRUE(move());
+  const bool joined = countInFile(dir + "/worker.log", "client connected to server") > 0;
+  // Moves over more than twice the expiry: the worker stays.
+  const auto joinedAt = std::chrono::steady_clock::now();
+  while (joined && std::chrono::steady_clock::now() - joinedAt < std::chrono::seconds(8))
+    ASSERT_TRUE(move());
   EXPECT_TRUE(gtpSuccess(engine.send("quit")));
   EXPECT_EQ(engine.finish(), 0);
   const std::string log = readWholeFile(dir + "/master.err");
   EXPECT_TRUE(joined) << readWholeFile(dir + "/worker.log");
-  EXPECT_NE(log.find("sent nothing for"), std::string::npos);
-  EXPECT_LT(countInFile(dir + "/master.err", "sent nothing for"), 100) << "one line each, bounded";
+  EXPECT_NE(log.find("sent nothing for 3 seconds"), std::string::npos);
+  EXPECT_LT(countInFile(dir + "/master.err", "sent nothing for"), 200) << "bounded lines";
+  EXPECT_EQ(log.find("worker 127.0.0.1:"), std::string::npos) << "the live worker was dropped\n" << log;
+}
+
+// The options of a master on port with a silence bound of 1 second (registrations expire after 3).
+std::vector<std::string> withSilenceOfOneSecond(std::vector<std::string> command)
+{
+  command.insert(command.end(), {"--masterSilence", "1"});
+  return command;
+}
+
+} // namespace
+
+TEST(Cluster, DeadRegistrationsExpireUnderATypeOneMaster)
+{
+  deadRegistrationsExpire("cluster_expire_type1",
+                          withSilenceOfOneSecond(synchronousMasterCommand(1, freeUdpPort(), {"--time", "1"})));
+}
+
+TEST(Cluster, DeadRegistrationsExpireUnderATypeTwoMaster)
+{
+  deadRegistrationsExpire("cluster_expire_type2",
+                          withSilenceOfOneSecond(synchronousMasterCommand(2, freeUdpPort(), {"--time", "1"})));
+}
+
+// Moves of 0.3 seconds: no move is long enough for every worker to report in it.
+TEST(Cluster, DeadRegistrationsExpireUnderATypeThreeMasterPlayingFast)
+{
+  std::vector<std::string> command = masterCommand(freeUdpPort());
+  command[std::find(command.begin(), command.end(), "--time") - command.begin() + 1] = "0.3";
+  deadRegistrationsExpire("cluster_expire_type3", withSilenceOfOneSecond(command));
+}
+
+namespace {
+
+// The master's own simulations per CPU second in the last line of its log that says so; 0 without.
+double lastGamesPerSecond(const std::string& log)
+{
+  const std::size_t at = log.rfind(" games/sec)");
+  if (at == std::string::npos)
+    return 0;
+  std::size_t from = log.rfind('(', at);
+  return from == std::string::npos ? 0 : std::atof(log.c_str() + from + 1);
+}
+
+} // namespace
+
+// A one-thread master that is stopped for 2 seconds during each move searches its CPU second
+// over 3 wall seconds or more. A worker of eight threads each as fast as the master's reports,
+// at every moment, what it searched for the job so far: its results are never refused and its
+// visits are added. (A result of 2^30 visits still is refused: the test above.)
+TEST(Cluster, AnEightThreadWorkerBesideAStarvedMasterIsNeverRefused)
+{
+  const TestDirectory scratch("cluster_starved_master");
+  const std::string& dir = scratch.path;
+  const int port = freeUdpPort();
+  GtpProcess engine(masterCommand(port), dir + "/master.err", dir);
+  ASSERT_TRUE(engine.started());
+  ASSERT_TRUE(gtpSuccess(engine.send("name")));
+  std::atomic<double> rate{0}; // the master's simulations per CPU second, from its last move
+  // Its visits spread over the 121 points (the root's children get theirs).
+  HandWorker worker(port, 0, -1, [&rate](double seconds) {
+    return static_cast<std::uint32_t>(8 * rate.load() * seconds / 121);
+  });
+  ASSERT_TRUE(searchUntilLogSays(engine, dir + "/master.err", "We have 1 machines"));
+
+  const char* stones[] = {"E5", "D4", "F6", "D6", "F4"};
+  for (const char* stone : stones) {
+    rate = lastGamesPerSecond(readWholeFile(dir + "/master.err"));
+    ASSERT_GT(rate.load(), 0);
+    ASSERT_TRUE(gtpSuccess(engine.send("clear_board")));
+    ASSERT_TRUE(gtpSuccess(engine.send("play b " + std::string(stone))));
+    const int jobs = worker.jobsSeen();
+    std::thread starve([&]() {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+      while (worker.jobsSeen() == jobs && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      kill(engine.processId(), SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      kill(engine.processId(), SIGCONT);
+    });
+    const int movesBefore = int(addedSimulations(readWholeFile(dir + "/master.err")).size());
+    const std::string reply = engine.send("genmove w", 180);
+    starve.join();
+    ASSERT_TRUE(gtpSuccess(reply)) << stone;
+    const std::vector<std::vector<long>> added = addedSimulations(readWholeFile(dir + "/master.err"));
+    ASSERT_EQ(int(added.size()), movesBefore + 1) << stone;
+    ASSERT_EQ(added.back().size(), 1u);
+    EXPECT_GT(added.back()[0], 0) << stone;
+  }
+  EXPECT_TRUE(gtpSuccess(engine.send("quit")));
+  EXPECT_EQ(engine.finish(), 0);
+  const std::string log = readWholeFile(dir + "/master.err");
+  EXPECT_EQ(log.find("more visits than a worker searches"), std::string::npos) << log;
 }
 
 namespace {
