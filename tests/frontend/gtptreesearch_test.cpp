@@ -103,6 +103,30 @@ TEST_F(TreeSearchGTP, KeepingTheTreeNeedsThirtySeconds)
   EXPECT_TRUE(player->keepTreeIfPossible);
 }
 
+TEST_F(TreeSearchGTP, AMoveEndsAtTheWallShareOfTheControllersClock)
+{
+  // 300 simulations a move, then one more to see the budget spent; a period with no time left
+  // gives a wall share of 0 seconds, and the search stops at its first check.
+  struct Case {
+    std::string clock;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"time_settings 0 0 0", false},               // no clock
+      {"time_settings 0 600 1", false},             // a share of 540 seconds
+      {"time_settings 0 600 1\ntime_left w 0 1", true}, // the period is spent
+      {"time_left w 0 1", true},                    // a report alone sets the clock
+  };
+  player->setKeepTreeIfPossible(false);
+  for (const Case& c : cases) {
+    auto gtp = engine();
+    player->stopSimulationNumber = 0;
+    std::string out = runLoop(*gtp, c.clock + "\nplay b E5\ngenmove w\nquit\n");
+    EXPECT_EQ(out.find('?'), std::string::npos) << c.clock << ": " << out;
+    EXPECT_EQ(player->stopSimulationNumber < 300, c.cut) << c.clock << ": " << player->stopSimulationNumber;
+  }
+}
+
 TEST_F(TreeSearchGTP, PonderingGrowsTheTreeUntilItIsFull)
 {
   player->setKeepTreeIfPossible(true);
