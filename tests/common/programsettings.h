@@ -3,6 +3,8 @@
 // ProgramSettingsGuard restores on leaving its scope. The test main restores around every suite
 // and every test, so a test program passes whole in any order. Main thread, no search running.
 // A part is built when the test program links its library (ZELK_TEST_WITH_<FOLDER>, from CMake).
+// What the process sets up once and owns (registered threads, scratch lists, the reference board,
+// open files, the board geometry) is no setting and stays.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,8 @@
 #include "cfg/cfg_zk.h"
 #endif
 #ifdef ZELK_TEST_WITH_PLAYOUT
+#include "playout/interestingmovefinder_zk.h"
+#include "playout/patternclassifier_zk.h"
 #include "playout/playoutsettings_zk.h"
 #endif
 #ifdef ZELK_TEST_WITH_FASTBOARD
@@ -36,9 +41,11 @@
 #include "players/goplayer_zk.h"
 #include "players/openingdatabase_zk.h"
 #include "players/playersettings_zk.h"
+#include "players/scoreevaluator_zk.h"
 #endif
 #ifdef ZELK_TEST_WITH_SEARCH
 #include "search/innermcgoplayer_zk.h"
+#include "search/parallelizedzelk_zk.h"
 #include "search/searchsettings_zk.h"
 #endif
 #ifdef ZELK_TEST_WITH_OTHERPLAYERS
@@ -55,19 +62,18 @@ namespace Zelk::Testing {
 class RandState
 {
 public:
-  RandState() { copy(true); }
-  void restore() const { const_cast<RandState*>(this)->copy(false); }
+  RandState() { throughTable([this](char* table) { std::memcpy(words.data(), table, sizeof(words)); }); }
+  void restore() const { throughTable([this](char* table) { std::memcpy(table, words.data(), sizeof(words)); }); }
 
 private:
-  void copy(bool save)
+  // Runs use on the table of rand() while another one is active, then makes it active again.
+  template <typename Use>
+  static void throughTable(Use use)
   {
     static std::array<char, 128> parking;
-    char* active = initstate(1, parking.data(), parking.size());
-    if (save)
-      std::memcpy(words.data(), active, sizeof(words));
-    else
-      std::memcpy(active, words.data(), sizeof(words));
-    setstate(active);
+    char* table = initstate(1, parking.data(), parking.size());
+    use(table);
+    setstate(table);
   }
   std::array<std::int32_t, 32> words{};
 };
@@ -86,8 +92,6 @@ private:
   std::tuple<T*...> places;
   std::tuple<T...> values;
 };
-template <typename... T>
-Values(T*...) -> Values<T...>;
 
 class ProgramSettings
 {
@@ -172,15 +176,17 @@ private:
               &PlayoutSettings::useLastLastMove, &PlayoutSettings::useDistanceInGPPatterns,
               &PlayoutSettings::successThresholdForInterestingMoves,
               &PlayoutSettings::retryForNonInterestingMoves, &PlayoutSettings::useGlobalPatterns};
-  Values<std::vector<double>, std::vector<int>, std::vector<double>> playoutTables{
-      &PlayoutSettings::probabilitiesOfinterestingMovesStatic, &PlayoutSettings::allPatternWeights,
-      &PlayoutSettings::stringDeathTable};
+  Values<std::vector<double>, std::vector<int>, std::vector<double>, InterestingMoveFinder*, InterestingMoveFinder*,
+         const PatternClassifier*>
+      playoutTables{&PlayoutSettings::probabilitiesOfinterestingMovesStatic, &PlayoutSettings::allPatternWeights,
+                    &PlayoutSettings::stringDeathTable, &activeInterestingMoveFinder, &secondInterestingMoveFinder,
+                    &playoutPatternClassifier};
 #endif
 #ifdef ZELK_TEST_WITH_FASTBOARD
-  Values<int, int, int, int, int, int, int, double, void (*)(), FastBoard*> fastBoard{
+  Values<int, int, int, int, int, int, int, double, void (*)()> fastBoard{
       &FastBoard::initiateByFile, &FastBoard::playNearMode, &FastBoard::stopPlayNearMode,
       &FastBoard::startPlayNearMode, &FastBoard::ignoreEndKo, &FastBoard::finishBoard,
-      &FastBoard::scoreMode, &FastBoard::factorForSide, &FastBoard::learningRun, &FastBoard::referenceBoard};
+      &FastBoard::scoreMode, &FastBoard::factorForSide, &FastBoard::learningRun};
   std::vector<int> simplePatternDatabase{std::begin(FastBoard::simplePatternDatabase),
                                          std::end(FastBoard::simplePatternDatabase)};
   int mercyThresholdDivider = FBS_handler::mercyThresholdDivider;
@@ -189,9 +195,10 @@ private:
   Values<int, int> tree{&shishoCheckMode, &shishoCheckModeNew};
 #endif
 #ifdef ZELK_TEST_WITH_PLAYERS
-  Values<double, int, int, int, int, std::string> players{
+  Values<double, int, int, int, int, std::string, std::unordered_map<long long, float>> players{
       &PlayerSettings::resignThreshold, &PlayerSettings::securityThreads, &PlayerSettings::earlyCut,
-      &PlayerSettings::zoneModeStopNumber, &minimumDatabaseUse, &openingBookFileName};
+      &PlayerSettings::zoneModeStopNumber, &minimumDatabaseUse, &openingBookFileName,
+      &SimpleHeuristicScoreEvaluator::patternElos};
 #endif
 #ifdef ZELK_TEST_WITH_SEARCH
   Values<int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, double, int>
@@ -205,7 +212,7 @@ private:
              &SearchSettings::minNumberOfSimulationsOfResign, &SearchSettings::reAllowMovesOutsideBitmapAtRoot,
              &SearchSettings::openingTestThreshold, &SearchSettings::openingTestMode};
   Values<int, bool, int, int, bool, bool, int, int, int, bool, int, int, int, double, double, int, int, double,
-         int, GoPlayer* (*)()>
+         int, GoPlayer* (*)(), int>
       searchMore{&SearchSettings::accelerateMode, &SearchSettings::earlyStop, &SearchSettings::stopDifference,
                  &SearchSettings::allowDoublePassInTree, &SearchSettings::fillRangeFirstMode,
                  &SearchSettings::allAllMovesAtFirst, &SearchSettings::stopAMAFOnBigCaptures,
@@ -215,14 +222,14 @@ private:
                  &SearchSettings::earlyCutRatioFirstMove, &SearchSettings::earlyCutRatioVSSecondMove,
                  &SearchSettings::limitTreeSize, &SearchSettings::collectorLimitTreeSize,
                  &SearchSettings::limitMemoryUsed, &InnerMCGoPlayer::failThreadCreationForTest,
-                 &InnerMCGoPlayer::endGamePlayerMaker};
+                 &InnerMCGoPlayer::endGamePlayerMaker, &bufferSizeForEachMachine};
   bool openingTestGameDecided = SearchSettings::openingTestGameDecided;
 #endif
 #ifdef ZELK_TEST_WITH_OTHERPLAYERS
   Values<double> otherPlayers{&GTPGoPlayer::childEngineTimeout};
 #endif
 #ifdef ZELK_TEST_WITH_FRONTEND
-  Values<std::FILE*, int, int> frontend{&GTPEngine::debugFile, &GTPEngine::gtpMode, &GTPEngine::undoMode};
+  Values<int, int> frontend{&GTPEngine::gtpMode, &GTPEngine::undoMode};
 #endif
 };
 
