@@ -102,10 +102,12 @@ function(zelk_runs_zelk program)
   endif()
 endfunction()
 
-# zelk_tests(<folder> DEPS <libs...>): one GoogleTest binary test_<folder> from tests/<folder>/*.cpp.
+# zelk_tests(<folder> [NO_WHOLE_RUN] DEPS <libs...>): one GoogleTest binary test_<folder> from
+# tests/<folder>/*.cpp; outside the sanitizer trees ctest also runs it whole (test_<folder>.WholeShuffled)
+# unless NO_WHOLE_RUN.
 # Files named stress_*.cpp are concurrency tests; under ZELK_TSAN only they are built (tsan_<folder>).
 function(zelk_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WHOLE_RUN" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB stress CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/stress_*.cpp)
   if(ZELK_TSAN)
@@ -132,6 +134,17 @@ function(zelk_tests folder)
     gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
     zelk_test_costs(test_${folder})
+    # The whole program in one process, in a new order each run (the seed is printed first): a
+    # test that leaves the program-wide settings changed fails another one here.
+    if(NOT ZELK_ASAN AND NOT ARG_NO_WHOLE_RUN)
+      add_test(NAME test_${folder}.WholeShuffled COMMAND test_${folder} --gtest_shuffle
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      foreach(entry IN LISTS ZELK_TEST_COSTS)
+        if(entry MATCHES "^test_${folder}\\.WholeShuffled ([0-9]+)$")
+          set_tests_properties(test_${folder}.WholeShuffled PROPERTIES COST ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+    endif()
     if(ZELK_ASAN)
       # gtest_discover_tests splits list-valued PROPERTIES, so the two variables are set by a
       # test include file that runs after the discovered tests are added.
