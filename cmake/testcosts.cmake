@@ -38,4 +38,12 @@ set(ZELK_TEST_COSTS
   "Games.AgainstItself 18"
   "CommandLine.RefusedOptionValuesNameTheOptionAndExitOne 18"
   "Cluster.DeadRegistrationsExpireAndARealWorkerJoinsAtTheCap 10"
+  # The whole runs of the plain tree (the sum of their program's tests).
+  "test_fastboard.WholeShuffled 45"
+  "test_experiments.WholeShuffled 30"
+  "test_cfg.WholeShuffled 25"
+  "test_playout.WholeShuffled 25"
+  "test_search.WholeShuffled 25"
+  "test_cluster.WholeShuffled 20"
+  "test_board.WholeShuffled 12"
 )

@@ -54,11 +54,9 @@ protected:
     player.reset(dynamic_cast<InnerMCGoPlayer*>(factory->createPlayer()));
     ASSERT_TRUE(player);
     player->setNbTotalSimulations(300);
-    savedLimit = SearchSettings::limitTreeSize;
     dontDisplay = true;
     GoTools::setPrintMode(3);
   }
-  void TearDown() override { SearchSettings::limitTreeSize = savedLimit; }
 
   std::unique_ptr<GTPEngine> engine()
   {
@@ -70,7 +68,6 @@ protected:
 
   std::unique_ptr<GoPlayerFactory> factory;
   std::unique_ptr<InnerMCGoPlayer> player;
-  int savedLimit = 0;
 };
 
 TEST_F(TreeSearchGTP, KeepingTheTreeNeedsThirtySeconds)
