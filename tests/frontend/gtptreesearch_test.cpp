@@ -124,6 +124,25 @@ TEST_F(TreeSearchGTP, AMoveEndsAtTheWallShareOfTheControllersClock)
   }
 }
 
+TEST_F(TreeSearchGTP, APonderingChunkUnderTheControllersClockEndsAtItsWallSeconds)
+{
+  // A chunk of 0 seconds: without a clock the 300 simulations of a move still run; under the
+  // controller's clock the chunk stops at its first check.
+  player->setKeepTreeIfPossible(true);
+  for (const bool clock : {false, true}) {
+    auto gtp = engine();
+    EXPECT_EQ(runLines(*gtp, {clock ? "time_settings 600 0 0" : "time_settings 0 0 0", "play b E5", "genmove w"})
+                  .substr(0, 10),
+              "= \n\n= \n\n= ");
+    int before = 0;
+    player->getValueOfPosition(gtp->getGoban(), before);
+    gtp->ponder(0.0);
+    int after = 0;
+    player->getValueOfPosition(gtp->getGoban(), after);
+    EXPECT_EQ(after - before < 300, clock) << (clock ? "clock: " : "no clock: ") << after - before;
+  }
+}
+
 TEST_F(TreeSearchGTP, PonderingGrowsTheTreeUntilItIsFull)
 {
   player->setKeepTreeIfPossible(true);
