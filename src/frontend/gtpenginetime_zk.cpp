@@ -1,8 +1,8 @@
 // The clock of GTPEngine: time settings, reports, the budget of a move, and pondering.
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -35,8 +35,10 @@ bool parseClockInt(const std::string& word, long& value)
 std::chrono::steady_clock::time_point GTPEngine::deadlineAfter(std::chrono::steady_clock::time_point from,
                                                                double seconds)
 {
+  // A billion seconds is beyond any game and still fits the clock's count.
+  const double bounded = std::clamp(seconds, 0.0, 1e9);
   return from +
-         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(bounded));
 }
 
 void GTPEngine::setTimeSettings(double time, int timeManagementMode, double maxBeginning, int numMoveBeginning)
@@ -132,7 +134,7 @@ double GTPEngine::wallShareOfMove(const Goban& position, double t) const
 {
   // The time factor widens the CPU budget of the workers, never the wall time of the move.
   const Clock& clock = currentClock();
-  return clock.limited && clock.reported ? clockShare(position, t) : -1;
+  return clock.limited && clock.reported ? std::max(0.0, clockShare(position, t)) : -1;
 }
 
 void GTPEngine::setSearchDeadline(std::chrono::steady_clock::time_point deadline)
