@@ -41,4 +41,12 @@ set(ZELK_TEST_COSTS
   "Cluster.DeadRegistrationsExpireUnderATypeTwoMaster 30"
   "Cluster.DeadRegistrationsExpireUnderATypeThreeMasterPlayingFast 20"
   "Cluster.AnEightThreadWorkerBesideAStarvedMasterIsNeverRefused 20"
+  # The whole runs of the plain tree (the sum of their program's tests).
+  "test_fastboard.WholeShuffled 45"
+  "test_experiments.WholeShuffled 30"
+  "test_cfg.WholeShuffled 25"
+  "test_playout.WholeShuffled 25"
+  "test_search.WholeShuffled 25"
+  "test_cluster.WholeShuffled 20"
+  "test_board.WholeShuffled 12"
 )

@@ -22,6 +22,39 @@ function(zelk_library folder)
   target_link_libraries(zelk_${folder} PUBLIC ${ARG_DEPS})
   zelk_relative_source_names(zelk_${folder})
   set(ZELK_PRODUCT_LIBS "zelk_${folder};${ZELK_PRODUCT_LIBS}" CACHE INTERNAL "")
+  set_property(GLOBAL PROPERTY ZELK_DEPS_zelk_${folder} ${ARG_DEPS})
+endfunction()
+
+# zelk_test_main(<test program> <libs...>): the program's main is tests/common/testmain.cpp, which
+# puts the program-wide settings back around every test. It knows the settings of the libraries
+# the program links (ZELK_TEST_WITH_<FOLDER>); the libraries are declared after the tests, so the
+# closure of their dependencies is taken at the end of the configure.
+function(zelk_test_main program)
+  target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/testmain.cpp)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/common/testmain.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+  target_link_libraries(${program} PRIVATE GTest::gtest)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL zelk_test_settings_parts [[${program}]] ${ARGN})")
+endfunction()
+
+function(zelk_test_settings_parts program)
+  set(pending ${ARGN})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(lib IN_LIST seen OR NOT lib MATCHES "^zelk_")
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_property(deps GLOBAL PROPERTY ZELK_DEPS_${lib})
+    list(APPEND pending ${deps})
+  endwhile()
+  foreach(lib IN LISTS seen)
+    string(REGEX REPLACE "^zelk_" "" folder ${lib})
+    string(TOUPPER ${folder} folder)
+    target_compile_definitions(${program} PRIVATE ZELK_TEST_WITH_${folder})
+  endforeach()
 endfunction()
 
 # Under ZELK_ASAN every process a test starts (the test binary, the zelk children it drives)
@@ -69,16 +102,19 @@ function(zelk_runs_zelk program)
   endif()
 endfunction()
 
-# zelk_tests(<folder> DEPS <libs...>): one GoogleTest binary test_<folder> from tests/<folder>/*.cpp.
+# zelk_tests(<folder> [NO_WHOLE_RUN] DEPS <libs...>): one GoogleTest binary test_<folder> from
+# tests/<folder>/*.cpp; outside the sanitizer trees ctest also runs it whole (test_<folder>.WholeShuffled)
+# unless NO_WHOLE_RUN.
 # Files named stress_*.cpp are concurrency tests; under ZELK_TSAN only they are built (tsan_<folder>).
 function(zelk_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WHOLE_RUN" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB stress CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/stress_*.cpp)
   if(ZELK_TSAN)
     if(stress)
       add_executable(tsan_${folder} ${stress})
-      target_link_libraries(tsan_${folder} PRIVATE ${ARG_DEPS} GTest::gtest_main Threads::Threads)
+      target_link_libraries(tsan_${folder} PRIVATE ${ARG_DEPS} Threads::Threads)
+      zelk_test_main(tsan_${folder} ${ARG_DEPS})
       zelk_relative_source_names(tsan_${folder})
       # Stress tests may drive the sanitized zelk binary.
       target_compile_definitions(tsan_${folder} PRIVATE
@@ -90,13 +126,25 @@ function(zelk_tests folder)
     endif()
   elseif(sources)
     add_executable(test_${folder} ${sources})
-    target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} GTest::gtest_main Threads::Threads)
+    target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} Threads::Threads)
+    zelk_test_main(test_${folder} ${ARG_DEPS})
     zelk_relative_source_names(test_${folder})
     target_compile_definitions(test_${folder} PRIVATE
       ZELK_BINARY="${CMAKE_BINARY_DIR}/zelk" ZELK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
     zelk_test_costs(test_${folder})
+    # The whole program in one process, in a new order each run (the seed is printed first): a
+    # test that leaves the program-wide settings changed fails another one here.
+    if(NOT ZELK_ASAN AND NOT ARG_NO_WHOLE_RUN)
+      add_test(NAME test_${folder}.WholeShuffled COMMAND test_${folder} --gtest_shuffle
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      foreach(entry IN LISTS ZELK_TEST_COSTS)
+        if(entry MATCHES "^test_${folder}\\.WholeShuffled ([0-9]+)$")
+          set_tests_properties(test_${folder}.WholeShuffled PROPERTIES COST ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+    endif()
     if(ZELK_ASAN)
       # gtest_discover_tests splits list-valued PROPERTIES, so the two variables are set by a
       # test include file that runs after the discovered tests are added.

@@ -8,9 +8,29 @@
 #include "frontend/gtpengine_zk.h"
 #include "otherplayers/goplayerfactory_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
+#include "otherplayers/minimaxplayer_zk.h"
 #include "players/goplayer_zk.h"
 
 namespace Zelk::GoExperiments {
+
+namespace {
+
+// The child engine a player needs for its first move: the player itself, or the GNU Go mirror of
+// a minimax player, started here on an empty board; null for a player without one.
+GTPGoPlayer* childEngineOf(GoPlayer* player)
+{
+  if (auto* child = dynamic_cast<GTPGoPlayer*>(player))
+    return child;
+  if (auto* minimax = dynamic_cast<MinimaxPlayer*>(player); minimax && minimax->useGnugo) {
+    minimax->setGoban(Goban(GobanLocation::height > 0 ? GobanLocation::height : 9,
+                            GobanLocation::width > 0 ? GobanLocation::width : 9),
+                      -1);
+    return minimax->getGnugo();
+  }
+  return nullptr;
+}
+
+} // namespace
 
 GTPSettings readGTPSettings(int argc, char** argv)
 {
@@ -66,9 +86,11 @@ int playGTP(int argc, char** argv)
   GoPlayer* player = nullptr;
   {
     // A child engine that cannot play stops the start-up with one line (the factory's settings or
-    // the komi have started it): what the player says while it starts is shown only when it plays.
+    // the komi have started it, or childEngineOf a minimax player's mirror): what the player says
+    // while it starts is shown only when it plays.
     // The tree-search kinds start no child here.
     std::string said;
+    GTPGoPlayer* child = nullptr;
     if (isTreeSearchKind(s.player)) {
       player = factory->createPlayer();
       player->setKomi(s.komi);
@@ -78,9 +100,10 @@ int playGTP(int argc, char** argv)
       GoTools::setDontDisplay(true);
       player = factory->createPlayer();
       player->setKomi(s.komi);
+      child = childEngineOf(player);
       GoTools::setDontDisplay(quiet);
     }
-    if (auto* child = dynamic_cast<GTPGoPlayer*>(player); child && child->hasFailed()) {
+    if (child && child->hasFailed()) {
       std::fprintf(stderr, "zelk: %s\n",
                    refusal("player", s.player + ": child engine failed: " + child->failureCause()).c_str());
       delete player;

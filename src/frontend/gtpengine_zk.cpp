@@ -62,6 +62,7 @@ GTPEngine::GTPEngine(GoPlayer* player, int playsAgainstHuman, double timeMultipl
     debugFile = std::fopen("debugGTPEngine", "w");
   initiateKnownCommands();
   historyGobans.push_back(playerGoban);
+  insertedPasses.push_back(false);
   if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))
     keepTreeIfPossible = treeSearch->keepTreeIfPossible;
 }
@@ -177,8 +178,15 @@ StoneColor GTPEngine::parseColor(const std::string& word)
 
 void GTPEngine::prepareColor(StoneColor color)
 {
-  if ((color == BLACK && !playerGoban.isBlacksTurn()) || (color == WHITE && playerGoban.isBlacksTurn()))
+  if ((color == BLACK && !playerGoban.isBlacksTurn()) || (color == WHITE && playerGoban.isBlacksTurn())) {
     playOnEngineSide(PASSMOVE);
+    insertedPasses.back() = true;
+  }
+}
+
+bool GTPEngine::opponentHasPassed() const
+{
+  return historyGobans.size() > 1 && playerGoban.lastPlayedMove == PASSMOVE && !insertedPasses.back();
 }
 
 void GTPEngine::playOnEngineSide(Location move)
@@ -189,6 +197,7 @@ void GTPEngine::playOnEngineSide(Location move)
   if (player)
     player->addHistoryGoban(playerGoban);
   historyGobans.push_back(playerGoban);
+  insertedPasses.push_back(false);
 }
 
 void GTPEngine::restartHistory(const Goban& position)
@@ -198,6 +207,7 @@ void GTPEngine::restartHistory(const Goban& position)
     player->clearHistory();
   historyGobans.clear();
   historyGobans.push_back(playerGoban);
+  insertedPasses.assign(1, false);
 }
 
 // ================= Lines =================

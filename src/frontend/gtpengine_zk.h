@@ -4,6 +4,7 @@
 // game record; points at the player, which must outlive it. Main thread only: the player's search
 // may run worker threads, but it returns before the engine reads the next command.
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -80,7 +81,11 @@ public:
   // ================= Time =================
   // The budget in CPU seconds of the next move in position, t the time per move.
   double timeForMove(const Goban& position, double t) const;
-  // One pondering chunk of about seconds CPU seconds on the current position; the move is dropped.
+  // The wall seconds the next move in position may take under a clock the controller set
+  // (time_settings, time_left), t the time per move; negative without such a clock.
+  double wallShareOfMove(const Goban& position, double t) const;
+  // One pondering chunk of about seconds CPU seconds on the current position (under a clock the
+  // controller set, at most seconds wall seconds); the move is dropped.
   void ponder(double seconds);
 
   // ================= Handicap =================
@@ -134,8 +139,11 @@ private:
   void playOnEngineSide(Location move);
   // Shows the position's diagram on standard error and the log; returns the diagram's text.
   std::string displayBoard();
-  // Lets the named colour move next, passing for the side to move when needed.
+  // Lets the named colour move next, passing for the side to move when needed (an inserted pass,
+  // which the pass check does not take for the opponent's).
   void prepareColor(StoneColor color);
+  // The last move of the game is a pass the opponent played, not one the engine inserted.
+  bool opponentHasPassed() const;
   // Makes position the start of a new game history (clear_board, handicap).
   void restartHistory(const Goban& position);
   // The dead strings of position (stones of each string), estimated by playouts.
@@ -180,6 +188,7 @@ private:
   // seconds for periodStones moves each.
   struct Clock {
     bool limited = false;  // false: no time limit
+    bool reported = false; // set by time_settings or time_left: the controller counts wall seconds
     double mainLeft = 0;   // seconds of main time left
     double periodTime = 0; // seconds of one byo-yomi period; 0 without byo-yomi
     int periodStones = 0;  // moves of one period; 0 without byo-yomi
@@ -200,6 +209,15 @@ private:
   // The budget of one move of a byo-yomi period holding seconds for stones moves, before the time
   // factor: the share of one move less 10% and the time shift, at least 0.
   double periodBudget(double seconds, int stones) const;
+  // The share of the next move before the time factor: t without a limit.
+  double clockShare(const Goban& position, double t) const;
+  // The time factor of position: timeMultiplier with enough free points, else 1.
+  double timeFactor(const Goban& position) const;
+  // The steady-clock time seconds after from.
+  static std::chrono::steady_clock::time_point deadlineAfter(std::chrono::steady_clock::time_point from,
+                                                             double seconds);
+  // The tree-search player's searches stop at deadline (steady clock); time_point::max() lifts it.
+  void setSearchDeadline(std::chrono::steady_clock::time_point deadline);
   // Takes the wall seconds of a move off the colour's clock.
   void spendTime(StoneColor color, double seconds);
   // Sets timeLeft from the current clock.
@@ -220,6 +238,7 @@ private:
   bool ponderStopped;                   // pondering rests until the next command
   std::string dateText;                 // date text of the current game, set by clear_board
   std::vector<Goban> historyGobans;     // every position of the game, the current one last
+  std::vector<bool> insertedPasses;     // per position of historyGobans: reached by an inserted pass
   bool openingGenerating;               // opening generation is collecting moves
   std::vector<Location> tmpMoves;       // moves collected by opening generation
   Database3 openingDatabase;            // the book of opening generation

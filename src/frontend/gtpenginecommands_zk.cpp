@@ -48,11 +48,6 @@ bool parseWholeReal(const std::string& word, double& value)
   return true;
 }
 
-double wallSeconds()
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 } // namespace
 
 // ================= Moves =================
@@ -125,10 +120,12 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
     PlayerSettings::resignThreshold = playerGoban.moveNumber() < half ? 0.999 : defaultResignThreshold;
   }
 
+  // The controller's clock runs from the command.
+  const auto start = std::chrono::steady_clock::now();
   Location move = PASSMOVE;
   bool searched = false;
   bool passDecided = false;
-  if (passCheck != 0 && historyGobans.size() > 1 && playerGoban.lastPlayedMove == PASSMOVE) {
+  if (passCheck != 0 && opponentHasPassed()) {
     Goban afterPass = playerGoban;
     afterPass.playMoveOnGoban(PASSMOVE);
     std::vector<std::vector<int>> dead;
@@ -140,19 +137,24 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
     GoTools::print("try to see if it wants to pass: %i\n", passDecided ? 1 : 0);
   }
 
-  const double start = wallSeconds();
   if (!passDecided) {
     double t = timeForMove(playerGoban, timePerMove);
+    const double wallShare = wallShareOfMove(playerGoban, timePerMove);
     const Clock& clock = clocks[color];
     if (clock.stonesLeft > 0)
       GoTools::print("time left: %d secs for %d stones\n", timeLeft, clock.stonesLeft);
     else if (timeLeft > 0)
       GoTools::print("time left: %d secs\n", timeLeft);
     GoTools::print("time given for this move:%5.1f sec time\n", t);
+    if (wallShare >= 0)
+      GoTools::print("wall time for this move at most:%5.1f sec\n", wallShare);
     // Fast end: the main time is nearly spent and no byo-yomi follows.
     const bool fastEnd = clock.limited && clock.stonesLeft == 0 && !clock.hasByoYomi() && clock.mainLeft < 20;
     if (!fastEnd) {
+      if (wallShare >= 0)
+        setSearchDeadline(deadlineAfter(start, wallShare));
       move = player->generateOneMove(playerGoban, t);
+      setSearchDeadline(std::chrono::steady_clock::time_point::max());
       searched = true;
     } else {
       move = playerGoban.randomOutOneMove(201544);
@@ -177,7 +179,7 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
   } else if (gameSaver) {
     gameSaver->setResigned(color);
   }
-  spendTime(color, wallSeconds() - start);
+  spendTime(color, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   refreshTimeLeft();
   if (!dontDisplay) {
     playerGoban.textModeShowGoban(move, false, nullptr, false);
@@ -292,6 +294,7 @@ void GTPEngine::undo()
   if (player)
     player->removeHistoryGoban(playerGoban);
   historyGobans.pop_back();
+  insertedPasses.pop_back();
   playerGoban = historyGobans.back();
   if (gameSaver)
     gameSaver->removeLastMove();

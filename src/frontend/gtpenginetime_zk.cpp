@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -30,6 +31,15 @@ bool parseClockInt(const std::string& word, long& value)
 }
 
 } // namespace
+
+std::chrono::steady_clock::time_point GTPEngine::deadlineAfter(std::chrono::steady_clock::time_point from,
+                                                               double seconds)
+{
+  // A billion seconds is beyond any game and still fits the clock's count.
+  const double bounded = std::clamp(seconds, 0.0, 1e9);
+  return from +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(bounded));
+}
 
 void GTPEngine::setTimeSettings(double time, int timeManagementMode, double maxBeginning, int numMoveBeginning)
 {
@@ -89,26 +99,48 @@ void GTPEngine::spendTime(StoneColor color, double seconds)
     clock.startPeriod();
 }
 
-double GTPEngine::timeForMove(const Goban& position, double t) const
+double GTPEngine::timeFactor(const Goban& position) const
 {
-  double f = position.freeLocationCount() >= PlayerSettings::securityThreads ? timeMultiplier : 1.0;
+  return position.freeLocationCount() >= PlayerSettings::securityThreads ? timeMultiplier : 1.0;
+}
+
+double GTPEngine::clockShare(const Goban& position, double t) const
+{
   const Clock& clock = currentClock();
   if (!clock.limited)
-    return f * t;
+    return t;
   double tPrime = t;
   int moveNumber = position.moveNumber();
   if (timeManagementMode != 0 && moveNumber < numMoveBeginning)
     tPrime = maxBeginning + (double)moveNumber / numMoveBeginning * (t - maxBeginning);
   // In a byo-yomi period each move gets its share of the period.
   if (clock.stonesLeft > 0)
-    return f * std::min(tPrime, periodBudget(clock.periodLeft, clock.stonesLeft));
+    return std::min(tPrime, periodBudget(clock.periodLeft, clock.stonesLeft));
   double L = std::trunc(clock.mainLeft);
   double D = timeDivider;
   double budget = L <= 40 ? L / D : std::min(tPrime, (L - 20) / D);
   // Byo-yomi to come: a move may take at least what one move of a period will get.
   if (clock.hasByoYomi())
     budget = std::min(tPrime, std::max(budget, periodBudget(clock.periodTime, clock.periodStones)));
-  return f * budget;
+  return budget;
+}
+
+double GTPEngine::timeForMove(const Goban& position, double t) const
+{
+  return timeFactor(position) * clockShare(position, t);
+}
+
+double GTPEngine::wallShareOfMove(const Goban& position, double t) const
+{
+  // The time factor widens the CPU budget of the workers, never the wall time of the move.
+  const Clock& clock = currentClock();
+  return clock.limited && clock.reported ? std::max(0.0, clockShare(position, t)) : -1;
+}
+
+void GTPEngine::setSearchDeadline(std::chrono::steady_clock::time_point deadline)
+{
+  if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))
+    treeSearch->setWallDeadline(deadline);
 }
 
 void GTPEngine::timeSettings(const GTPCommand& command)
@@ -126,6 +158,7 @@ void GTPEngine::timeSettings(const GTPCommand& command)
     Clock& clock = clocks[color];
     clock = Clock();
     clock.limited = limited;
+    clock.reported = limited;
     if (!limited)
       continue;
     clock.mainLeft = std::max(0.0, (double)mainTime - std::trunc(timeShift));
@@ -151,6 +184,7 @@ void GTPEngine::timeLeftCommand(const GTPCommand& command)
   }
   Clock& clock = clocks[color];
   clock.limited = true;
+  clock.reported = true;
   if (stones > 0) {
     // In a byo-yomi period: time seconds for the next stones moves.
     if (!clock.hasByoYomi()) {
@@ -178,8 +212,12 @@ void GTPEngine::ponder(double seconds)
   int savedEarlyCut = PlayerSettings::earlyCut;
   dontDisplay = true;
   PlayerSettings::earlyCut = 0;
-  double f = playerGoban.freeLocationCount() >= PlayerSettings::securityThreads ? timeMultiplier : 1.0;
-  player->generateOneMove(playerGoban, f * seconds);
+  // The opponent's genmove waits for the chunk: under the controller's clock it ends in time.
+  const Clock& clock = currentClock();
+  if (clock.limited && clock.reported)
+    setSearchDeadline(deadlineAfter(std::chrono::steady_clock::now(), seconds));
+  player->generateOneMove(playerGoban, timeFactor(playerGoban) * seconds);
+  setSearchDeadline(std::chrono::steady_clock::time_point::max());
   dontDisplay = savedDontDisplay;
   PlayerSettings::earlyCut = savedEarlyCut;
   GoTools::setPrintMode(3);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -112,6 +113,9 @@ public:
   // Simulation budget of a move; -1: the CPU-time budget rules.
   void setNbTotalSimulations(int n) { nbTotalSimulations = n; }
   void setKeepTreeIfPossible(int keep) { keepTreeIfPossible = keep != 0; }
+  // The searches of the next moves also stop once the steady clock reaches deadline, whatever
+  // their budget; time_point::max() lifts it.
+  void setWallDeadline(std::chrono::steady_clock::time_point deadline) { wallDeadline = deadline; }
   void setSpareParameter(int value) { spareParameter = value; }
   void setImitateMode(int mode, int moveNumber);
   void setServerParameters(int adding, int multiplying, bool version1, bool version2);
@@ -315,7 +319,8 @@ public:
 
   // ===== Stop rules and tree limits ===========================================================
 
-  // true when the search must stop (budget spent, or the best root child can no longer be caught).
+  // true when the search must stop (budget spent, wall deadline reached, or the best root child
+  // can no longer be caught).
   bool earlyCut(CPUTimer& searchStopwatch, double budget, int simulations, int nbTotalSimulations);
   // Prunes when the tree is too large; true when the search must stop.
   bool checkTreeSizeLimit(int simulations);
@@ -637,6 +642,8 @@ public:
   GoPlayer* gnugoPlayer;             // GNU Go child player (owned) of the moves from movesEndWithGnugo
                                      // on; made by endGamePlayerMaker when movesEndWithGnugo < 1000
   double stopSimulationNumber;       // simulations when the stop rule ended the last search
+  std::chrono::steady_clock::time_point wallDeadline = std::chrono::steady_clock::time_point::max();
+                                     // a search stops here whatever its budget (set while idle)
 
   // One pause of a waiting loop after tries failed attempts: a yield at first, then a short sleep,
   // so that waiting threads leave the processors to the threads they wait for.

@@ -1,4 +1,6 @@
 // InnerMCGoPlayer: the stop rules of a search and the tree-size limits.
+#include <chrono>
+
 #include "foundations/gotools_zk.h"
 #include "players/playersettings_zk.h"
 #include "search/innermcgoplayer_zk.h"
@@ -9,6 +11,8 @@ namespace Zelk {
 
 bool InnerMCGoPlayer::earlyCut(CPUTimer& searchStopwatch, double budget, int simulations, int totalSimulations)
 {
+  if (std::chrono::steady_clock::now() >= wallDeadline)
+    return true;
   GobanNode* root = playerTree.rootNode();
   const double elapsed = searchStopwatch.getTime();
   bool decided = false, soft = false, hard = false;

@@ -17,16 +17,6 @@ using Zelk::playtest::useSize;
 
 namespace {
 
-struct ModeGuard {
-  int useless = uselessMode, selfAtari = isSelfAtariMode, recheck = recheckEyeMode;
-  ~ModeGuard()
-  {
-    uselessMode = useless;
-    isSelfAtariMode = selfAtari;
-    recheckEyeMode = recheck;
-  }
-};
-
 int uselessness(Goban& goban, const char* vertex)
 {
   EXPECT_EQ(goban.locationInformation.basicTest(at(vertex)), 0) << vertex;
@@ -37,7 +27,6 @@ int uselessness(Goban& goban, const char* vertex)
 
 TEST(Uselessness, RuleSets)
 {
-  ModeGuard guard;
   struct Case {
     const char* name;
     std::vector<std::string> diagram; // black to play
@@ -82,7 +71,6 @@ TEST(Uselessness, RuleSets)
 
 TEST(Uselessness, AnEyeLeavesTheCandidatesThroughTheBoardTest)
 {
-  ModeGuard guard;
   uselessMode = 0;
   Goban goban = fromDiagram(
       {".........", ".........", ".........", "....X....", "...X.X...", "....X....", ".........", ".........", "........."});
@@ -167,7 +155,6 @@ TEST(Eyes, EyeRecheckAfterAMove)
 
 TEST(SelfAtari, Counts)
 {
-  ModeGuard guard;
   struct Case {
     const char* name;
     std::vector<std::string> diagram; // black to play
@@ -311,7 +298,6 @@ TEST(Lists, AtariMakesTheLibertyAnEatingPoint)
 
 TEST(Lists, RebuildClassifiesEveryEmptyPointOnce)
 {
-  ModeGuard guard;
   uselessMode = 0;
   // White eyes at A1 and E5 (black to play), black's own eye at J1, and a black stone in atari
   // at H9 whose liberty J9 is surrounded by white.

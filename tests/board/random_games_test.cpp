@@ -17,17 +17,6 @@ using Zelk::playtest::useSize;
 
 namespace {
 
-// Restores the program-wide settings a test changes.
-struct SettingsGuard {
-  int recheck = recheckEyeMode, eating = updateEatingLocations, useless = uselessMode;
-  ~SettingsGuard()
-  {
-    recheckEyeMode = recheck;
-    updateEatingLocations = eating;
-    uselessMode = useless;
-  }
-};
-
 std::vector<Location> boardPoints(const Goban& goban)
 {
   std::vector<Location> points;
@@ -274,7 +263,6 @@ void playGames(int size, int games, bool reclassify, unsigned seed, GameStats& s
 
 TEST(RandomGames, LegalPointsKeepKeyStringsAndFreeList)
 {
-  SettingsGuard guard;
   GameStats stats;
   playGames(9, 600, false, 1, stats);
   playGames(13, 150, false, 2, stats);
@@ -285,7 +273,6 @@ TEST(RandomGames, LegalPointsKeepKeyStringsAndFreeList)
 
 TEST(RandomGames, PlayoutDrawsKeepListsPartitioned)
 {
-  SettingsGuard guard;
   GameStats stats;
   playGames(9, 1200, true, 4, stats);
   playGames(13, 200, true, 5, stats);
@@ -321,7 +308,6 @@ void expectListsPartitionTheRange(const Goban& goban)
 
 TEST(RandomGames, RestrictedBoardsKeepTheirListsInRange)
 {
-  SettingsGuard guard;
   useSize(9, 9);
   std::mt19937 rng(7);
   auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };

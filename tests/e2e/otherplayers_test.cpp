@@ -328,7 +328,7 @@ TEST(OtherPlayers, StartupRefusals)
   // GNU Go missing from PATH: the GTP set-up's own player cannot start, which it says in one line.
   const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", dir.c_str(), 1);
-  for (const char* kind : {"gnugoDefault", "gnugoFast"}) {
+  for (const char* kind : {"gnugoDefault", "gnugoFast", "MinimaxPlayerGnugo"}) {
     const ZelkRun run = runZelk({"--mode", "gtp", "--player", kind}, "genmove b\nquit\n", dir, 30);
     EXPECT_EQ(run.status, 1) << kind;
     EXPECT_EQ(run.err.rfind(std::string("zelk: option player: ") + kind + ": child engine failed", 0), 0u) << run.err;

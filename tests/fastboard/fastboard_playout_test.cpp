@@ -29,7 +29,6 @@ protected:
     FastBoard::ignoreEndKo = 1;
     FastBoard::scoreMode = 0;
   }
-  void TearDown() override { FastBoard::playNearMode = 0; }
 };
 
 // Plays policy 3 on the fast board and every move on a Goban beside it, under the game's stop

@@ -27,7 +27,6 @@ class Random : public ::testing::Test
 {
 protected:
   void SetUp() override { ThreadsManagement::reset(); }
-  void TearDown() override { GoTools::setFastRand(false); }
 };
 
 } // namespace

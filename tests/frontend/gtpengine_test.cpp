@@ -133,6 +133,39 @@ TEST(GTPEngine, BudgetOfAMove)
   PlayerSettings::securityThreads = saved;
 }
 
+TEST(GTPEngine, WallShareOfAMoveUnderTheControllersClock)
+{
+  // Eight threads: the CPU budget is eight times the share, the wall time of a move only the share.
+  useSize(9);
+  TestPlayer player(false);
+  const int saved = PlayerSettings::securityThreads;
+  PlayerSettings::securityThreads = 81;
+  struct Case {
+    std::vector<std::string> clock;
+    double cpu;  // timeForMove
+    double wall; // wallShareOfMove; -1 without the controller's clock
+  };
+  const std::vector<Case> cases = {
+      {{}, 160, -1}, // the game time of the command line counts no wall deadline
+      {{"time_settings 0 0 0"}, 160, -1},
+      {{"time_settings 0 5 1"}, 36, 4.5},
+      {{"time_settings 300 0 0"}, 160, 20},
+      {{"time_settings 30 0 0"}, 8 * 30.0 / 14, 30.0 / 14},
+      {{"time_left b 5 1"}, 36, 4.5},
+      {{"time_settings 0 5 1", "time_settings 0 0 0"}, 160, -1},
+  };
+  for (const Case& c : cases) {
+    GTPEngine engine(&player, 0, 8.0, 14.0, 0, 7.5, -100000, 0);
+    engine.setTimeSettings(20, 0, 0, 0);
+    engine.setAllGameTime(2000);
+    runLines(engine, c.clock);
+    const std::string name = c.clock.empty() ? "no report" : c.clock.back();
+    EXPECT_NEAR(engine.timeForMove(engine.getGoban(), 20), c.cpu, 1e-9) << name;
+    EXPECT_NEAR(engine.wallShareOfMove(engine.getGoban(), 20), c.wall, 1e-9) << name;
+  }
+  PlayerSettings::securityThreads = saved;
+}
+
 TEST(GTPEngine, ClockReportsAndSettings)
 {
   useSize(9);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "players/gogame_zk.h"
@@ -334,6 +335,43 @@ TEST(GTPSession, PassCheckAfterTheOpponentPasses)
   session.push_back({"play w E1", "= \n\n"});
   session.push_back({"genmove b", "= D1\n\n"}); // the last move was no pass: no check
   runSession(engine, session);
+}
+
+TEST(GTPSession, APassTheEngineInsertsIsNoPassOfTheOpponent)
+{
+  // A colour that moves twice makes the engine insert the other colour's pass; the pass check
+  // looks only at passes the controller played. The test player answers the last legal point.
+  EngineOptions options;
+  options.playsAgainstHuman = 1;
+  const std::vector<std::pair<std::string, std::vector<Exchange>>> sessions = {
+      {"white starts",
+       {{"boardsize 9", "= \n\n"}, {"clear_board", "= \n\n"}, {"genmove w", "= J1\n\n"}}},
+      {"black moves twice",
+       {{"boardsize 9", "= \n\n"}, {"clear_board", "= \n\n"}, {"play b E5", "= \n\n"}, {"genmove b", "= J1\n\n"}}},
+      // White's wall on column C of a 5x5 board, set up without a word from black.
+      {"a won position set up by one colour",
+       {{"boardsize 5", "= \n\n"},
+        {"clear_board", "= \n\n"},
+        {"play w C5", "= \n\n"},
+        {"play w C4", "= \n\n"},
+        {"play w C3", "= \n\n"},
+        {"play w C2", "= \n\n"},
+        {"play w C1", "= \n\n"},
+        {"genmove w", "= E1\n\n"},
+        // Taken back, the position again ends with the inserted pass.
+        {"undo", "= \n\n"},
+        {"genmove w", "= E1\n\n"},
+        {"undo", "= \n\n"},
+        // Black's own pass ends the game.
+        {"play b pass", "= \n\n"},
+        {"genmove w", "= PASS\n\n"}}},
+  };
+  for (const auto& [name, session] : sessions) {
+    SCOPED_TRACE(name);
+    testing_gtp::WorkDir dir;
+    EngineProcess engine(options, dir);
+    runSession(engine, session);
+  }
 }
 
 TEST(GTPSession, PonderingFollowsTheEnginesOwnSearchedMove)

@@ -54,11 +54,9 @@ protected:
     player.reset(dynamic_cast<InnerMCGoPlayer*>(factory->createPlayer()));
     ASSERT_TRUE(player);
     player->setNbTotalSimulations(300);
-    savedLimit = SearchSettings::limitTreeSize;
     dontDisplay = true;
     GoTools::setPrintMode(3);
   }
-  void TearDown() override { SearchSettings::limitTreeSize = savedLimit; }
 
   std::unique_ptr<GTPEngine> engine()
   {
@@ -70,7 +68,6 @@ protected:
 
   std::unique_ptr<GoPlayerFactory> factory;
   std::unique_ptr<InnerMCGoPlayer> player;
-  int savedLimit = 0;
 };
 
 TEST_F(TreeSearchGTP, KeepingTheTreeNeedsThirtySeconds)
@@ -101,6 +98,49 @@ TEST_F(TreeSearchGTP, KeepingTheTreeNeedsThirtySeconds)
   EXPECT_FALSE(player->keepTreeIfPossible);
   runLoop(*gtp, "time_left b 30 0\nname\n");
   EXPECT_TRUE(player->keepTreeIfPossible);
+}
+
+TEST_F(TreeSearchGTP, AMoveEndsAtTheWallShareOfTheControllersClock)
+{
+  // 300 simulations a move, then one more to see the budget spent; a period with no time left
+  // gives a wall share of 0 seconds, and the search stops at its first check.
+  struct Case {
+    std::string clock;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"time_settings 0 0 0", false},               // no clock
+      {"time_settings 0 600 1", false},             // a share of 540 seconds
+      {"time_settings 0 600 1\ntime_left w 0 1", true}, // the period is spent
+      {"time_left w 0 1", true},                    // a report alone sets the clock
+  };
+  player->setKeepTreeIfPossible(false);
+  for (const Case& c : cases) {
+    auto gtp = engine();
+    player->stopSimulationNumber = 0;
+    std::string out = runLoop(*gtp, c.clock + "\nplay b E5\ngenmove w\nquit\n");
+    EXPECT_EQ(out.find('?'), std::string::npos) << c.clock << ": " << out;
+    EXPECT_EQ(player->stopSimulationNumber < 300, c.cut) << c.clock << ": " << player->stopSimulationNumber;
+  }
+}
+
+TEST_F(TreeSearchGTP, APonderingChunkUnderTheControllersClockEndsAtItsWallSeconds)
+{
+  // A chunk of 0 seconds: without a clock the 300 simulations of a move still run; under the
+  // controller's clock the chunk stops at its first check.
+  player->setKeepTreeIfPossible(true);
+  for (const bool clock : {false, true}) {
+    auto gtp = engine();
+    EXPECT_EQ(runLines(*gtp, {clock ? "time_settings 600 0 0" : "time_settings 0 0 0", "play b E5", "genmove w"})
+                  .substr(0, 10),
+              "= \n\n= \n\n= ");
+    int before = 0;
+    player->getValueOfPosition(gtp->getGoban(), before);
+    gtp->ponder(0.0);
+    int after = 0;
+    player->getValueOfPosition(gtp->getGoban(), after);
+    EXPECT_EQ(after - before < 300, clock) << (clock ? "clock: " : "no clock: ") << after - before;
+  }
 }
 
 TEST_F(TreeSearchGTP, PonderingGrowsTheTreeUntilItIsFull)

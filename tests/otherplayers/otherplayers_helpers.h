@@ -49,7 +49,6 @@ protected:
     presetSettings(1);
     GTPGoPlayer::childEngineTimeout = 5.0;
   }
-  void TearDown() override { GTPGoPlayer::childEngineTimeout = 300.0; }
 };
 
 } // namespace ZelkTest

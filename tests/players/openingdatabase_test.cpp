@@ -62,23 +62,17 @@ protected:
     Goban geometry(9, 9);
     GobanLocation::resize(geometry);
     GobanBitmap::initiate(geometry);
-    savedMinimum = minimumDatabaseUse;
     minimumDatabaseUse = 20;
     dir = std::filesystem::temp_directory_path() / ("zelk_book_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
   }
-  void TearDown() override
-  {
-    minimumDatabaseUse = savedMinimum;
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
   std::string path(const std::string& name) const { return (dir / name).string(); }
   void writeFile(const std::string& name, const std::string& text) const
   {
     std::ofstream(path(name)) << text;
   }
 
-  int savedMinimum = 20;
   std::filesystem::path dir;
 };
 

@@ -72,8 +72,10 @@ inline void startUp(int size)
 {
   if (ThreadsManagement::nbThreads.load() == 0)
     ThreadsManagement::reset();
-  if (FastBoard::selfAtariLists == nullptr) {
+  if (FastBoard::selfAtariLists == nullptr)
     FastBoard::initiateScratchLists();
+  // Once per test: the test main puts the tables and the draws back after each.
+  if (!GoTools::getFastRand()) {
     FastBoard::initiateByFile = 1;
     FastBoard::precomputeSimplePatternDatabase();
     Goban::initiateMode2015441Tables();
