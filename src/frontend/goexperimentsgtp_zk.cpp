@@ -16,17 +16,13 @@ namespace Zelk::GoExperiments {
 namespace {
 
 // The child engine a player needs for its first move: the player itself, or the GNU Go mirror of
-// a minimax player, started here on an empty board; null for a player without one.
+// a minimax player, started here; null for a player without one.
 GTPGoPlayer* childEngineOf(GoPlayer* player)
 {
   if (auto* child = dynamic_cast<GTPGoPlayer*>(player))
     return child;
-  if (auto* minimax = dynamic_cast<MinimaxPlayer*>(player); minimax && minimax->useGnugo) {
-    minimax->setGoban(Goban(GobanLocation::height > 0 ? GobanLocation::height : 9,
-                            GobanLocation::width > 0 ? GobanLocation::width : 9),
-                      -1);
-    return minimax->getGnugo();
-  }
+  if (auto* minimax = dynamic_cast<MinimaxPlayer*>(player))
+    return minimax->startMirror();
   return nullptr;
 }
 

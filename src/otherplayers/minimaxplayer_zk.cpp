@@ -53,12 +53,21 @@ void MinimaxPlayer::setGoban(const Goban& goban, Location lastMove)
   GoPlayer::setGoban(goban, lastMove);
   if (!useGnugo)
     return;
+  startMirror();
+  gnugo->setGoban(goban, -1);
+}
+
+GTPGoPlayer* MinimaxPlayer::startMirror()
+{
+  if (!useGnugo)
+    return nullptr;
   if (!gnugo) {
     gnugo = new GTPGoPlayer("gnugo", "");
     gnugo->setTimeMode(true);
     gnugo->setVerbose(false);
   }
-  gnugo->setGoban(goban, -1);
+  gnugo->launch();
+  return gnugo;
 }
 
 bool MinimaxPlayer::mirrorFollows(const Goban& goban)

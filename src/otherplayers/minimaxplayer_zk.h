@@ -59,8 +59,10 @@ public:
   // valuing it failed) is dropped; NaN (no value) when every legal candidate was dropped. Every
   // tried move is sent to the mirror and taken back; leafCount is the same on return.
   double negamax(const Goban& position, int d, double alpha, double beta, Location& bestMove);
-  // The mirror, null until the first setGoban with useGnugo.
+  // The mirror, null until the first setGoban or startMirror with useGnugo.
   GTPGoPlayer* getGnugo() const { return gnugo; }
+  // Starts the mirror without a position (once; see GTPGoPlayer::launch); null without useGnugo.
+  GTPGoPlayer* startMirror();
 
   // ===== GNU Go answer file =======================================================================
 

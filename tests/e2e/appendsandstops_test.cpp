@@ -286,7 +286,7 @@ TEST(FileNames, ANameTheSystemRefusesIsAFailureWithItsCauseAndALongTargetIsWritt
                "--machine", std::string(300, 'x')},
               "", scratch.path, 120);
   EXPECT_EQ(tournament.status, 1);
-  EXPECT_NE(tournament.err.find("zelk: experiment mode playTournament: 1 of 1 game records cannot be written ("),
+  EXPECT_NE(tournament.err.find("zelk: experiment mode playTournament: 2 of 2 game records cannot be written ("),
             std::string::npos)
       << tournament.err;
   EXPECT_NE(tournament.err.find("xxxx.sgf: File name too long)"), std::string::npos) << tournament.err;
