@@ -453,9 +453,9 @@ public:
   void lockChoice(GobanNode* node);
   void unlockChoice(GobanNode* node);
   // The descent's choice at node in the lock modes without a lock around selection: no worker
-  // waits for another's choice. A choice rebuilds the node's n-best list, move cache and bitmap,
-  // so one worker at a time makes it; a worker that finds one under way follows the node's last
-  // choice (it waits only when the node has none yet). One worker chooses as without the mutex.
+  // waits for another's choice. A choice rebuilds the node's n-best list and move cache, so one
+  // worker at a time makes it; a worker that finds one under way chooses from the node's
+  // statistics, writing nothing. One worker chooses as without the mutex.
   Location chooseWithoutWaiting(MoveSelectorGlobal* selector, GobanNode* node, const Goban& root, int& childIndex);
   // The tree selector's selectOneMove; the tree updator's nodeValueInitiation.
   Location selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule);

@@ -132,17 +132,9 @@ Location InnerMCGoPlayer::chooseWithoutWaiting(MoveSelectorGlobal* selector, Gob
 {
   std::unique_lock<std::mutex> lock(node->mutex(), std::try_to_lock);
   if (!lock.owns_lock()) {
-    // The choice under way rebuilds the node's n-best list and move cache: its last choice is
-    // taken as it stands (the child index is checked against the children when followed).
-    const int info = node->nextInfo.load(std::memory_order_relaxed);
-    const Location cached = GobanNode::nextMoveOfInfo(info);
-    if (cached > 0) {
-      childIndex = GobanNode::nextIndexOfInfo(info);
-      return cached;
-    }
-    // No choice made yet (or a pass, which is never reused): this one waits.
-    LockWaits::lock(node->mutex(), LockWaits::nodeSelection);
-    lock = std::unique_lock<std::mutex>(node->mutex(), std::adopt_lock);
+    // The choice under way rebuilds the node's cached choice (and n-best list): that cache may be
+    // an exploration step or stale, so this worker values the node's statistics afresh.
+    return selector->choiceFromStatistics(node, root, childIndex);
   }
   return selector->selectOneMoveNew(node, root, childIndex, 0);
 }
