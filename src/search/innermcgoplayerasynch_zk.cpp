@@ -192,7 +192,11 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
   if (SearchSettings::moveSelectionByUpdate && treeSelectorGlobal) {
     int childIndex = -1;
     const int first = std::max(0, SearchSettings::innerMCGoPlayerStaticV1);
-    for (int i = first; i <= path.size() - SearchSettings::innerMCGoPlayerStaticV2 - 3; i++) {
+    // The pass ends V2 + 3 nodes before the path's end; a V2 below -2 reaches no further than the
+    // last node.
+    const std::int64_t end = std::int64_t(path.size()) - SearchSettings::innerMCGoPlayerStaticV2 - 3;
+    const int last = int(std::min<std::int64_t>(end, path.size() - 1));
+    for (int i = first; i <= last; i++) {
       GobanNode* pathNode = path[i];
       if (!pathNode->isInitiated()) // the last node may still wait for its initiation
         continue;
