@@ -586,6 +586,8 @@ public:
   std::atomic<int> policyMixCounter; // simulations since the second policy of the mix last played
   Goban savedGoban;                  // working board before a tree move on a board restricted to a zone
   std::atomic<long long> totalSimulationLength; // playout moves of this move's simulations
+  std::atomic<long long> nbPlayouts;               // this move's playouts on the Goban road
+  std::atomic<long long> simulationPlayerPlayouts; // those of them played by a simulation player
   double secondMoveRatio;            // visits of 2nd over 1st preferred root move; 10.0 when undefined
   std::atomic<int> nbBlackWinsSinceDisplay; // black wins since the last statistics line
   LocalPatternsDatabase* localPatternsDatabase; // not owned (classic scheme)
@@ -662,8 +664,11 @@ private:
   // Clones worker 0's simulation player until workers 0..workers-1 each have one (no simulation
   // player: nothing). Main thread, before the workers start.
   void prepareSimulationPlayers(int workers);
-  // The final line of a search: simulations, average playout length, time, speed.
+  // The final lines of a search: simulations, average playout length, time, speed; with a
+  // simulation player, how many of the playouts it played.
   void printFinalLine(const CPUTimer& search, long long simulations);
+  // One more playout of the Goban road, by simulationPlayer (null: by the playout policy).
+  void countPlayout(const GoPlayer* simulationPlayer);
   void addTimeStatistics(const CPUTimer& searchStopwatch, double budget, int simulations, int nbTotalSimulations);
   // The root node of goban, initiated (assertion "node").
   GobanNode* rootNodeOf(const Goban& goban, NodeSequence& path);
