@@ -225,7 +225,7 @@ Location MoveSelectorGlobal::choiceFromStatistics(GobanNode* node, const Goban& 
     const double k = priorWeightAt(node->numberOfSimulation());
     FastBoard* board = k > 0 ? FastBoard::getBoardForThread() : nullptr;
     ZK_ASSERT_MSG(k <= 0 || board, "the prior term needs the thread's fast board");
-    perThread[numThread].valuesForHistoryOfUpdatedNodes[0][0] = passValue;
+    state.valuesForHistoryOfUpdatedNodes[0][0] = passValue;
     // Formula 17 without its n-best list is formula 16's evaluation.
     chosen = fullEvaluation17(node, goban, childIndex, 4 * bias * bias, k, board, numThread, 0);
   }
