@@ -100,8 +100,11 @@ TEST_F(UpdatorTest, AResultOutsideZeroToOneEndsTheProcess)
         updator.meanAndVarianceUpdate(chain.path, 1.5, 1.0);
       },
       "score 1.5, scoreMax 1\n.*score <= scoreMax");
+  // A count beyond the board (territory with captures) is the extreme result, not a failure.
   UCTUpdator linear(1.0, 0, 1, 2, 0);
-  EXPECT_DEATH(linear.update(tree, chain.path, goban, -200, 7.5), "score >= 0\\.");
+  linear.update(tree, chain.path, goban, -200, 7.5);
+  EXPECT_FLOAT_EQ(chain.nodes[0]->valueAt(1), 0); // black to play
+  EXPECT_FLOAT_EQ(chain.nodes[1]->valueAt(1), 1);
   NodeSequence empty;
   EXPECT_DEATH(linear.update(tree, empty, goban, 1, 7.5), "currentSequence.size\\(\\)>0");
 }
