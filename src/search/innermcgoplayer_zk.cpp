@@ -112,6 +112,8 @@ InnerMCGoPlayer::InnerMCGoPlayer(const Goban& goban, MoveSelector* treeSelectorI
   secondMoveRatio = 10.0;
   nbBlackWinsSinceDisplay.store(0);
   totalSimulationLength.store(0);
+  nbPlayouts.store(0);
+  simulationPlayerPlayouts.store(0);
   gnugoPlayer = nullptr;
   if (SearchSettings::movesEndWithGnugo < 1000 && endGamePlayerMaker)
     gnugoPlayer = endGamePlayerMaker();

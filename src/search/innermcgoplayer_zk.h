@@ -457,9 +457,9 @@ public:
   void lockChoice(GobanNode* node);
   void unlockChoice(GobanNode* node);
   // The descent's choice at node in the lock modes without a lock around selection: no worker
-  // waits for another's choice. A choice rebuilds the node's n-best list, move cache and bitmap,
-  // so one worker at a time makes it; a worker that finds one under way follows the node's last
-  // choice (it waits only when the node has none yet). One worker chooses as without the mutex.
+  // waits for another's choice. A choice rebuilds the node's n-best list and move cache, so one
+  // worker at a time makes it; a worker that finds one under way chooses from the node's
+  // statistics, writing nothing. One worker chooses as without the mutex.
   Location chooseWithoutWaiting(MoveSelectorGlobal* selector, GobanNode* node, const Goban& root, int& childIndex);
   // The tree selector's selectOneMove; the tree updator's nodeValueInitiation.
   Location selectOneMoveInTree(GobanNode* node, const Goban& goban, int passRule);
@@ -589,6 +589,8 @@ public:
   std::atomic<int> policyMixCounter; // simulations since the second policy of the mix last played
   Goban savedGoban;                  // working board before a tree move on a board restricted to a zone
   std::atomic<long long> totalSimulationLength; // playout moves of this move's simulations
+  std::atomic<long long> nbPlayouts;               // this move's playouts on the Goban road
+  std::atomic<long long> simulationPlayerPlayouts; // those of them played by a simulation player
   double secondMoveRatio;            // visits of 2nd over 1st preferred root move; 10.0 when undefined
   std::atomic<int> nbBlackWinsSinceDisplay; // black wins since the last statistics line
   LocalPatternsDatabase* localPatternsDatabase; // not owned (classic scheme)
@@ -667,8 +669,11 @@ private:
   // Clones worker 0's simulation player until workers 0..workers-1 each have one (no simulation
   // player: nothing). Main thread, before the workers start.
   void prepareSimulationPlayers(int workers);
-  // The final line of a search: simulations, average playout length, time, speed.
+  // The final lines of a search: simulations, average playout length, time, speed; with a
+  // simulation player, how many of the playouts it played.
   void printFinalLine(const CPUTimer& search, long long simulations);
+  // One more playout of the Goban road, by simulationPlayer (null: by the playout policy).
+  void countPlayout(const GoPlayer* simulationPlayer);
   void addTimeStatistics(const CPUTimer& searchStopwatch, double budget, int simulations, int nbTotalSimulations);
   // The root node of goban, initiated (assertion "node").
   GobanNode* rootNodeOf(const Goban& goban, NodeSequence& path);

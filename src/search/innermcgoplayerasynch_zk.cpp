@@ -132,17 +132,9 @@ Location InnerMCGoPlayer::chooseWithoutWaiting(MoveSelectorGlobal* selector, Gob
 {
   std::unique_lock<std::mutex> lock(node->mutex(), std::try_to_lock);
   if (!lock.owns_lock()) {
-    // The choice under way rebuilds the node's n-best list and move cache: its last choice is
-    // taken as it stands (the child index is checked against the children when followed).
-    const int info = node->nextInfo.load(std::memory_order_relaxed);
-    const Location cached = GobanNode::nextMoveOfInfo(info);
-    if (cached > 0) {
-      childIndex = GobanNode::nextIndexOfInfo(info);
-      return cached;
-    }
-    // No choice made yet (or a pass, which is never reused): this one waits.
-    LockWaits::lock(node->mutex(), LockWaits::nodeSelection);
-    lock = std::unique_lock<std::mutex>(node->mutex(), std::adopt_lock);
+    // The choice under way rebuilds the node's cached choice (and n-best list): that cache may be
+    // an exploration step or stale, so this worker values the node's statistics afresh.
+    return selector->choiceFromStatistics(node, root, childIndex);
   }
   return selector->selectOneMoveNew(node, root, childIndex, 0);
 }
@@ -200,7 +192,11 @@ void InnerMCGoPlayer::updateTreeWithScore(double score, const Goban& root, NodeS
   if (SearchSettings::moveSelectionByUpdate && treeSelectorGlobal) {
     int childIndex = -1;
     const int first = std::max(0, SearchSettings::innerMCGoPlayerStaticV1);
-    for (int i = first; i <= path.size() - SearchSettings::innerMCGoPlayerStaticV2 - 3; i++) {
+    // The pass ends V2 + 3 nodes before the path's end; a V2 below -2 reaches no further than the
+    // last node.
+    const std::int64_t end = std::int64_t(path.size()) - SearchSettings::innerMCGoPlayerStaticV2 - 3;
+    const int last = int(std::min<std::int64_t>(end, path.size() - 1));
+    for (int i = first; i <= last; i++) {
       GobanNode* pathNode = path[i];
       if (!pathNode->isInitiated()) // the last node may still wait for its initiation
         continue;

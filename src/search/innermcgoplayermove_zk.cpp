@@ -194,6 +194,8 @@ void InnerMCGoPlayer::initiateKomiModifier(const Goban& goban)
 void InnerMCGoPlayer::initiateSelfTrain(const Goban& goban, NodeSequence& path, double time)
 {
   totalSimulationLength.store(0);
+  nbPlayouts.store(0);
+  simulationPlayerPlayouts.store(0);
   treeSelector->setLastMoves(lastMoves);
   treeSelector->resetHistoryOfUpdatedNodes();
   // Every work area, not only those of this search's workers: the stamps and their bases start

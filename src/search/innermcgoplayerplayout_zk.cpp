@@ -55,6 +55,7 @@ double InnerMCGoPlayer::playoutAndGetScore(int t, Goban& board, NodeSequence& pa
   for (int playout = 0; playout < k; playout++) {
     Goban copy(board);
     copy.isGobanKeyMaintained = false;
+    countPlayout(simulationPlayer);
     if (simulationPlayer)
       simulationPlayer->setGoban(copy, -1);
     const int policy = copy.freeLocationCount() < thresholdRandomSwitch ? randomMode2 : simulationPolicy[t];
@@ -71,6 +72,13 @@ double InnerMCGoPlayer::playoutAndGetScore(int t, Goban& board, NodeSequence& pa
       wins++;
   }
   return double(wins) / k;
+}
+
+void InnerMCGoPlayer::countPlayout(const GoPlayer* simulationPlayer)
+{
+  nbPlayouts.fetch_add(1, std::memory_order_relaxed);
+  if (simulationPlayer)
+    simulationPlayerPlayouts.fetch_add(1, std::memory_order_relaxed);
 }
 
 double InnerMCGoPlayer::selfTrainFastToEndAndGetOneScore(int t, Goban& board, NodeSequence& path,
@@ -176,6 +184,7 @@ double InnerMCGoPlayer::oneSimulation(Goban& board, int t, int stampBase, int th
   const int whiteCapturedAtStart = board.getWhiteEatenStones();
   const int policy = simulationPolicy[t];
   GoPlayer* simulationPlayer = simulationPlayerOf(t);
+  countPlayout(simulationPlayer);
   const int hw = board.heightOfGoban * board.widthOfGoban;
   std::vector<int>& stamps = playoutFirstPlayed[t];
   GobanNode* startNode = nullptr;

@@ -241,6 +241,10 @@ void InnerMCGoPlayer::printFinalLine(const CPUTimer& search, long long simulatio
   const long long average = simulations > 0 ? totalSimulationLength.load() / simulations : 0;
   GoTools::print("%lld simulations(average length:%lld) done, time used: %6.2f seconds.(%7.1f games/sec)\n",
                  simulations, average, used, used > 0 ? simulations / used : 0.0);
+  // Every worker plays with a simulation player of its own: all playouts count here.
+  if (!simulationPlayers.empty())
+    GoTools::print("%lld of %lld playouts by the simulation players\n", simulationPlayerPlayouts.load(),
+                   nbPlayouts.load());
 }
 
 void InnerMCGoPlayer::selfTrainNewSlave4(const Goban& goban, int multiThreadsIdentifier)

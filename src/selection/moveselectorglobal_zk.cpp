@@ -211,6 +211,28 @@ Location MoveSelectorGlobal::selectOneMoveNew(GobanNode* node, const Goban& goba
   return (this->*formulas[f])(node, goban, childIndex, 0);
 }
 
+Location MoveSelectorGlobal::choiceFromStatistics(GobanNode* node, const Goban& goban, int& childIndex)
+{
+  ZK_ASSERT_MSG(numUpdateFormulaeMoveSelector >= 15 && numUpdateFormulaeMoveSelector <= 17,
+                "formulas other than 15, 16 and 17 are refused at start-up");
+  const int numThread = ThreadsManagement::getNumThread();
+  ThreadState& state = perThread[numThread];
+  state.writesNothing = true;
+  Location chosen;
+  if (numUpdateFormulaeMoveSelector == 15) {
+    chosen = fullEvaluation15(node, goban, childIndex);
+  } else {
+    const double k = priorWeightAt(node->numberOfSimulation());
+    FastBoard* board = k > 0 ? FastBoard::getBoardForThread() : nullptr;
+    ZK_ASSERT_MSG(k <= 0 || board, "the prior term needs the thread's fast board");
+    state.valuesForHistoryOfUpdatedNodes[0][0] = passValue;
+    // Formula 17 without its n-best list is formula 16's evaluation.
+    chosen = fullEvaluation17(node, goban, childIndex, 4 * bias * bias, k, board, numThread, 0);
+  }
+  state.writesNothing = false;
+  return chosen;
+}
+
 MoveSelectorGlobal::NodeMoves MoveSelectorGlobal::descentMoves(GobanNode* node, const Goban& goban)
 {
   NodeMoves moves;

@@ -116,6 +116,10 @@ public:
   // node's position. outsideDescent non-zero: a choice made outside a descent (back-up, replay),
   // which widens no bitmap that exists. Caller holds the node.
   virtual Location selectOneMoveNew(GobanNode* node, const Goban& goban, int& childIndex, int outsideDescent);
+  // The same node's choice by the formula's full evaluation, for a worker that finds another one
+  // choosing there: reads the node's statistics only and writes nothing into the node (no cached
+  // choice, n-best list, best plain value or kept prior). Asynchronous descent (fast board).
+  Location choiceFromStatistics(GobanNode* node, const Goban& goban, int& childIndex);
   // The player's back-up strategy as a UCTUpdatorGlobal; null when none or of another kind.
   virtual UCTUpdatorGlobal* updator() const;
 
@@ -160,6 +164,8 @@ public:
   double interestingMoveValue(GobanNode* node, const Goban& goban, const Location& loc);
   // Stores value in the node's kept values when it has them; returns it.
   double saveValueForInterestingMoveValue(GobanNode* node, const Goban& goban, Location loc, double value);
+  // value less the territory penalty of interestingMoveMode 1000 (value itself in other modes).
+  double withTerritoryPenalty(GobanNode* node, Location loc, double value);
   // RAVE weight of the all-moves-as-first rate (rate amafRate over amafCount games) against the
   // tree rate (treeRate over treeCount); 0 when both counts are 0.
   double computeBeta(double amafRate, double amafCount, double treeRate, double treeCount) const;
@@ -280,6 +286,7 @@ public:
     std::vector<double> bonus;                     // bonus map of urgency formulas 18 to 21, one per location
     GobanNode* descentNode = nullptr;              // node of the thread's last descent choice
     Location descentLastMove = 0;                  // the last move into that node
+    bool writesNothing = false;                    // a choiceFromStatistics is under way
   };
   // The calling thread's state.
   ThreadState& threadState();

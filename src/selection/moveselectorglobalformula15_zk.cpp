@@ -102,6 +102,8 @@ Location MoveSelectorGlobal::fullEvaluation15(GobanNode* node, const Goban& goba
     chosen = PASSMOVE;
     childIndex = -1;
   }
+  if (perThread[numThread].writesNothing)
+    return chosen;
   node->nodeUrgency().store(bestPlainCell, float(bestPlain.value));
   node->nextInfo.store(GobanNode::getNextInfo(chosen, childIndex), std::memory_order_relaxed);
   node->upToDate.store(true, std::memory_order_relaxed);

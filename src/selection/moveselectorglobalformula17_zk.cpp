@@ -239,6 +239,8 @@ Location MoveSelectorGlobal::fullEvaluation17(GobanNode* node, const Goban& goba
     if (capacity > 0)
       node->nBestAddValue(scratch[0], PASSMOVE, -1);
   }
+  if (perThread[numThread].writesNothing)
+    return bestLoc;
   node->nextInfo.store(GobanNode::getNextInfo(bestLoc, childIndex), std::memory_order_relaxed);
   node->upToDate.store(true, std::memory_order_relaxed);
   return bestLoc;

@@ -37,9 +37,12 @@ double MoveSelectorGlobal::keptValue(GobanNode* node, Location loc)
 double MoveSelectorGlobal::fastInterestingMoveValue(GobanNode* node, const Goban& goban, FastBoard* board,
                                                     Location loc, int numThread, Location* savingMove)
 {
-  const double kept = keptValue(node, loc);
-  if (kept > absentLimit)
-    return kept;
+  const bool keeps = !perThread[numThread].writesNothing;
+  if (keeps) {
+    const double kept = keptValue(node, loc);
+    if (kept > absentLimit)
+      return kept;
+  }
   ZK_ASSERT(board);
   if (*savingMove < 0)
     *savingMove = board->getAtariSavingMoveNearLastMove(numThread);
@@ -52,6 +55,8 @@ double MoveSelectorGlobal::fastInterestingMoveValue(GobanNode* node, const Goban
     score = 1.0;
   else
     score = 0.0;
+  if (!keeps) // another worker may be filling the kept scores
+    return withTerritoryPenalty(node, loc, score);
   return saveValueForInterestingMoveValue(node, goban, loc, score);
 }
 
@@ -137,12 +142,18 @@ double MoveSelectorGlobal::territoryPenalty(GobanNode* ancestor, Location loc) c
 double MoveSelectorGlobal::saveValueForInterestingMoveValue(GobanNode* node, const Goban&, Location loc,
                                                             double value)
 {
-  if (interestingMoveMode == 1000)
-    if (GobanNode* ancestor = territoryAncestor(node))
-      value -= territoryPenalty(ancestor, loc);
+  value = withTerritoryPenalty(node, loc, value);
   VectorMemoryPool<float>& kept = node->interestingMoveValues;
   if (kept.size() > loc)
     kept[loc] = float(value);
+  return value;
+}
+
+double MoveSelectorGlobal::withTerritoryPenalty(GobanNode* node, Location loc, double value)
+{
+  if (interestingMoveMode == 1000)
+    if (GobanNode* ancestor = territoryAncestor(node))
+      value -= territoryPenalty(ancestor, loc);
   return value;
 }
 

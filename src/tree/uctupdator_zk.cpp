@@ -1,6 +1,7 @@
 // UCTUpdator: result normalisation and the win-rate sums.
 #include "tree/uctupdator_zk.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -46,8 +47,8 @@ double UCTUpdator::normalisedResult(int mode, double score, double komi, int hei
 double UCTUpdator::researchResult(int mode, double score, double komi, int height, int width)
 {
   const double n = 2.0 * height * width;
-  if (mode == 0)
-    return score / n + 0.5;
+  if (mode == 0) // a territory count with captures may pass the board's size
+    return std::clamp(score / n + 0.5, 0.0, 1.0);
   return score / n + 0.5 > komi / n + 0.5 ? 1.0 : 0.0;
 }
 

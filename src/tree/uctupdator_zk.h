@@ -42,11 +42,11 @@ public:
 
   // The result of score against komi on a height x width board under mode (N = 2*height*width):
   // -1: e = (score-komi)/N, 0.95+0.05e for e > 0 else 0.05+0.05e, clamped to [0, 1];
-  // 0: score/N+0.5; 1: 1 when score/N+0.5 > komi/N+0.5 else 0; 2: score in [0, 1], else 0.5.
+  // 0: score/N+0.5 clamped to [0, 1]; 1: 1 when score/N+0.5 > komi/N+0.5 else 0; 2: score in [0, 1], else 0.5.
   // Modes 0..2 read a score of -1000 or less as a ready result offset by -10000.
   static double normalisedResult(int mode, double score, double komi, int height, int width);
   // The result of the research back-ups, which have no offset rule (N = 2*height*width): mode 0
-  // score/N+0.5; any other mode 1 when score/N+0.5 > komi/N+0.5, else 0.
+  // score/N+0.5 clamped to [0, 1]; any other mode 1 when score/N+0.5 > komi/N+0.5, else 0.
   static double researchResult(int mode, double score, double komi, int height, int width);
   // What a node adds for result score out of scoreMax: score where black is to play, scoreMax -
   // score elsewhere.

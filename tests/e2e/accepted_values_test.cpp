@@ -131,6 +131,21 @@ TEST(AcceptedValues, WeightsWithinTheirRangeAreSearched)
     EXPECT_EQ(refereedSession(withBudget(args), 9, {"b E5", "w D4"}, 6), "") << joinedWords(args);
 }
 
+// Accepted values that once ended the engine: a back-up pass meant to end before the path's end
+// asked past it (innerMCGoPlayerStaticV2 below -2), and a territory count with captures
+// (slowScore 2) gave a result above 1 to the win-rate sums of a simplified tree search.
+TEST(AcceptedValues, BackUpPassesAndTerritoryCountsPlay)
+{
+  const std::vector<std::vector<std::string>> accepted = {
+      {"--9", "--moveSelectionByUpdate", "1", "--innerMCGoPlayerStaticV2", "-3"},
+      {"--9", "--moveSelectionByUpdate", "1", "--innerMCGoPlayerStaticV2", "-2147483647"},
+      {"--9", "--moveSelectionByUpdate", "1", "--innerMCGoPlayerStaticV2", "2147483647"},
+      {"--mode", "gtp", "--player", "InnerMCGoPlayer3", "--slowScore", "2"},
+  };
+  for (const std::vector<std::string>& args : accepted)
+    EXPECT_EQ(refereedSession(withBudget(args), 9, {"b E5", "w D4"}, 4), "") << joinedWords(args);
+}
+
 // The 13x13 preset on the Goban descent gives its node priors with heuristic mode 6.
 TEST(AcceptedValues, TheThirteenPresetOfTheGobanDescentPlays)
 {

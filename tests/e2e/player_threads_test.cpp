@@ -3,7 +3,9 @@
 // move is multiplied by the thread count only for the kinds that search on several threads.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runzelk.h"
@@ -38,8 +40,24 @@ std::string budgetShown(const std::string& err)
   return err.substr(start, end - start);
 }
 
+// The two counts of the "<played> of <all> playouts by the simulation players" line on standard
+// error; {-1, -1} when absent.
+std::pair<long long, long long> simulationPlayerPlayouts(const std::string& err)
+{
+  for (const std::string& line : linesOf(err)) {
+    long long played = 0, all = 0;
+    char rest[64] = "";
+    if (std::sscanf(line.c_str(), "%lld of %lld playouts by the %63[a-z ]", &played, &all, rest) == 3 &&
+        std::string(rest) == "simulation players")
+      return {played, all};
+  }
+  return {-1, -1};
+}
+
 } // namespace
 
+// Each worker plays its playouts with a simulation player of its own: a worker left without one
+// would play them with the plain playout policy, which the engine's count shows.
 TEST(PlayerThreads, TheSimulationPlayerKindSearchesOnSeveralThreads)
 {
   const TestDirectory scratch("threads_simulation_player");
@@ -53,6 +71,9 @@ TEST(PlayerThreads, TheSimulationPlayerKindSearchesOnSeveralThreads)
     EXPECT_NE(move, "PASS") << joinedWords(args);
     EXPECT_NE(move, "resign") << joinedWords(args);
     EXPECT_EQ(run.err.find("Assertion"), std::string::npos) << run.err;
+    const auto [played, all] = simulationPlayerPlayouts(run.err);
+    EXPECT_GT(all, 0) << run.err;
+    EXPECT_EQ(played, all) << joinedWords(args);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +173,101 @@ inline pid_t startZelkInDirectory(const std::vector<std::string>& args, const st
     _exit(127);
   }
   return pid;
+}
+
+// One engine of a batch: its words after the program name and its standard input; with stopAfter,
+// the engine is ended once that text shows on its standard error, and reads as status 0.
+struct EngineJob
+{
+  std::vector<std::string> args;
+  std::string input;
+  std::string stopAfter = "";
+};
+
+// A finished engine of a batch: its run and its wall seconds.
+struct EngineRun
+{
+  ZelkRun run;
+  double seconds = 0;
+};
+
+// Runs every job, `parallel` at once, job i in root/job<i> (env as for startZelkInDirectory). An
+// engine still running after `seconds` is killed (status -1); one ended by a signal has status
+// 128 + the signal.
+inline std::vector<EngineRun> runEngineBatch(const std::vector<EngineJob>& jobs, const std::string& root, int parallel,
+                                             double seconds, const std::vector<std::string>& env = {})
+{
+  using Clock = std::chrono::steady_clock;
+  struct Running
+  {
+    pid_t pid = -1;
+    size_t index = 0;
+    std::string dir;
+    Clock::time_point start;
+  };
+  const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  std::vector<EngineRun> results(jobs.size());
+  std::vector<Running> running(std::max(1, parallel));
+  size_t next = 0, done = 0;
+  while (done < jobs.size()) {
+    for (Running& r : running) {
+      if (r.pid < 0 && next < jobs.size()) {
+        r.index = next++;
+        r.dir = root + "/job" + std::to_string(r.index);
+        mkdir(r.dir.c_str(), 0755);
+        std::ofstream(r.dir + "/stdin.txt") << jobs[r.index].input;
+        r.start = Clock::now();
+        r.pid = startZelkInDirectory(jobs[r.index].args, r.dir, env);
+        if (r.pid < 0) {
+          done++;
+          continue;
+        }
+      }
+      if (r.pid < 0)
+        continue;
+      int status = 0;
+      pid_t ended = waitpid(r.pid, &status, WNOHANG);
+      const std::string& stopAfter = jobs[r.index].stopAfter;
+      const bool seen =
+          !stopAfter.empty() && readWholeFile(r.dir + "/stderr.txt").find(stopAfter) != std::string::npos;
+      const bool killed = ended == 0 && (seen || Clock::now() - r.start > limit);
+      if (killed) {
+        kill(r.pid, SIGKILL);
+        waitpid(r.pid, &status, 0);
+        ended = r.pid;
+      }
+      if (ended != r.pid)
+        continue;
+      EngineRun& result = results[r.index];
+      if (seen)
+        result.run.status = 0;
+      else if (killed)
+        result.run.status = -1;
+      else
+        result.run.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+      result.run.out = readWholeFile(r.dir + "/stdout.txt");
+      result.run.err = readWholeFile(r.dir + "/stderr.txt");
+      result.seconds = std::chrono::duration<double>(Clock::now() - r.start).count();
+      r.pid = -1;
+      done++;
+    }
+    usleep(2000);
+  }
+  return results;
+}
+
+// The replies of a GTP transcript (each without its closing empty line).
+inline std::vector<std::string> gtpReplies(const std::string& out)
+{
+  std::vector<std::string> replies;
+  for (size_t start = 0; start < out.size();) {
+    size_t end = out.find("\n\n", start);
+    if (end == std::string::npos)
+      end = out.size();
+    replies.push_back(out.substr(start, end - start));
+    start = end + 2;
+  }
+  return replies;
 }
 
 // A fresh empty directory under the test's working directory.

@@ -3,17 +3,12 @@
 // standard error naming the option) or gives an engine that answers two genmoves which GNU Go
 // accepts and then quits with status 0. The engines run one per processor the test may use, each
 // with a fixed seed, one worker and a budget of 50 simulations.
-#include <fcntl.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -333,16 +328,6 @@ std::string sessionInput()
   return input + "genmove b\ngenmove w\nquit\n";
 }
 
-// One engine of the sweep, started in the background with its input and output in files.
-struct Running
-{
-  pid_t pid = -1;
-  std::chrono::steady_clock::time_point start;
-  size_t index = 0; // of its case
-  std::string dir;
-  std::chrono::steady_clock::time_point deadline;
-};
-
 // The processors this process may run on (taskset and container limits included), at least 1.
 int usableProcessors()
 {
@@ -351,74 +336,6 @@ int usableProcessors()
   if (sched_getaffinity(0, sizeof set, &set) != 0)
     return 1;
   return std::max(1, CPU_COUNT(&set));
-}
-
-// Runs every case, at most `parallel` at once; each is killed (status -1) after `seconds`.
-std::vector<ZelkRun> runAll(const std::vector<Case>& cases, const std::string& input, const std::string& root,
-                            int parallel, double seconds, std::vector<double>& durations)
-{
-  std::vector<ZelkRun> results(cases.size());
-  durations.assign(cases.size(), 0.0);
-  std::vector<std::string> slots;
-  for (int s = 0; s < parallel; s++) {
-    slots.push_back(root + "/slot" + std::to_string(s));
-    mkdir(slots.back().c_str(), 0755);
-    std::ofstream(slots.back() + "/stdin.txt") << input;
-  }
-  std::vector<Running> running(parallel);
-  size_t next = 0, done = 0;
-  while (done < cases.size()) {
-    for (int s = 0; s < parallel; s++) {
-      Running& r = running[s];
-      if (r.pid < 0 && next < cases.size()) {
-        r = {startZelkInDirectory(cases[next].args, slots[s]), std::chrono::steady_clock::now(), next, slots[s],
-             std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                    std::chrono::duration<double>(seconds))};
-        next++;
-        if (r.pid < 0) {
-          done++;
-          continue;
-        }
-      }
-      if (r.pid < 0)
-        continue;
-      int status = 0;
-      pid_t ended = waitpid(r.pid, &status, WNOHANG);
-      if (ended == 0 && std::chrono::steady_clock::now() > r.deadline) {
-        kill(r.pid, SIGKILL);
-        waitpid(r.pid, &status, 0);
-        status = -1;
-        ended = r.pid;
-      }
-      if (ended == r.pid) {
-        ZelkRun& result = results[r.index];
-        result.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (status != -1 && WIFSIGNALED(status))
-          result.status = 128 + WTERMSIG(status);
-        result.out = readWholeFile(r.dir + "/stdout.txt");
-        result.err = readWholeFile(r.dir + "/stderr.txt");
-        durations[r.index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.start).count();
-        r.pid = -1;
-        done++;
-      }
-    }
-    usleep(2000);
-  }
-  return results;
-}
-
-std::vector<std::string> repliesOf(const std::string& out)
-{
-  std::vector<std::string> replies;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find("\n\n", start);
-    if (end == std::string::npos)
-      end = out.size();
-    replies.push_back(out.substr(start, end - start));
-    start = end + 2;
-  }
-  return replies;
 }
 
 std::vector<std::string> gnugo()
@@ -444,7 +361,7 @@ std::string verdict(const Case& c, const ZelkRun& run, GtpProcess& referee)
   }
   if (run.status != 0)
     return "status " + std::to_string(run.status) + ": " + (errLines.empty() ? "" : errLines.back());
-  const std::vector<std::string> replies = repliesOf(run.out);
+  const std::vector<std::string> replies = gtpReplies(run.out);
   const size_t setUp = 3 + fixtureMoves.size();
   if (replies.size() != setUp + 3)
     return "transcript: " + run.out;
@@ -478,20 +395,22 @@ TEST(StartupSweep, EveryOptionEdgeIsRefusedByNameOrPlaysLegalMoves)
 {
   const std::vector<Case> cases = sweepCases();
   const TestDirectory scratch("startup_sweep");
-  std::vector<double> durations;
-  const std::vector<ZelkRun> runs = runAll(cases, sessionInput(), scratch.path, usableProcessors(), 300.0, durations);
+  std::vector<EngineJob> jobs;
+  for (const Case& c : cases)
+    jobs.push_back({c.args, sessionInput()});
+  const std::vector<EngineRun> runs = runEngineBatch(jobs, scratch.path, usableProcessors(), 300.0);
   for (size_t i = 0; i < cases.size(); i++)
-    if (durations[i] > 2.0)
-      std::printf("slow %.1f s: %s\n", durations[i], joinedWords(cases[i].args).c_str());
+    if (runs[i].seconds > 2.0)
+      std::printf("slow %.1f s: %s\n", runs[i].seconds, joinedWords(cases[i].args).c_str());
   GtpProcess referee(gnugo());
   ASSERT_TRUE(referee.started());
   int refused = 0, played = 0;
   std::ostringstream faults;
   for (size_t i = 0; i < cases.size(); i++) {
-    const std::string why = verdict(cases[i], runs[i], referee);
+    const std::string why = verdict(cases[i], runs[i].run, referee);
     if (!why.empty())
       faults << joinedWords(cases[i].args) << "-> " << why << "\n";
-    else if (runs[i].status == 1)
+    else if (runs[i].run.status == 1)
       refused++;
     else
       played++;

@@ -29,6 +29,11 @@ std::vector<ThreadRow> lockModeRows()
       // The back-up's choices in the path's nodes meet the descents' choices there.
       {"--innerMCGoPlayerStaticV1", "0", "--moveSelectionByUpdate", "1"},
       {"--innerMCGoPlayerStaticV1", "2", "--moveSelectionByUpdate", "1"},
+      // A worker finding a choice under way values the node itself, beside the choosing worker
+      // (formula 15's exploration term; formula 16 with priors the choosing worker keeps).
+      {"--innerMCGoPlayerStaticV1", "0", "--numUpdateFormulaeMoveSelector", "15"},
+      {"--innerMCGoPlayerStaticV1", "0", "--numUpdateFormulaeMoveSelector", "16", "--coefInterestingMoves", "10",
+       "--keepBonusNbSimulations", "-1"},
   };
   for (const char* threads : {"2", "8"})
     for (const std::vector<std::string>& mode : modes) {

@@ -5,15 +5,10 @@
 // move time above what a one-thread kind should be given. The engines run a few at a time.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -78,14 +73,6 @@ inline std::vector<std::string> engineEnvironment()
   return env;
 }
 
-inline pid_t startRow(const ThreadRow& row, const std::string& dir, std::vector<std::string> env)
-{
-  {
-    std::ofstream(dir + "/stdin.txt") << sessionOf(row);
-  }
-  return startZelkInDirectory(row.args, dir, std::move(env));
-}
-
 } // namespace threadsweep
 
 // Runs every row, `parallel` at once, each in its own directory under root; a row still running
@@ -94,59 +81,12 @@ inline pid_t startRow(const ThreadRow& row, const std::string& dir, std::vector<
 inline std::vector<ZelkRun> runThreadRows(const std::vector<ThreadRow>& rows, const std::string& root, int parallel,
                                           double seconds)
 {
-  struct Running
-  {
-    pid_t pid = -1;
-    size_t index = 0;
-    std::string dir;
-    std::chrono::steady_clock::time_point deadline;
-  };
-  const std::vector<std::string> env = threadsweep::engineEnvironment();
-  std::vector<ZelkRun> results(rows.size());
-  std::vector<Running> running(parallel);
-  size_t next = 0, done = 0;
-  while (done < rows.size()) {
-    for (Running& r : running) {
-      if (r.pid < 0 && next < rows.size()) {
-        r.index = next++;
-        r.dir = root + "/row" + std::to_string(r.index);
-        mkdir(r.dir.c_str(), 0755);
-        r.deadline = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
-        r.pid = threadsweep::startRow(rows[r.index], r.dir, env);
-        if (r.pid < 0) {
-          done++;
-          continue;
-        }
-      }
-      if (r.pid < 0)
-        continue;
-      int status = 0;
-      pid_t ended = waitpid(r.pid, &status, WNOHANG);
-      const bool seen = rows[r.index].untilTimeGiven &&
-                        readWholeFile(r.dir + "/stderr.txt").find(timeGivenText()) != std::string::npos;
-      if (ended == 0 && (seen || std::chrono::steady_clock::now() > r.deadline)) {
-        kill(r.pid, SIGKILL);
-        waitpid(r.pid, &status, 0);
-        ended = r.pid;
-        status = seen ? 0 : -1;
-      }
-      if (ended == r.pid) {
-        ZelkRun& result = results[r.index];
-        if (status == -1)
-          result.status = -1;
-        else if (WIFSIGNALED(status) && !seen)
-          result.status = 128 + WTERMSIG(status);
-        else
-          result.status = seen ? 0 : WEXITSTATUS(status);
-        result.out = readWholeFile(r.dir + "/stdout.txt");
-        result.err = readWholeFile(r.dir + "/stderr.txt");
-        r.pid = -1;
-        done++;
-      }
-    }
-    usleep(5000);
-  }
+  std::vector<EngineJob> jobs;
+  for (const ThreadRow& row : rows)
+    jobs.push_back({row.args, sessionOf(row), row.untilTimeGiven ? timeGivenText() : ""});
+  std::vector<ZelkRun> results;
+  for (EngineRun& engine : runEngineBatch(jobs, root, parallel, seconds, threadsweep::engineEnvironment()))
+    results.push_back(std::move(engine.run));
   return results;
 }
 
@@ -175,14 +115,7 @@ inline std::string threadRowFault(const ThreadRow& row, const ZelkRun& run, GtpP
   if (row.untilTimeGiven)
     return timesGiven(run.err).empty() ? "no move time given" : "";
 
-  std::vector<std::string> replies;
-  for (size_t start = 0; start < run.out.size();) {
-    size_t end = run.out.find("\n\n", start);
-    if (end == std::string::npos)
-      end = run.out.size();
-    replies.push_back(run.out.substr(start, end - start));
-    start = end + 2;
-  }
+  const std::vector<std::string> replies = gtpReplies(run.out);
   if ((int)replies.size() != row.genmoves + 3)
     return "transcript: " + run.out;
   for (const std::string& command : {"boardsize " + std::to_string(row.boardSize), std::string("clear_board")})

@@ -1,6 +1,9 @@
 // Search tests: budgets, tree limits, resignation, repetitions, failed worker start, move sources.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "players/rlscoreevaluator_zk.h"
 #include "search_helpers.h"
 #include "selection/choosetheurgentestselector_zk.h"
@@ -515,6 +518,65 @@ TEST_F(SearchTest, TheReinforcementLearningPriorsOfTheGlobalPolicy)
   strategies.treeSelector->priorEvaluator = &stub;
   strategies.treeSelector->equivalentSimulationsForInitialization = 0; // the stub values no move
   EXPECT_EQ(strategies.player(goban)->getRlScoreEvaluator(), &stub);
+}
+
+} // namespace ZelkTest
+
+namespace ZelkTest {
+
+// Lock modes without a lock around selection: a worker that finds another one choosing in a node
+// values the node's statistics, whatever the node's cached choice, and leaves that cache alone.
+// Here the cache holds A9 (a child won once in five), while E5 has won 9 of its 10 AMAF games.
+TEST_F(SearchTest, AWorkerFindingAChoiceUnderWayValuesTheNodeItself)
+{
+  PresetStrategies strategies(9);
+  const Goban goban(9, 9);
+  auto player = strategies.player(goban);
+  MoveSelectorGlobal* selector = strategies.treeSelector.get();
+  const Location edge = goban.indexOnArray(0, 0), centre = goban.indexOnArray(4, 4);
+  const int cells = 11 * 11;
+  for (const int formula : {15, 16, 17}) {
+    SCOPED_TRACE("formula " + std::to_string(formula));
+    selector->numUpdateFormulaeMoveSelector = formula;
+    GobanNode* node = GobanNode::create({9u | 9u << 5, 7000u + unsigned(formula), 0x10cu, 0, 0, 0});
+    node->allocateChildArrays();
+    for (int i = 0; i < cells; i++)
+      node->nodeUrgency()[i] = 0;
+    node->growValueArray(3 + cells);
+    node->setNumberOfSimulation(30);
+    GobanNode* child = GobanNode::create({9u | 9u << 5, 7100u + unsigned(formula), 0xc41du, 0, 0, 0});
+    node->addChild(edge, child);
+    child->setNumberOfSimulation(5);
+    child->setValueAt(1, 4.0f); // 4 of 5 for the side to play at the child
+    node->nodeUrgency().store(centre, 9.0f);
+    node->setValueAt(3 + centre, 10.0f);
+    const int cached = GobanNode::getNextInfo(edge, 0);
+    node->nextInfo.store(cached);
+    node->upToDate.store(true);
+    const int nBest = node->nBestCount(), countDown = node->countDown.load();
+
+    std::promise<void> held, release;
+    std::thread holder([&] {
+      std::lock_guard<std::mutex> lock(node->mutex());
+      held.set_value();
+      release.get_future().wait();
+    });
+    held.get_future().wait();
+    int childIndex = 5;
+    EXPECT_EQ(player->chooseWithoutWaiting(selector, node, goban, childIndex), centre);
+    EXPECT_EQ(childIndex, -1);
+    EXPECT_EQ(node->nextInfo.load(), cached);
+    EXPECT_TRUE(node->upToDate.load());
+    EXPECT_EQ(node->nBestCount(), nBest);
+    EXPECT_EQ(node->countDown.load(), countDown);
+    release.set_value();
+    holder.join();
+
+    // With the mutex free the worker chooses as one worker alone: the cache holds until a back-up.
+    EXPECT_EQ(player->chooseWithoutWaiting(selector, node, goban, childIndex), edge);
+    EXPECT_EQ(childIndex, 0);
+  }
+  selector->numUpdateFormulaeMoveSelector = 17;
 }
 
 } // namespace ZelkTest

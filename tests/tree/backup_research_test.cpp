@@ -105,8 +105,9 @@ TEST_F(ResearchTest, ScoresAreNormalisedWithoutTheOffsetOfReadyResults)
     double score;
     float black; // what the black-to-play root gains
   };
-  // -9999.25 would be a ready 0.75 for UCTUpdator; here it is a heavy loss, or below 0 when linear.
-  for (const Case& c : std::vector<Case>{{1, win, 1}, {1, loss, 0}, {1, -9999.25, 0}, {0, 40.5, 0.75f}}) {
+  // -9999.25 would be a ready 0.75 for UCTUpdator; here it is a heavy loss, in either mode.
+  for (const Case& c :
+       std::vector<Case>{{1, win, 1}, {1, loss, 0}, {1, -9999.25, 0}, {0, 40.5, 0.75f}, {0, -9999.25, 0}}) {
     Chain chain(2, 1, {0, point(0, 0)});
     UCTUpdatorAlpha updator(0.002, c.mode, 1, 2, 3, 4);
     updator.nodeValueInitiation(chain.nodes[0]);
@@ -115,7 +116,8 @@ TEST_F(ResearchTest, ScoresAreNormalisedWithoutTheOffsetOfReadyResults)
     EXPECT_FLOAT_EQ(chain.nodes[1]->valueAt(1), 1 - c.black) << c.score;
   }
   Chain chain(1, 0, {0});
-  EXPECT_DEATH(MixUpdator(10, 0, 1, 2).update(tree, chain.path, goban, -9999.25, komi), "score >= 0\\.");
+  MixUpdator(10, 0, 1, 2).update(tree, chain.path, goban, -9999.25, komi);
+  EXPECT_FLOAT_EQ(chain.nodes[0]->valueAt(1), 0);
 }
 
 // ---- UCTUpdatorAlpha and UCTUpdatorBeta -------------------------------------------------------

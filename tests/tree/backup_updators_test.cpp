@@ -42,6 +42,8 @@ TEST(UCTUpdatorResult, EachModeTurnsAScoreIntoAResultBetweenZeroAndOne)
       {-1, 7.5, 7.5, 0.05},    {-1, 169.5, 7.5, 1.0},    {-1, -154.5, 7.5, 0.0},    {-1, 88.5, 7.5, 0.975},
       {-1, -73.5, 7.5, 0.025}, {-1, 500, 7.5, 1.0},      {-1, -9999.25, 7.5, 0.0},
       {3, 1.5, 7.5, 0.5},      {7, 0.25, 7.5, 0.25},     {-2, 40.5, 7.5, 0.75}, // out of range: as 2 / as 0
+      // A territory count with captures (slowScore 2) may pass the 81 points of the board.
+      {0, 96, 7.5, 1.0},       {0, -120, 7.5, 0.0},      {-2, -200, 7.5, 0.0},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(UCTUpdator::normalisedResult(c.mode, c.score, c.komi, 9, 9), c.result, 1e-12)
@@ -98,8 +100,11 @@ TEST_F(UpdatorTest, AResultOutsideZeroToOneEndsTheProcess)
         updator.meanAndVarianceUpdate(chain.path, 1.5, 1.0);
       },
       "score 1.5, scoreMax 1\n.*score <= scoreMax");
+  // A count beyond the board (territory with captures) is the extreme result, not a failure.
   UCTUpdator linear(1.0, 0, 1, 2, 0);
-  EXPECT_DEATH(linear.update(tree, chain.path, goban, -200, 7.5), "score >= 0\\.");
+  linear.update(tree, chain.path, goban, -200, 7.5);
+  EXPECT_FLOAT_EQ(chain.nodes[0]->valueAt(1), 0); // black to play
+  EXPECT_FLOAT_EQ(chain.nodes[1]->valueAt(1), 1);
   NodeSequence empty;
   EXPECT_DEATH(linear.update(tree, empty, goban, 1, 7.5), "currentSequence.size\\(\\)>0");
 }
