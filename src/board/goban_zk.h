@@ -200,8 +200,8 @@ public:
   // Same size, side to move and points; prints the first difference.
   bool compare(const Goban& other) const;
   bool compare(const Goban* other) const { return compare(*other); }
-  // Loads a key into this board. Returns false, with a warning line and the board unchanged, for an
-  // invalid key.
+  // Loads a key into this board (on a board restricted to a zone, the points made border stay
+  // border). Returns false, with a warning line and the board unchanged, for an invalid key.
   bool reloadByGobanKey(const std::vector<std::uint32_t>& gobanKey, bool onlyRange);
   // Whether a key read from outside describes a position of the current geometry: word count, sizes,
   // base-3 words, ko point on an empty point, no string without liberties. Prints a warning line when not.

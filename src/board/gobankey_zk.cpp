@@ -427,7 +427,8 @@ bool Goban::reloadByGobanKey(const std::vector<std::uint32_t>& key, bool onlyRan
   forEachKeyDigit(key, heightOfGoban * widthOfGoban, [&](int k, int digit) {
     const Location location = indexOnArray(k / widthOfGoban, k % widthOfGoban);
     const bool inRange = isInRangeLocation(location);
-    if (onlyRange && !inRange)
+    // The key holds no border: the outside of a zone stays border.
+    if ((onlyRange && !inRange) || gobanState[location] == BORDER)
       return;
     gobanState[location] = digit;
     if (digit == EMPTY && inRange)

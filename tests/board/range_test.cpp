@@ -1,6 +1,7 @@
 // The range of simulations, restricting a board to a zone, and the opening range.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,40 @@ TEST(Range, AKoPointOutsideTheRangeStaysOutOfTheCandidates)
   EXPECT_FALSE(goban.gobanLists.freeLocation.contains(at("E5")));
   goban.playMoveOnGoban(PASSMOVE);
   expectListsWithinRange(goban);
+}
+
+// A search shows its main line on copies of its restricted board reloaded from the nodes' keys. The
+// key holds no border, so the outside of the zone once came back as empty points that no list held:
+// isLegal took them and playing one ended the process. The border stays; the zone follows the key.
+TEST(Range, AReloadedZoneKeepsItsBorder)
+{
+  useSize(9, 9);
+  Goban goban(9, 9);
+  play(goban, {"E5", "C3"});
+  goban.restrictToZone(rectangle(6, 8, 0, 8), rectangle(6, 8, 0, 8), true);
+  const std::vector<std::uint32_t> before = goban.getGobanKey();
+  ASSERT_EQ(goban.getStateAt(at("C5")), BORDER);
+  goban.playMoveOnGoban(at("G2"));
+  goban.playMoveOnGoban(at("G1"));
+  const std::vector<std::uint32_t> after = goban.getGobanKey();
+
+  for (const bool onlyRange : {false, true}) {
+    SCOPED_TRACE(onlyRange);
+    Goban board(goban);
+    ASSERT_TRUE(board.reloadByGobanKey(before, onlyRange));
+    for (const char* v : {"C5", "E5", "A9", "J4"})
+      EXPECT_EQ(board.getStateAt(at(v)), BORDER) << v;
+    EXPECT_FALSE(board.isLegal(at("C5")));
+    EXPECT_EQ(board.getStateAt(at("G2")), EMPTY);
+    EXPECT_EQ(board.getStateAt(at("C3")), WHITE);
+    EXPECT_EQ(board.gobanLists.freeLocation.size(), 26);
+    expectListsWithinRange(board);
+    EXPECT_TRUE(board.isLegal(at("G2")));
+    board.playMoveOnGoban(at("G2"));
+    ASSERT_TRUE(board.reloadByGobanKey(after, onlyRange));
+    EXPECT_EQ(board.getStateAt(at("G1")), WHITE);
+    EXPECT_EQ(board.getStateAt(at("C5")), BORDER);
+  }
 }
 
 TEST(Range, OpeningRange)

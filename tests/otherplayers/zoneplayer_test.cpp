@@ -87,6 +87,21 @@ TEST_F(ZonePlayerTest, AZoneSearchGetsItsShareOfTheKomiAndAnswersAMoveOfTheWhole
   EXPECT_TRUE(move == 0 || goban.row(move) >= 6) << goban.row(move);
 }
 
+// With the display on, the search of a zone shows its main line on boards reloaded from the nodes'
+// keys; a line through a point outside the zone once ended the process there, under some draws.
+TEST_F(ZonePlayerTest, AZoneSearchShownUnderEveryDrawEnds)
+{
+  addZone(6, 8);
+  ZoneMCGoPlayer player(inner.get(), &evaluator);
+  player.setMode(1);
+  for (int seed = 1; seed <= 12; seed++) {
+    GoTools::srand(seed);
+    GoTools::setDontDisplay(false);
+    const Location move = player.generateOneMove(goban, 0.0);
+    EXPECT_TRUE(move == 0 || goban.row(move) >= 6) << seed << " " << goban.row(move);
+  }
+}
+
 TEST_F(ZonePlayerTest, ZonesOfOneKeyDoNotShareTheirSearches)
 {
   // Both ranges keep every stone: the restricted boards have the whole position's key, so a tree
