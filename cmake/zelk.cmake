@@ -135,10 +135,13 @@ function(zelk_tests folder)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
     zelk_test_costs(test_${folder})
     # The whole program in one process, in a new order each run (the seed is printed first): a
-    # test that leaves the program-wide settings changed fails another one here.
+    # test that leaves the program-wide settings changed fails another one here. It runs in a
+    # folder of its own, since ctest runs the same tests alone beside it and their files have
+    # fixed names.
     if(NOT ZELK_ASAN AND NOT ARG_NO_WHOLE_RUN)
+      file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/whole)
       add_test(NAME test_${folder}.WholeShuffled COMMAND test_${folder} --gtest_shuffle
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/whole)
       foreach(entry IN LISTS ZELK_TEST_COSTS)
         if(entry MATCHES "^test_${folder}\\.WholeShuffled ([0-9]+)$")
           set_tests_properties(test_${folder}.WholeShuffled PROPERTIES COST ${CMAKE_MATCH_1})
