@@ -11,6 +11,7 @@
 
 #include "board/goban_zk.h"
 #include "foundations/gotools_zk.h"
+#include "scratchfolder.h"
 
 namespace Zelk {
 namespace playtest {
@@ -56,8 +57,8 @@ inline Goban fromDiagram(const std::vector<std::string>& rows, StoneColor toPlay
 template <class F>
 std::string capturePrint(F block)
 {
-  // One file per process: ctest may run several test processes in the same directory.
-  const std::string file = "board_print_capture_" + std::to_string(getpid()) + ".txt";
+  const Testing::ScratchFolder scratch("print_capture");
+  const std::string file = scratch.file("print.txt");
   GoTools::pushOutputSettings();
   GoTools::setOutputFile(file, false);
   GoTools::setPrintMode(1);
@@ -66,7 +67,6 @@ std::string capturePrint(F block)
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  std::remove(file.c_str());
   return text.str();
 }
 

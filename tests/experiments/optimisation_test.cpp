@@ -13,6 +13,7 @@
 #include "foundations/gotools_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
 #include "players/openingdatabase_zk.h"
+#include "scratchfolder.h"
 
 using namespace Zelk;
 
@@ -139,6 +140,8 @@ TEST_F(OptimisationModes, RlTestConvertsOrScoresTheStoredPositions)
 
 TEST_F(OptimisationModes, ValueEstimatesPlayTheirWindowAndCountOnlyWhenLearning)
 {
+  // Learning saves "patterns" into the working folder.
+  const Testing::WorkingFolder inScratch(scratch.path);
   GeneticProgramming::resetPatternTables(9, 9);
   // One black string with nine one-point eyes, white to play: every playout ends at once (white
   // has no legal move, black fills no eye) and black wins it.

@@ -1,8 +1,6 @@
 // Text output and log routing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "foundations/gotools_zk.h"
+#include "scratchfolder.h"
 
 using namespace Zelk;
 using testing::internal::CaptureStderr;
@@ -34,10 +33,6 @@ class Print : public ::testing::Test
 protected:
   void SetUp() override
   {
-    dir = std::filesystem::temp_directory_path() /
-          ("zelk_print_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
     file = (dir / "out.txt").string();
     GoTools::setPrintMode(3);
     GoTools::setOutputFile(file, false);
@@ -49,9 +44,9 @@ protected:
     GoTools::setOutputFile("outputZelk", false);
     GoTools::setPrintMode(3);
     GoTools::setDontDisplay(false);
-    std::filesystem::remove_all(dir);
   }
-  std::filesystem::path dir;
+  const Testing::ScratchFolder scratch{"print"};
+  const std::filesystem::path dir{scratch.path()};
   std::string file;
 };
 

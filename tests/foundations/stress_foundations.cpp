@@ -21,6 +21,7 @@
 #include "foundations/fastsmallvector_zk.h"
 #include "foundations/gotools_zk.h"
 #include "foundations/vectormemorypool_zk.h"
+#include "scratchfolder.h"
 
 using namespace Zelk;
 
@@ -294,8 +295,8 @@ TEST(StressFoundations, AppendedChildrenArePublishedWithTheirSize)
 
 TEST(StressFoundations, ConcurrentPrintsToOneFileOpenItOnceAndKeepLinesWhole)
 {
-  const std::string file = (std::filesystem::temp_directory_path() /
-                            ("zelk_stress_print_" + std::to_string(getpid()) + ".txt")).string();
+  const Testing::ScratchFolder scratch("stress_print");
+  const std::string file = scratch.file("print.txt");
   GoTools::setOutputFile(file, false);
   GoTools::setPrintMode(1);
   constexpr int lines = 200;
@@ -316,7 +317,6 @@ TEST(StressFoundations, ConcurrentPrintsToOneFileOpenItOnceAndKeepLinesWhole)
   }
   EXPECT_EQ(count, nbWorkers * lines);
   EXPECT_EQ(whole, count);
-  std::filesystem::remove(file);
 }
 
 TEST(StressFoundations, PermutationTableIsBuiltOnceWhenFirstAskedByManyThreads)

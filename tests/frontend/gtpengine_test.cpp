@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtpsession.h"
+#include "scratchfolder.h"
 #include "foundations/gotools_zk.h"
 #include "players/playersettings_zk.h"
 
@@ -54,6 +55,7 @@ TEST(GTPEngine, CommandLinesAreCleaned)
 
 TEST(GTPEngine, VerticesBothWays)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   useSize(9);
   TestPlayer player(false);
   GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
@@ -90,6 +92,7 @@ TEST(GTPEngine, ColourWords)
 
 TEST(GTPEngine, BudgetOfAMove)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   useSize(9);
   TestPlayer player(false);
   struct Case {
@@ -135,6 +138,7 @@ TEST(GTPEngine, BudgetOfAMove)
 
 TEST(GTPEngine, WallShareOfAMoveUnderTheControllersClock)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   // Eight threads: the CPU budget is eight times the share, the wall time of a move only the share.
   useSize(9);
   TestPlayer player(false);
@@ -168,6 +172,7 @@ TEST(GTPEngine, WallShareOfAMoveUnderTheControllersClock)
 
 TEST(GTPEngine, ClockReportsAndSettings)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   useSize(9);
   TestPlayer player(false);
   GTPEngine engine(&player, 0, 1.0, 14.0, 2.9, 7.5, -100000, 0);
@@ -185,6 +190,7 @@ TEST(GTPEngine, ClockReportsAndSettings)
 
 TEST(GTPEngine, HandicapTables)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   struct Case {
     int size;
     int stones;
@@ -231,6 +237,7 @@ TEST(GTPEngine, HandicapTables)
 
 TEST(GTPEngine, HandicapKomiDoesNotPileUp)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   useSize(9);
   TestPlayer player(false);
   GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
@@ -257,6 +264,7 @@ TEST(GTPEngine, HandicapKomiDoesNotPileUp)
 
 TEST(GTPEngine, FailingCommandsLeaveThePositionAlone)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   useSize(9);
   TestPlayer player(false);
   GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
@@ -289,6 +297,7 @@ std::string diagnosticsOf(GTPEngine& engine, const std::string& line, std::strin
 
 TEST(GTPEngine, TerritoriesNeedTheCommonFateGraph)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   // Black walls off columns A and B, white column E on a 5x5 board.
   const std::vector<std::string> walls = {"play b C1", "play w D1", "play b C2", "play w D2", "play b C3",
                                           "play w D3", "play b C4", "play w D4", "play b C5", "play w D5"};
@@ -314,6 +323,7 @@ TEST(GTPEngine, TerritoriesNeedTheCommonFateGraph)
 
 TEST(GTPEngine, OtherPlayersHaveNoEvaluationNorTree)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   useSize(9);
   TestPlayer player(false);
   GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);

@@ -15,6 +15,7 @@
 
 #include "players/gogame_zk.h"
 #include "gtpsession.h"
+#include "scratchfolder.h"
 
 namespace Zelk {
 namespace {
@@ -339,6 +340,7 @@ TEST(GTPSession, PassCheckAfterTheOpponentPasses)
 
 TEST(GTPSession, APassTheEngineInsertsIsNoPassOfTheOpponent)
 {
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   // A colour that moves twice makes the engine insert the other colour's pass; the pass check
   // looks only at passes the controller played. The test player answers the last legal point.
   EngineOptions options;

@@ -17,6 +17,7 @@
 #include "frontend/goexperimentsstartup_zk.h"
 #include "gtpsession.h"
 #include "otherplayers/goplayerfactory_zk.h"
+#include "scratchfolder.h"
 #include "search/innermcgoplayer_zk.h"
 #include "search/searchsettings_zk.h"
 #include "tree/gobannode_zk.h"
@@ -66,6 +67,7 @@ protected:
     return made;
   }
 
+  const Testing::InScratchFolder scratch{"gtp_engine"}; // the engine's logs
   std::unique_ptr<GoPlayerFactory> factory;
   std::unique_ptr<InnerMCGoPlayer> player;
 };

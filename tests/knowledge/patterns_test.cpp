@@ -11,6 +11,7 @@
 #include "foundations/gotools_zk.h"
 #include "knowledge/geneticprogramming_zk.h"
 #include "playout/playoutsettings_zk.h"
+#include "scratchfolder.h"
 
 using namespace Zelk;
 
@@ -61,7 +62,8 @@ TEST(PatternFile, SoundFilesAreRead)
 {
   GeneticProgramming::PatternTables seen, success;
   std::string why;
-  const std::string file = writeFile("patterns_sound", patternFile({example, empty}));
+  const Testing::ScratchFolder scratch("patterns");
+  const std::string file = writeFile(scratch.file("patterns_sound"), patternFile({example, empty}));
   ASSERT_TRUE(GeneticProgramming::readPatternTables(file.c_str(), 2, true, seen, success, why)) << why;
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(std::vector<int>(seen[0].begin(), seen[0].begin() + 5), (std::vector<int>{5, 0, 0, 3, 0}));
@@ -91,11 +93,12 @@ TEST(PatternFile, UnsoundFilesLeaveTheTablesAsTheyWere)
       {"a count that would overflow once counted", patternFile({"2147483647 2147483647\n0 " + rest + "\n", empty})},
       {"a count one above the largest", patternFile({"1073741825 0\n0 " + rest + "\n", empty})},
   };
+  const Testing::ScratchFolder scratch("patterns");
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
     GeneticProgramming::PatternTables seen(2, std::vector<int>(N, 7)), success(2, std::vector<int>(N, 1));
     std::string why;
-    const std::string file = writeFile("patterns_unsound", text);
+    const std::string file = writeFile(scratch.file("patterns_unsound"), text);
     EXPECT_FALSE(GeneticProgramming::readPatternTables(file.c_str(), 2, true, seen, success, why));
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(seen, GeneticProgramming::PatternTables(2, std::vector<int>(N, 7)));
@@ -131,7 +134,8 @@ TEST(PatternFile, WrittenTablesCodeUnseenRunsAndReadBack)
   GeneticProgramming::PatternTables seen(2, std::vector<int>(N, 0)), success(2, std::vector<int>(N, 0));
   seen[0][0] = 5, seen[0][3] = 3;
   success[0][0] = 2, success[0][1] = 2, success[0][3] = 3;
-  const std::string name = testing::TempDir() + "patterns_written";
+  const Testing::ScratchFolder scratch("patterns");
+  const std::string name = scratch.file("patterns_written");
   ASSERT_TRUE(GeneticProgramming::writePatternTables(name.c_str(), seen, success));
   std::ifstream in(name);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -152,7 +156,8 @@ TEST(PatternFile, TheLoaderTakesOnlyFilesSizedForTheBoard)
   // A file of 121 tables fits 9x9 (and one table class of useGlobalPatterns 1), not 13x13.
   std::vector<std::string> tables(121, empty);
   tables[40] = example;
-  const std::string file = writeFile("patterns_board", patternFile(tables));
+  const Testing::ScratchFolder scratch("patterns");
+  const std::string file = writeFile(scratch.file("patterns_board"), patternFile(tables));
   struct Case
   {
     int size, globalPatterns;
@@ -173,7 +178,7 @@ TEST(PatternFile, TheLoaderTakesOnlyFilesSizedForTheBoard)
     EXPECT_EQ(Goban::nbSeenPattern.size(), c.loaded ? 121 : nbTables);
     EXPECT_EQ(Goban::nbSeenPattern[40][0], c.loaded ? 5 : 0);
     EXPECT_EQ(Goban::nbSuccessPattern[40][3], c.loaded ? 3 : 0);
-    EXPECT_EQ(printed.find("Warning: pattern statistics file patterns_board not loaded") != std::string::npos,
+    EXPECT_EQ(printed.find("Warning: pattern statistics file " + file + " not loaded") != std::string::npos,
               !c.loaded)
         << printed;
   }
@@ -183,7 +188,7 @@ TEST(PatternFile, TheLoaderTakesOnlyFilesSizedForTheBoard)
   std::string printed;
   {
     GoTools::TextCapture capture(printed);
-    GeneticProgramming::loadPatternSuccesses("patterns_missing", 9, 9);
+    GeneticProgramming::loadPatternSuccesses(scratch.file("patterns_missing").c_str(), 9, 9);
   }
   EXPECT_EQ(printed, "");
   EXPECT_EQ(Goban::nbSeenPattern.size(), 49u);
@@ -195,7 +200,8 @@ TEST(PatternFile, CountsAreBoundedWhereTheyAreReadAndWhereTheyGrow)
   const std::string rest = std::to_string(N - 1);
   GeneticProgramming::PatternTables seen, success;
   std::string why;
-  const std::string file = writeFile("patterns_counts", patternFile({"1073741824 7\n0 " + rest + "\n", empty}));
+  const Testing::ScratchFolder scratch("patterns");
+  const std::string file = writeFile(scratch.file("patterns_counts"), patternFile({"1073741824 7\n0 " + rest + "\n", empty}));
   ASSERT_TRUE(GeneticProgramming::readPatternTables(file.c_str(), 2, true, seen, success, why)) << why;
   EXPECT_EQ(seen[0][0], Goban::maxPatternCount);
   writeFile(file, patternFile({"0 1\n2147483647 2147483647\n0 " + std::to_string(N - 2) + "\n", empty}));

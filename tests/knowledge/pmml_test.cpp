@@ -12,6 +12,7 @@
 #include "knowledge/decisiontree_zk.h"
 #include "knowledge/interestingmovefinderdecision_zk.h"
 #include "knowledge/yadtinterface_zk.h"
+#include "scratchfolder.h"
 
 using namespace Zelk;
 
@@ -159,6 +160,8 @@ std::string writeFile(const std::string& name, const std::string& text)
 
 TEST(PMMLTrees, EachFileGivesItsClassesOrItsRefusal)
 {
+  // The files keep the short names the messages show, in a folder of the test's own.
+  const Testing::InScratchFolder scratch("pmml");
   int n = 0;
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
@@ -180,6 +183,7 @@ TEST(PMMLTrees, EachFileGivesItsClassesOrItsRefusal)
 
 TEST(PMMLTrees, RefusalsSayWhere)
 {
+  const Testing::InScratchFolder scratch("pmml");
   const std::string file = writeFile("pmml_where.xml", document(thresholdSplit, "<PMML version=\"2.0\">\n\n"));
   std::string text;
   {
@@ -200,6 +204,7 @@ TEST(PMMLTrees, RefusalsSayWhere)
 
 TEST(PMMLTrees, MissingAndOversizedFilesAreRefused)
 {
+  const Testing::InScratchFolder scratch("pmml");
   std::string why;
   EXPECT_EQ(YaDTInterface::loadTree("pmml_no_such_file.xml", &why), nullptr);
   EXPECT_EQ(why, "pmml_no_such_file.xml: cannot be opened");
@@ -212,6 +217,7 @@ TEST(PMMLTrees, MissingAndOversizedFilesAreRefused)
 
 TEST(PMMLTrees, DeepTreesAreReadAndFreedWithoutRecursion)
 {
+  const Testing::InScratchFolder scratch("pmml");
   // A chain of 5000 "lessThan"/"greaterOrEqual" splits on field a: class 1 only for a >= 5000.
   std::string nodes = "<Node><True/>";
   for (int i = 1; i <= 5000; i++) {
@@ -246,6 +252,7 @@ TEST(PMMLTrees, NumbersAreReadAsCIntegers)
 
 TEST(PMMLTrees, TheTreeFilterAcceptsClassOne)
 {
+  const Testing::InScratchFolder scratch("pmml");
   const std::string file = writeFile("pmml_filter.xml", document(thresholdSplit));
   std::unique_ptr<DecisionTree> tree(YaDTInterface::loadTree(file.c_str()));
   ASSERT_NE(tree, nullptr);

@@ -14,6 +14,7 @@
 #include "board/gobanlocation_zk.h"
 #include "foundations/threadsmanagement_zk.h"
 #include "knowledge/smallsquarepatternsdb_zk.h"
+#include "scratchfolder.h"
 
 namespace Zelk {
 namespace {
@@ -23,11 +24,6 @@ Goban emptyBoard(int size)
   Goban goban(size, size);
   GobanLocation::resize(goban);
   return goban;
-}
-
-std::string scratchFile(const std::string& name)
-{
-  return (std::filesystem::temp_directory_path() / ("zelk_squarepatterns_" + name)).string();
 }
 
 std::string bytesOf(const std::vector<std::uint64_t>& words, int headerCount)
@@ -118,7 +114,8 @@ TEST(SquarePatterns, SavedRatingsLoadUnderEveryOrientation)
     db.learn(goban, move);
     goban.playMoveOnGoban(move);
   }
-  const std::string path = scratchFile("saved");
+  const Testing::ScratchFolder scratch("square_patterns");
+  const std::string path = scratch.file("saved");
   ASSERT_TRUE(db.save(path.c_str()));
   EXPECT_EQ((long long)std::filesystem::file_size(path), 4 + 72LL * db.nbPatterns());
   SmallSquarePatternsDB::Ratings ratings = {{12345, 1.0f}};
@@ -164,8 +161,9 @@ TEST(SquarePatterns, UnsoundFilesAreRefusedWithAnEmptyTable)
       {"a negative count", bytesOf({}, -1), false, 0},
       {"a rating that is no number", bytesOf({bitsOf(NAN), 1, 2, 3, 4, 5, 6, 7, 8}, 1), false, 0},
   };
+  const Testing::ScratchFolder scratch("square_patterns");
   for (const Case& c : cases) {
-    const std::string path = scratchFile("unsound");
+    const std::string path = scratch.file("unsound");
     std::ofstream(path, std::ios::binary) << c.bytes;
     SmallSquarePatternsDB::Ratings ratings = {{99, 2.0f}};
     std::string why;

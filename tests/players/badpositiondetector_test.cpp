@@ -1,7 +1,6 @@
 // BadPositionDetector: drops of the root value from one search to the next, each reported with
 // the position after the most simulated move of the root two roots back, saved as SGF.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +10,7 @@
 #include "players/badpositiondetector_zk.h"
 #include "players/gogame_zk.h"
 #include "players_fixture.h"
+#include "scratchfolder.h"
 #include "tree/gobannode_zk.h"
 
 using namespace Zelk;
@@ -53,12 +53,8 @@ TEST(BadPositionDetector, ReportsDropsAboveTwoTenthsWithTheEarlierPosition)
   Goban empty(9, 9);
   GobanLocation::resize(empty);
   const int e5 = empty.indexOnArray(4, 4), d4 = empty.indexOnArray(5, 3); // D4: row 5 from the top
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  const std::string dir = ::testing::TempDir();
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  std::remove("badPosition_0.sgf");
-  std::remove("badPosition_1.sgf");
+  // The detector saves into the working folder.
+  const Testing::InScratchFolder scratch("bad_positions");
 
   BadPositionDetector detector;
   // D4 is more simulated than E5 before it: the root's move.
@@ -90,7 +86,4 @@ TEST(BadPositionDetector, ReportsDropsAboveTwoTenthsWithTheEarlierPosition)
   EXPECT_TRUE(afterA.isBlacksTurn() == false);
   EXPECT_EQ(afterB.getStateAt(5, 3), 0);
   EXPECT_FALSE(afterB.isBlacksTurn());
-  std::remove("badPosition_0.sgf");
-  std::remove("badPosition_1.sgf");
-  ASSERT_EQ(chdir(here), 0);
 }

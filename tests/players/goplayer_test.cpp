@@ -13,6 +13,7 @@
 #include "players/goplayer_zk.h"
 #include "players/openingdatabaserecords_zk.h"
 #include "players_fixture.h"
+#include "scratchfolder.h"
 
 namespace Zelk {
 namespace {
@@ -184,7 +185,8 @@ TEST(GoPlayer, DefaultBookIsReportedAndAMissingOneIsNormal)
     std::string told; // the line after "tried to open <file>"
     size_t entries;   // entries the book then holds
   };
-  const std::string dir = ::testing::TempDir();
+  const Testing::ScratchFolder scratch("default_book");
+  const std::string dir = scratch.path() + "/";
   const std::string halfBook = dir + "zelk_half_book", otherSize = dir + "zelk_13_book";
   const std::vector<Case> cases = {
       {dir + "zelk_no_such_book", nullptr, false, ", success 0\n", 0},
@@ -222,7 +224,8 @@ TEST(GoPlayer, KeyAndValueBookFiles)
   std::string record;
   for (unsigned word : key)
     record += std::to_string(word) + " ";
-  std::string path = ::testing::TempDir() + "zelk_keyvalues.txt";
+  const Testing::ScratchFolder scratch("key_values");
+  const std::string path = scratch.file("zelk_keyvalues.txt");
   struct Case {
     std::string text;
     bool result;

@@ -1,7 +1,6 @@
 // Opening book: canonical keys over the eight symmetries, the text file, the move choice, estimates.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "players/openingdatabase_zk.h"
 #include "players/openingdatabaserecords_zk.h"
 #include "players_fixture.h"
+#include "scratchfolder.h"
 
 using namespace Zelk;
 
@@ -63,17 +63,15 @@ protected:
     GobanLocation::resize(geometry);
     GobanBitmap::initiate(geometry);
     minimumDatabaseUse = 20;
-    dir = std::filesystem::temp_directory_path() / ("zelk_book_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
+  std::string path(const std::string& name) const { return scratch.file(name); }
   void writeFile(const std::string& name, const std::string& text) const
   {
     std::ofstream(path(name)) << text;
   }
 
-  std::filesystem::path dir;
+  const Testing::ScratchFolder scratch{"book"};
+  const std::filesystem::path dir{scratch.path()};
 };
 
 // An asymmetric position with black to play.

@@ -11,6 +11,7 @@
 #include "fastboard/fastboard_zk.h"
 #include "fastboard/fastboardlearning_zk.h"
 #include "fastboard/fbs_handler_zk.h"
+#include "scratchfolder.h"
 
 namespace Zelk {
 namespace {
@@ -59,11 +60,12 @@ protected:
   {
     std::copy(saved.begin(), saved.end(), FastBoard::simplePatternDatabase);
     FBS_handler::changeSize(savedSize);
-    std::remove(fileName);
   }
   std::vector<int> saved;
   int savedSize = 9;
-  const char* fileName = "precomputedValuesTmp.test";
+  const Testing::ScratchFolder scratch{"learning"};
+  const std::string file = scratch.file("precomputedValuesTmp");
+  const char* fileName = file.c_str();
 };
 
 TEST_F(FastBoardLearningTest, LearntValuesAgreeWithTheBuiltInTableAndTheFileHoldsThem)

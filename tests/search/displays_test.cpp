@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "scratchfolder.h"
 #include "search_helpers.h"
 
 namespace ZelkTest {
@@ -106,12 +107,12 @@ TEST_F(SearchTest, PathDiagnostics)
   EXPECT_EQ(player->unionOfSequenceZones(zones, path, moves), 0);
   EXPECT_EQ(GobanBitmap::getSize(zones), 81) << "a last node without zone covers the board";
 
-  std::remove("stats");
+  // The diagnostics go to "stats" in the working folder.
+  const Testing::InScratchFolder scratch("path_diagnostics");
   player->showPreviousSequence(path, goban);
   FILE* file = std::fopen("stats", "r");
   ASSERT_NE(file, nullptr);
   std::fclose(file);
-  std::remove("stats");
 }
 
 TEST_F(SearchTest, DeadStringAnalysisFillsTheStringTable)

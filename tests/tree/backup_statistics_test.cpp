@@ -15,6 +15,7 @@
 #include "board/goban_zk.h"
 #include "board/gobanbitmap_zk.h"
 #include "fastboard/fastboard_zk.h"
+#include "scratchfolder.h"
 #include "foundations/threadsmanagement_zk.h"
 #include "tree/gogametree_zk.h"
 #include "tree/uctupdatorglobal_zk.h"
@@ -428,7 +429,8 @@ TEST(StatisticsBackUps, ConfigurationRefusals)
 TEST(CorrelationDump, FourFilesOfOneLine)
 {
   auto u = makeUpdator({});
-  const std::string prefix = ::testing::TempDir() + "zelk_correlations";
+  const Testing::ScratchFolder scratch("correlations");
+  const std::string prefix = scratch.file("zelk_correlations");
   auto read = [&](const char* suffix) {
     std::ifstream in(prefix + suffix);
     std::stringstream text;

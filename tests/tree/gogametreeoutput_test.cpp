@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "board/goban_zk.h"
+#include "scratchfolder.h"
 #include "tree/gogametree_zk.h"
 #include "tree/kbestcollector_zk.h"
 #include "tree_helpers.h"
@@ -16,7 +17,7 @@ using ZelkTest::board;
 
 namespace {
 
-std::string readFile(const char* name)
+std::string readFile(const std::string& name)
 {
   std::ifstream in(name);
   std::stringstream s;
@@ -52,7 +53,9 @@ struct SmallTree
 TEST(TreeOutput, DotFileWithOneEdge)
 {
   SmallTree t;
-  ASSERT_TRUE(t.tree.saveDot("tree_test.dot", 0));
+  const Testing::ScratchFolder scratch("dot_file");
+  const std::string dot = scratch.file("tree_test.dot");
+  ASSERT_TRUE(t.tree.saveDot(dot.c_str(), 0));
   const std::string empty = ".........\\n";
   std::string rootLabel = "\"";
   for (int i = 0; i < 9; i++)
@@ -60,11 +63,10 @@ TEST(TreeOutput, DotFileWithOneEdge)
   rootLabel += "  0.00\\n  0.00\\n  0.00\\n10 \"";
   std::string childLabel = "\"" + empty + empty + empty + empty + "....@....\\n" + empty + empty + empty + empty +
                            "  0.00\\n  2.50\\n  0.00\\n5 \"";
-  EXPECT_EQ(readFile("tree_test.dot"), std::string(dotHeader) + rootLabel + " -> " + childLabel + ";\n}\n");
+  EXPECT_EQ(readFile(dot), std::string(dotHeader) + rootLabel + " -> " + childLabel + ";\n}\n");
 
-  ASSERT_TRUE(t.tree.saveDot("tree_test.dot", 10));
-  EXPECT_EQ(readFile("tree_test.dot"), std::string(dotHeader) + "}\n");
-  std::remove("tree_test.dot");
+  ASSERT_TRUE(t.tree.saveDot(dot.c_str(), 10));
+  EXPECT_EQ(readFile(dot), std::string(dotHeader) + "}\n");
 
   testing::internal::CaptureStdout();
   EXPECT_FALSE(t.tree.saveDot("no/such/directory/tree.dot", 0));
@@ -74,6 +76,8 @@ TEST(TreeOutput, DotFileWithOneEdge)
 TEST(TreeOutput, ViewerRunsOnlyWhenSetAndWithoutAShell)
 {
   SmallTree t;
+  // The file shown is "tmp" in the working folder.
+  const Testing::InScratchFolder scratch("dot_viewer");
   GoGameTree::setDotViewer("");
   ASSERT_TRUE(t.tree.showDot(0));
   EXPECT_EQ(access("tmp", F_OK), 0);
