@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fakegnugo.h"
 #include "runzelk.h"
 
 // One namespace per file: the files of a folder are compiled together.
@@ -159,6 +160,8 @@ TEST(WriteFailures, ABookGeneratorStopsAtItsFirstFailedSaveNamingTheFileAndTheCa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TestDirectory scratch("book_failures");
+    // GNU Go's answers do not matter here: a stand-in first on PATH gives them.
+    const FakeGnugo gnugo(scratch.path);
     writeFile(scratch.path + "/plain", "a file, not a folder\n");
     if (!c.book.empty())
       writeFile(scratch.path + "/" + c.book, "9\n");
