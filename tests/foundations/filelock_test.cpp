@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,18 +155,25 @@ TEST(FileLock, AWaitingLockIsTakenOnceTheOtherRunReleasesIt)
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   close(ready[0]);
   close(ready[1]);
-  bool opened = false;
-  for (int i = 0; i < 6000 && !opened; i++) {
+  // Until the child has the lock file open, or has ended (it gave up while the lock was held).
+  bool opened = false, ended = false;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!opened && std::chrono::steady_clock::now() < deadline) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (ended)
+      break;
     std::error_code ignored;
     for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored))
       opened = opened || std::filesystem::read_symlink(fd.path(), ignored).string() == book + ".lock";
     if (!opened)
       usleep(10000);
   }
-  EXPECT_TRUE(opened) << "the child never tried the lock";
+  EXPECT_FALSE(ended) << "the child ended while the lock was held elsewhere, status " << status;
+  EXPECT_TRUE(opened || ended) << "the child never tried the lock";
   close(held);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!ended)
+    waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the waiting lock was not taken";
 }
 
