@@ -155,18 +155,26 @@ TEST_F(GTPGoPlayerTest, AFailingChildIsStoppedReapedAndNeverAskedAgain)
   struct Case
   {
     const char* mode;
-    const char* cause; // part of the failure cause
+    const char* cause;    // part of the failure cause
+    bool endsByTimeout;   // fails only once the time-out of its move request has passed
   };
-  GTPGoPlayer::childEngineTimeout = 1.0;
   int index = 0;
-  for (const Case& c : {Case{"die:2", "closed its output"}, Case{"longline", "longer than"},
-                        Case{"noblank", "closing empty line"}, Case{"silent", "no answer"}}) {
+  for (const Case& c : {Case{"die:2", "closed its output", false}, Case{"longline", "longer than", false},
+                        Case{"noblank", "closing empty line", true}, Case{"silent", "no answer", true}}) {
     // A directory named without ':' (it goes on PATH).
     const TestDirectory scratch("gtp_fail_" + std::to_string(index++));
     FakeGnugo fake(scratch.path, c.mode);
     GTPGoPlayer player("gnugo", "");
     Goban board(9, 9);
     playAll(board, {"C3"});
+    // Every answer the child gives comes in time however busy the machine; a short time-out
+    // only for the move request that is never answered whole.
+    GTPGoPlayer::childEngineTimeout = 60.0;
+    if (c.endsByTimeout) {
+      player.setGoban(board, -1);
+      ASSERT_FALSE(player.hasFailed()) << c.mode << ": " << player.failureCause();
+      GTPGoPlayer::childEngineTimeout = 1.0;
+    }
     EXPECT_EQ(player.generateOneMove(board, 1.0), -1) << c.mode;
     EXPECT_TRUE(player.hasFailed()) << c.mode;
     EXPECT_NE(player.failureCause().find(c.cause), std::string::npos) << c.mode << ": " << player.failureCause();
