@@ -37,11 +37,14 @@ std::vector<std::string> gnugo()
 std::string refereedSession(const std::vector<std::string>& args, int size, const std::vector<std::string>& opening,
                             int genmoves)
 {
-  GtpProcess zelk([&] {
-    std::vector<std::string> words = {ZELK_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    return words;
-  }());
+  const TestDirectory scratch("refereed_session"); // the engine's logs
+  GtpProcess zelk(
+      [&] {
+        std::vector<std::string> words = {ZELK_BINARY};
+        words.insert(words.end(), args.begin(), args.end());
+        return words;
+      }(),
+      scratch.path + "/zelk.err", scratch.path);
   GtpProcess referee(gnugo());
   if (!zelk.started() || !referee.started())
     return "an engine did not start";

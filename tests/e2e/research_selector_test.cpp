@@ -98,7 +98,7 @@ TEST(ResearchSelector, NeitherTheMetaBanditNorAnInexactFirstPlayUrgencyChoosesAn
     for (const std::vector<std::string>& extra : settings) {
       const std::vector<std::string> argv = researchEngine(extra);
       SCOPED_TRACE(std::string(fixture.name) + ": " + joinedWords(argv));
-      GtpProcess engine(argv, scratch.path + "/engine.err");
+      GtpProcess engine(argv, scratch.path + "/engine.err", scratch.path);
       GtpProcess gnugo(gnugoOpponent());
       ASSERT_TRUE(engine.started() && gnugo.started());
       EXPECT_EQ(playFromFixture(engine, gnugo, fixture, 8), "");
@@ -113,7 +113,7 @@ TEST(ResearchSelector, TheMetaBanditPlaysAnOpeningAgainstGnuGo)
   const TestDirectory scratch("research_selector_game");
   const std::vector<std::string> argv =
       researchEngine({"--numUpdateFormulaeMoveSelector", "17", "--nearMode", "0", "--sizeNear", "2"});
-  GtpProcess black(argv, scratch.path + "/black.err");
+  GtpProcess black(argv, scratch.path + "/black.err", scratch.path);
   GtpProcess white(gnugoOpponent());
   GtpProcess judge(gnugoOpponent());
   ASSERT_TRUE(black.started() && white.started() && judge.started());
