@@ -125,7 +125,10 @@ bool bigBoards(const char* size, long sizeLimit, std::string* told)
     const struct rlimit cut = {rlim_t(sizeLimit), old.rlim_max};
     EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
   }
+  const int size0 = GobanLocation::height;
   const bool result = GoExperiments::bigBoards(3, argv);
+  // Back to the size the other tests left (at most 19), or to 9 when none was set.
+  ExperimentModes::useBoardSize(size0 > 0 ? size0 : 9);
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   std::fflush(stderr);
