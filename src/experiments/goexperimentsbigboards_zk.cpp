@@ -66,11 +66,19 @@ bool GoExperiments::bigBoards(int argc, char** argv)
     passes = move == PASSMOVE ? passes + 1 : 0;
   }
   std::vector<int> image = bigBoardImage(goban);
+  // An image that cannot be kept does not stop the next ones; the run then ends refused, naming each.
+  std::string lost;
+  int nbLost = 0;
   for (int k = 0; n >= 9; k++) {
-    PBMImage::write("res_" + std::to_string(k) + ".pbm", n, n, image);
+    const std::string name = "res_" + std::to_string(k) + ".pbm";
+    if (std::string why; !PBMImage::write(name, n, n, image, why))
+      lost += (nbLost++ == 0 ? "" : ", ") + name + " (" + why + ")";
     image = reduceBigBoardImage(image, n);
     n /= 3;
   }
+  if (!lost.empty())
+    return ExperimentModes::refuse("bigBoards", (nbLost == 1 ? "the image " : "the images ") +
+                                                    lost + " cannot be written");
   return true;
 }
 

@@ -265,11 +265,12 @@ bool GoExperiments::generateOpening3(int argc, char** argv)
                                                report.describe(bootstrapDatabaseName) + ")");
   }
   GoTools::setDontDisplay(true);
+  // The server writes the book, continued or new: it holds the book's lock for the run. A client
+  // only reads the book, which the server replaces whole, and takes no lock.
   std::unique_ptr<FileLock> lock;
+  if (isServer != 0 && !(lock = ExperimentModes::lockForRun(mode, "book", options.fileName)))
+    return false;
   if (options.continueOpening != 0) {
-    lock = ExperimentModes::lockForRun(mode, "book", options.fileName);
-    if (!lock)
-      return false;
     bool loaded = false;
     if (!continueOwnBook(mode, output, options, loaded))
       return false;
@@ -392,8 +393,9 @@ bool GoExperiments::generateOpening4(int argc, char** argv)
   Database3 book(size, false);
   GoTools::setDontDisplay(true);
   bool loaded = false;
-  std::unique_ptr<FileLock> lock;
-  if (options.continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "book", options.fileName)))
+  // A run writes the book, continued or new: it holds the book's lock for the run.
+  const std::unique_ptr<FileLock> lock = ExperimentModes::lockForRun(mode, "book", options.fileName);
+  if (!lock)
     return false;
   if (options.continueOpening != 0 && !continueOwnBook(mode, book, options, loaded))
     return false;

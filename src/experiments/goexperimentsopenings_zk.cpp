@@ -79,9 +79,15 @@ bool GoExperiments::mergeDatabases(int argc, char** argv)
   for (int i = 1; i <= 49; i++)
     names.push_back(prefix + std::to_string(i));
   names.push_back(prefix + "merged");
-  const std::unique_ptr<FileLock> lock = ExperimentModes::lockForRun(mode, "book", names.back());
-  if (!lock)
-    return false;
+  // Every book the run writes is locked for it: the merged one, and with eraseAllFiles each
+  // numbered one that it replaces.
+  std::vector<std::unique_ptr<FileLock>> locks;
+  for (size_t i = 0; i < names.size(); i++)
+    if (i + 1 == names.size() || (eraseAllFiles != 0 && GoTools::fileExists(names[i]))) {
+      locks.push_back(ExperimentModes::lockForRun(mode, "book", names[i]));
+      if (!locks.back())
+        return false;
+    }
   // Every book is read whole before anything is written: a merge of half a book would replace
   // the whole one.
   for (const std::string& name : names) {
@@ -182,6 +188,10 @@ bool GoExperiments::genOpen(int argc, char** argv)
   input.seekg(listsStart);
   ExperimentModes::useBoardSize(gobanSize);
 
+  // The run replaces the book openingY: it holds the book's lock from the start.
+  const std::unique_ptr<FileLock> lock = ExperimentModes::lockForRun("genOpen", "book", "openingY");
+  if (!lock)
+    return false;
   Database3 book(gobanSize, false);
   std::unique_ptr<InnerMCGoPlayer> player = ExperimentPlayers::buildSearchPlayer("genOpen", argc, argv);
   if (!player)
@@ -251,6 +261,10 @@ bool GoExperiments::genOpen2(int argc, char** argv)
   if (timeEpoc < 1)
     return ExperimentModes::refuse(mode, "option timeEpoc: must be at least 1 (seconds of search an epoch)");
   if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 1))
+    return false;
+  // Each epoch replaces the book: the run holds its lock.
+  const std::unique_ptr<FileLock> lock = ExperimentModes::lockForRun(mode, "book", name);
+  if (!lock)
     return false;
   Database3 book(gobanSize, false);
   std::unique_ptr<InnerMCGoPlayer> player = ExperimentPlayers::buildSearchPlayer(mode, argc, argv);

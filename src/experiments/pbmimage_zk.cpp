@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundations/gotools_zk.h"
+#include "foundations/fileaccess_zk.h"
 
 namespace Zelk {
 
@@ -23,17 +23,19 @@ std::string PBMImage::encode(int width, int height, const std::vector<int>& pixe
   return bytes;
 }
 
-bool PBMImage::write(const std::string& fileName, int width, int height, const std::vector<int>& pixels)
+bool PBMImage::write(const std::string& fileName, int width, int height, const std::vector<int>& pixels,
+                     std::string& why)
 {
   const std::string bytes = encode(width, height, pixels);
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (file && std::fclose(file) != 0)
-    written = false;
-  if (!written)
-    std::printf("cannot write the image %s: %s\n", fileName.c_str(), std::strerror(errno));
-  std::fflush(stdout);
-  return written;
+  // Written beside the image and put in place whole: a failed write leaves the old image or none.
+  ReplacingFile file(fileName, "wb");
+  const bool written = file.good() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  if (file.commit(written)) {
+    why.clear();
+    return true;
+  }
+  why = std::strerror(errno);
+  return false;
 }
 
 } // namespace Zelk

@@ -14,9 +14,10 @@ public:
   // The file's bytes for a width x height image of row-major pixels (non-zero: black).
   // pixels holds at least width x height entries.
   static std::string encode(int width, int height, const std::vector<int>& pixels);
-  // Writes the image to fileName, replacing the file; false, with a message on standard output,
-  // when the file cannot be written.
-  static bool write(const std::string& fileName, int width, int height, const std::vector<int>& pixels);
+  // Writes the image to fileName, replacing the file once the whole image is on disk; false, with
+  // the system's cause in why, when it cannot be kept (fileName then keeps what it held).
+  static bool write(const std::string& fileName, int width, int height, const std::vector<int>& pixels,
+                    std::string& why);
 };
 
 } // namespace Zelk

@@ -221,32 +221,27 @@ TEST(BookFiles, ABookKilledWhileBeingSavedKeepsItsOldText)
   EXPECT_LE(temporaries, 1);
 }
 
-TEST(BookFiles, ASecondRunContinuingALockedFileRefusesAtStartNamingIt)
+namespace {
+
+// A run started on a file whose lock another run holds.
+struct LockedCase {
+  const char* name;
+  std::vector<std::string> words; // mode and options
+  std::string file;               // the locked file
+  std::string told;               // after "zelk: experiment mode "
+  std::string positionLists = ""; // when given, the file "inputOpening" with this text
+};
+
+// Each run is refused at start with one line, "... is in use by another run", and every file of its
+// folder is left as it was.
+void expectRefusedBesideTheLock(const std::vector<LockedCase>& cases)
 {
-  struct Case {
-    const char* name;
-    std::vector<std::string> words; // mode and options
-    std::string file;               // the continued file
-    std::string told;               // after "zelk: experiment mode "
-  };
-  const std::vector<Case> cases = {
-      {"self-play book", {"generateOpening3", "--fileName", "book"}, "book", "generateOpening3: the book book"},
-      {"self-play book of the fast generation", {"generateOpening4", "--fileName", "book"}, "book",
-       "generateOpening4: the book book"},
-      {"decided positions", {"generatePositionValues"}, "resPositions", "generatePositionValues: the book resPositions"},
-      {"position values", {"generateAllPositionValues"}, "resAllPositions",
-       "generateAllPositionValues: the book resAllPositions"},
-      {"merged book", {"mergeDatabases"}, "openingValues_merged", "mergeDatabases: the book openingValues_merged"},
-      {"GNU Go openings", {"generateOpening2", "--fileName", "opening2"}, "opening2",
-       "generateOpening2: the file opening2"},
-      {"continued learning examples",
-       {"generateLearningPlayer", "--cont", "1", "--nameOfLearningOuputFile", "res.arff", "--gobanSize", "9"},
-       "res.arff", "generateLearningPlayer: the file res.arff"},
-  };
-  for (const Case& c : cases) {
+  for (const LockedCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TestDirectory scratch("locked");
     writeFile(scratch.path + "/" + c.file, "9\n" + emptyBoardRecord(60, "10 10"));
+    if (!c.positionLists.empty())
+      writeFile(scratch.path + "/inputOpening", c.positionLists);
     // Another run holds the file's lock.
     const int held = open((scratch.path + "/" + c.file + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(held, 0);
@@ -263,6 +258,69 @@ TEST(BookFiles, ASecondRunContinuingALockedFileRefusesAtStartNamingIt)
     EXPECT_EQ(told[0].rfind("zelk: experiment mode " + c.told + " is in use by another run", 0), 0u) << told[0];
     EXPECT_EQ(filesOf(scratch.path), before);
   }
+}
+
+} // namespace
+
+TEST(BookFiles, ASecondRunContinuingALockedFileRefusesAtStartNamingIt)
+{
+  expectRefusedBesideTheLock({
+      {"self-play book", {"generateOpening3", "--fileName", "book"}, "book", "generateOpening3: the book book"},
+      {"self-play book of the fast generation", {"generateOpening4", "--fileName", "book"}, "book",
+       "generateOpening4: the book book"},
+      {"decided positions", {"generatePositionValues"}, "resPositions", "generatePositionValues: the book resPositions"},
+      {"position values", {"generateAllPositionValues"}, "resAllPositions",
+       "generateAllPositionValues: the book resAllPositions"},
+      {"merged book", {"mergeDatabases"}, "openingValues_merged", "mergeDatabases: the book openingValues_merged"},
+      {"GNU Go openings", {"generateOpening2", "--fileName", "opening2"}, "opening2",
+       "generateOpening2: the file opening2"},
+      {"continued learning examples",
+       {"generateLearningPlayer", "--cont", "1", "--nameOfLearningOuputFile", "res.arff", "--gobanSize", "9"},
+       "res.arff", "generateLearningPlayer: the file res.arff"},
+  });
+}
+
+// A run that replaces a book whole, without reading it, would drop the records of the run that
+// holds it: it is refused in the same way.
+TEST(BookFiles, ARunReplacingALockedBookRefusesAtStartNamingIt)
+{
+  expectRefusedBesideTheLock({
+      {"new self-play book", {"generateOpening3", "--fileName", "book", "--continueOpening", "0"}, "book",
+       "generateOpening3: the book book"},
+      {"new book of the fast generation", {"generateOpening4", "--fileName", "book", "--continueOpening", "0"},
+       "book", "generateOpening4: the book book"},
+      {"numbered book rewritten by a merge", {"mergeDatabases", "--eraseAllFiles", "1"}, "openingValues_3",
+       "mergeDatabases: the book openingValues_3"},
+      {"book of the search tree", {"genOpen2", "--name", "book"}, "book", "genOpen2: the book book"},
+      {"book of searched position lists", {"genOpen"}, "openingY", "genOpen: the book openingY", "9\n@@\n"},
+  });
+}
+
+// Beside no other run, a new self-play book replaces the old one; a run that is killed leaves the
+// book to the next writer, here an engine appending to it.
+TEST(BookFiles, ANewBookAloneReplacesTheOldOneAndAKilledRunLeavesItFree)
+{
+  const TestDirectory scratch("fresh_book");
+  writeFile(scratch.path + "/gb", "9\n" + emptyBoardRecord(60, "777 333"));
+  const ZelkRun fresh = runZelk(experiment({"--test", "generateOpening4", "--gobanSize", "9", "--fileName", "gb",
+                                            "--continueOpening", "0", "--maxNumberMoves", "2", "--display", "0",
+                                            "--nbTotalSimulations", "60", "--nbThreads", "1", "--time", "0.1"}),
+                                "", scratch.path, 120, StopWhen{"saving to gb = 1", 1});
+  EXPECT_EQ(fresh.status, -1) << "the run goes on until stopped: " << fresh.err;
+  const std::string replaced = readWholeFile(scratch.path + "/gb");
+  EXPECT_EQ(replaced.rfind("9\n", 0), 0u) << replaced;
+  EXPECT_EQ(replaced.find("777"), std::string::npos) << replaced;
+  EXPECT_NE(replaced.find(" 10.000000 10.000000"), std::string::npos) << replaced;
+
+  const ZelkRun engine = runZelk({"--9"},
+                                 "boardsize 9\nclear_board\nset_database_name gb\nmode 1\n"
+                                 "play b pass\nplay b E5\nplay b C3\nplay b pass\nquit\n",
+                                 scratch.path, 60);
+  EXPECT_EQ(engine.status, 0) << engine.err;
+  EXPECT_NE(engine.err.find("database gb updated."), std::string::npos) << engine.err;
+  const std::string appended = readWholeFile(scratch.path + "/gb");
+  EXPECT_EQ(appended.rfind(replaced, 0), 0u) << "the records are added after the book";
+  EXPECT_EQ(linesOf(appended).size(), linesOf(replaced).size() + 2) << appended;
 }
 
 TEST(BookFiles, AFifoInPlaceOfAnInputIsRefusedLikeAMissingFile)

@@ -255,6 +255,35 @@ TEST(OpeningGeneration, Mode3ServerAddsTheGamesOfAClientProcess)
   EXPECT_GE(bookTotal(readWholeFile(serverDir + "/openingValues")), saved + 2.0) << readWholeFile(serverDir + "/log");
 }
 
+// Server and client started in one folder, as on one machine: the client joins and plays, and
+// only the server holds the book's lock (a second server on the book is refused).
+TEST(OpeningGeneration, Mode3ClientInItsServersFolderJoinsAndOnlyTheServerHoldsTheBook)
+{
+  const TestDirectory scratch("generate3_one_folder");
+  const std::vector<std::string> words = {"--maxNumberMoves", "1", "--display", "0"};
+  std::vector<std::string> serverWords = words;
+  serverWords.insert(serverWords.end(), {"--serverPort", std::to_string(freeUdpPort())});
+  BackgroundRun server(ZELK_BINARY, generation("generateOpening3", serverWords), scratch.path + "/server.log",
+                       scratch.path);
+  ASSERT_TRUE(server.started());
+  ASSERT_TRUE(waitUntil(
+      [&] { return readWholeFile(scratch.path + "/server.log").find("Waiting for request") != std::string::npos; }, 120));
+  std::vector<std::string> clientWords = serverWords;
+  clientWords.insert(clientWords.end(), {"--isServer", "0", "--serverHostName", "127.0.0.1"});
+  const ZelkRun client = runZelk(generation("generateOpening3", clientWords), "", scratch.path, 300,
+                                 StopWhen{"The score for black is", 2});
+  EXPECT_EQ(client.status, -1) << "the client plays until stopped: " << client.err;
+  EXPECT_EQ(client.err, "");
+  EXPECT_NE(client.out.find("client connected to server"), std::string::npos) << client.out;
+
+  std::vector<std::string> secondWords = words;
+  secondWords.insert(secondWords.end(), {"--serverPort", std::to_string(freeUdpPort())});
+  const ZelkRun second = runZelk(generation("generateOpening3", secondWords), "", scratch.path, 60);
+  EXPECT_EQ(second.status, 1) << second.out << second.err;
+  EXPECT_NE(second.err.find("the book openingValues is in use by another run"), std::string::npos) << second.err;
+  server.stop();
+}
+
 namespace {
 
 bool gnugoInstalled() { return access("/usr/games/gnugo", X_OK) == 0; }

@@ -148,7 +148,9 @@ TEST(WriteFailures, ABookGeneratorStopsAtItsFirstFailedSaveNamingTheFileAndTheCa
       {"search book, folder that is a file",
        {"--mode", "test", "--test", "genOpen2", "--gobanSize", "9", "--timeEpoc", "1", "--minimumSave", "1",
         "--nbThreads", "1", "--nbTotalSimulations", "500", "--name", "plain/opening"},
-       "", -1, "genOpen2: the book plain/opening cannot be written (Not a directory)"},
+       "", -1,
+       "genOpen2: the book plain/opening cannot be locked for the run (plain/opening.lock cannot be created (Not a "
+       "directory))"},
       {"GNU Go answers, folder that is a file",
        {"--mode", "test", "--9", "--test", "generateOpening", "--depth", "1", "--fileName", "plain/opening3"}, "", -1,
        "generateOpening: plain/opening3 cannot be written (Not a directory)"},
