@@ -289,7 +289,7 @@ TEST(FileNames, ANameTheSystemRefusesIsAFailureWithItsCauseAndALongTargetIsWritt
   EXPECT_NE(tournament.err.find("zelk: experiment mode playTournament: 2 of 2 game records cannot be written ("),
             std::string::npos)
       << tournament.err;
-  EXPECT_NE(tournament.err.find("xxxx.sgf: File name too long)"), std::string::npos) << tournament.err;
+  EXPECT_NE(tournament.err.find("xxxx.sgf cannot be written (File name too long))"), std::string::npos) << tournament.err;
 
   // Targets of the longest names the folder takes, and one byte more.
   writeFile(scratch.path + "/resPositions", "9\n297 0 0 0 0 60 10 10\n");
