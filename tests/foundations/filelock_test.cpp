@@ -372,10 +372,10 @@ TEST(FileAccessBeside, FilesLeftBesideALaterTargetOfAFolderAlreadyReadAreRemoved
   for (int i = 0; i < 100; i++)
     writeFile(folder.path + "/other" + std::to_string(i), "kept");
   writeFile(folder.path + "/late.tmp" + dead + "_3", "left");
-  for (const std::string& name : {"early", "late"}) {
-    ReplacingFile file(folder.path + "/" + name);
+  for (const char* name : {"early", "late"}) {
+    ReplacingFile file(folder.path + "/" + std::string(name));
     ASSERT_TRUE(file.good());
-    std::fputs(name.c_str(), file.get());
+    std::fputs(name, file.get());
     ASSERT_TRUE(file.commit());
   }
   const std::vector<std::string> names = namesIn(folder.path);
