@@ -339,21 +339,36 @@ bool FileAccess::replaceWith(std::FILE* file, const std::string& target, bool wr
 
 namespace {
 
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EPERM; }
+
 // Renames from to a name no entry holds: false with errno EEXIST when one does. Where the folder's
 // file system cannot rename without replacing, a link is made (it fails on an existing name too)
-// and the old name removed.
+// and the old name removed; where it has no links either, the name is claimed by creating it
+// exclusively, then renamed over.
 bool renameWithoutReplacing(const std::string& from, const std::string& to)
 {
 #ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+  if (!unsupported(errno))
     return false;
 #endif
-  if (::link(from.c_str(), to.c_str()) != 0)
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (!unsupported(errno))
     return false;
-  ::unlink(from.c_str());
-  return true;
+  const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (claim < 0)
+    return false;
+  ::close(claim);
+  if (std::rename(from.c_str(), to.c_str()) == 0)
+    return true;
+  const int error = errno;
+  ::unlink(to.c_str());
+  errno = error;
+  return false;
 }
 
 } // namespace

@@ -33,7 +33,7 @@ public:
   // "wb"); null, with errno set, when it cannot be created (ENAMETOOLONG: target's name is too long
   // for its folder). Its name is target + ".tmp<pid>_<n>", the target's name shortened when that
   // would pass the folder's name limit. Files beside target left by processes that have ended are
-  // removed first.
+  // removed first (the folder is read for them once per process).
   static std::FILE* createBeside(const std::string& target, const char* mode = "w");
   // Closes file (from createBeside for target) and renames it over target when written is true and
   // the stream holds no error; otherwise removes it. Whether target now holds the new text; when it
