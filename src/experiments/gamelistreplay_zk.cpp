@@ -17,6 +17,9 @@ GameListReplay::GameListReplay(const std::string& listName, const char* modeWord
   // A FIFO or a directory is no list: left closed, like a missing one.
   std::string text;
   opened = FileAccess::readWhole(listName, text);
+  // A list saved by an editor that marks its text as UTF-8 begins with the mark: not part of a name.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    text.erase(0, 3);
   // Lines end with LF, CR LF or a lone CR.
   for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos; at++)
     text[at] = '\n';
@@ -27,8 +30,8 @@ void GameListReplay::skip(const std::string& path, const std::string& why)
 {
   skipped++;
   if (skipped <= maxNamed)
-    std::fprintf(stderr, "zelk: experiment mode %s: the game record %s %s; skipped\n", modeWord, path.c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "zelk: experiment mode %s: the game record %s %s; skipped\n", modeWord,
+                 GoTools::nameForMessage(path).c_str(), why.c_str());
   else if (skipped == maxNamed + 1)
     std::fprintf(stderr, "zelk: experiment mode %s: more game records are skipped; only counted from here\n",
                  modeWord);

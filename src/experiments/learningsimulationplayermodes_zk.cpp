@@ -58,8 +58,8 @@ std::string dataFileOf(const std::string& name) { return isArffName(name) ? name
 // Writes a run's examples: the positives (value 1), then unless typeOfRepresentation is 2 the
 // negatives (value 0). The first write of the mode starts the output afresh unless cont. What was
 // written is put in place at regular points (a stretch of examples at least as long as the file
-// was, or a minute), at finish(), and on a first SIGINT or SIGTERM, which then ends the process:
-// a run stopped or failing loses at most its last stretch.
+// was, or a minute), at finish(), and on a first stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+// which then ends the process: a run stopped or failing loses at most its last stretch.
 class ExampleWriter
 {
 public:
@@ -297,6 +297,10 @@ bool LearningSimulationPlayer::learnFromSelfPlay(int argc, char** argv)
       if (positive < 0) {
         const auto* child = dynamic_cast<const GTPGoPlayer*>(player.get());
         const bool kept = writer.finish();
+        // A child engine stopped by the same signal as this run is no failure of its own: the run
+        // ends by the signal.
+        if (DeferredStop::requested() != 0)
+          DeferredStop::stopNow();
         return refuse("the player " + playerName + " gave no move in run " + std::to_string(run) +
                       (child ? " (" + child->failureCause() + ")" : std::string()) +
                       (kept ? "; the runs before it are written" : ""));

@@ -211,10 +211,11 @@ bool Tournament::saveGame(int i, int j, int index, std::string prefix, std::stri
                                "_" + GoTools::toString(timesPerMove[i], false) + "__" +
                                GoTools::toString(timesPerMove[j], false) + "_" + GoTools::toString(index) + "_" +
                                prefix;
-      // A record never replaces another one, of this play or already on disk.
+      // A record never replaces another one, of this play, already on disk or of another run
+      // writing beside this one: its name is claimed by the whole file taking it.
       std::string refused;
-      entry.fileName = GoTools::unusedFileName(
-          base, ".sgf",
+      entry.fileName = GoTools::writeNewFile(
+          base, ".sgf", record->toSGF(""),
           [this](const std::string& name) {
             for (const GameEntry& other : gameEntries)
               if (other.fileName == name)
@@ -226,9 +227,10 @@ bool Tournament::saveGame(int i, int j, int index, std::string prefix, std::stri
         if (why)
           *why = refused;
         else
-          std::fprintf(stderr, "Warning: the game record cannot be saved (%s)\n", refused.c_str());
+          std::fprintf(stderr, "Warning: the game record %s\n", refused.c_str());
         return false;
       }
+      return true;
     }
     return record->saveSGF(entry.fileName, "", why);
   }

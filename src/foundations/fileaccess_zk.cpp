@@ -2,6 +2,7 @@
 #include "foundations/fileaccess_zk.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace Zelk {
 
@@ -34,6 +36,10 @@ std::mutex besideMutex;
 std::map<std::FILE*, Beside> besideNames;
 std::atomic<unsigned> besideCounter{0};
 std::set<std::string> besideCleaned; // targets whose stale files beside them were removed
+
+// The signals that stop a run as an interrupt does: a terminal or session closed (SIGHUP), a quit
+// key (SIGQUIT), an interrupt, a termination.
+constexpr int stopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 // ---- the names the stop handler removes: fixed slots, read in the handler without a lock ----
 // A slot is claimed (1) while its name is copied in and live (2) until its file is renamed or removed.
@@ -154,29 +160,57 @@ pid_t writerOf(const std::string& name, const std::string& base, size_t limit)
   return pid > 0 && pid <= INT_MAX ? pid_t(pid) : 0;
 }
 
+// The names in a folder that look like files beside a target ("<stem>.tmp<pid>_<n>"), read once
+// per folder and process: a run writing many new files in a crowded folder reads it once.
+std::map<std::string, std::vector<std::string>> besideLikeNames;
+
+bool looksBeside(const std::string& name)
+{
+  const size_t at = name.rfind(".tmp");
+  return at != std::string::npos && at > 0 && name.size() > at + 4 &&
+         name.find_first_not_of("0123456789_", at + 4) == std::string::npos;
+}
+
 // Removes the files beside base in folder left by writers that have ended (no process has their
 // pid), once per target and process.
 void removeStaleBeside(const std::string& folder, const std::string& base, size_t limit)
 {
+  std::vector<std::string> stale;
   {
     std::lock_guard<std::mutex> lock(besideMutex);
     if (!besideCleaned.insert(folder + '\0' + base).second)
       return;
+    auto found = besideLikeNames.find(folder);
+    if (found == besideLikeNames.end()) {
+      std::vector<std::string> names;
+      if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+        while (const struct dirent* entry = ::readdir(dir))
+          if (looksBeside(entry->d_name))
+            names.push_back(entry->d_name);
+        ::closedir(dir);
+      }
+      found = besideLikeNames.emplace(folder, std::move(names)).first;
+    }
+    std::vector<std::string>& names = found->second;
+    for (size_t i = 0; i < names.size();) {
+      if (writerOf(names[i], base, limit) != 0) {
+        stale.push_back(names[i]);
+        names[i] = names.back();
+        names.pop_back();
+      } else {
+        i++;
+      }
+    }
   }
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir)
-    return;
-  while (const struct dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : stale) {
     const pid_t pid = writerOf(name, base, limit);
-    if (pid == 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
       continue;
     struct stat info;
     const std::string path = folder + name;
     if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
       ::unlink(path.c_str());
   }
-  ::closedir(dir);
 }
 
 std::string problemOf(const struct stat& info)
@@ -303,6 +337,73 @@ bool FileAccess::replaceWith(std::FILE* file, const std::string& target, bool wr
   return written;
 }
 
+namespace {
+
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EPERM; }
+
+// Renames from to a name no entry holds: false with errno EEXIST when one does. Where the folder's
+// file system cannot rename without replacing, a link is made (it fails on an existing name too)
+// and the old name removed; where it has no links either, the name is claimed by creating it
+// exclusively, then renamed over.
+bool renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (!unsupported(errno))
+    return false;
+#endif
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (!unsupported(errno))
+    return false;
+  const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (claim < 0)
+    return false;
+  ::close(claim);
+  if (std::rename(from.c_str(), to.c_str()) == 0)
+    return true;
+  const int error = errno;
+  ::unlink(to.c_str());
+  errno = error;
+  return false;
+}
+
+} // namespace
+
+std::string FileAccess::placeUnderFreeName(std::FILE* file, const std::function<std::string(long)>& candidate)
+{
+  const Beside taken = takeBeside(file);
+  const std::string& beside = taken.name;
+  bool written = !beside.empty() && std::fflush(file) == 0 && !std::ferror(file) && ::fsync(::fileno(file)) == 0;
+  int cause = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (written && !closed)
+    cause = errno;
+  written = written && closed;
+  std::string placed;
+  for (long copy = 1; written && placed.empty(); copy++) {
+    const std::string name = candidate(copy);
+    if (name.empty()) {
+      cause = EEXIST;
+      break;
+    }
+    if (renameWithoutReplacing(beside, name))
+      placed = name;
+    else if (errno != EEXIST) {
+      cause = errno;
+      break;
+    }
+  }
+  if (placed.empty() && !beside.empty())
+    std::remove(beside.c_str());
+  releaseSlot(taken.slot);
+  errno = cause;
+  return placed;
+}
+
 void FileAccess::abandon(std::FILE* file)
 {
   const Beside taken = takeBeside(file);
@@ -358,7 +459,7 @@ std::string FileAccess::appendWhole(int fd, const std::string& text)
 void FileAccess::removeTemporariesOnStop()
 {
   handlerOwner.store(::getpid());
-  for (const int signalNumber : {SIGINT, SIGTERM}) {
+  for (const int signalNumber : stopSignals) {
     struct sigaction current;
     if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
       continue; // a run started with the signal ignored keeps ignoring it
@@ -366,8 +467,8 @@ void FileAccess::removeTemporariesOnStop()
     std::memset(&action, 0, sizeof action);
     action.sa_handler = onStop;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    for (const int other : stopSignals)
+      sigaddset(&action.sa_mask, other);
     action.sa_flags = SA_RESTART;
     ::sigaction(signalNumber, &action, nullptr);
   }
@@ -396,26 +497,36 @@ ReplacingFile::~ReplacingFile()
     FileAccess::abandon(file);
 }
 
-bool ReplacingFile::copyFrom(const std::string& source)
+bool ReplacingFile::copyFrom(const std::string& source, std::string* why)
 {
+  const auto fail = [why](const std::string& cause) {
+    if (why)
+      *why = cause;
+    return false;
+  };
   if (!file)
-    return false;
+    return fail("the new file cannot be created");
   struct stat info;
-  if (::stat(source.c_str(), &info) != 0 && errno == ENOENT)
-    return true;
-  std::FILE* in = FileAccess::openForReading(source, "rb");
+  if (::stat(source.c_str(), &info) != 0) {
+    if (errno == ENOENT)
+      return true;
+    return fail(source + ": " + std::strerror(errno));
+  }
+  std::string problem;
+  std::FILE* in = FileAccess::openForReading(source, "rb", &problem);
   if (!in)
-    return false;
+    return fail(source + " " + problem);
   char buffer[65536];
-  bool ok = true;
+  std::string failure;
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
     if (std::fwrite(buffer, 1, n, file) != n) {
-      ok = false;
+      failure = std::string("the copy of ") + source + " cannot be written (" + std::strerror(errno) + ")";
       break;
     }
-  ok = ok && !std::ferror(in);
+  if (failure.empty() && std::ferror(in))
+    failure = source + " cannot be read (" + std::strerror(errno) + ")";
   std::fclose(in);
-  return ok;
+  return failure.empty() || fail(failure);
 }
 
 bool ReplacingFile::commit(bool written)
@@ -425,6 +536,15 @@ bool ReplacingFile::commit(bool written)
   std::FILE* spent = file;
   file = nullptr;
   return FileAccess::replaceWith(spent, name, written);
+}
+
+std::string ReplacingFile::commitUnderFreeName(const std::function<std::string(long)>& candidate)
+{
+  if (!file)
+    return "";
+  std::FILE* spent = file;
+  file = nullptr;
+  return FileAccess::placeUnderFreeName(spent, candidate);
 }
 
 // ===== Whole files ===============================================================================

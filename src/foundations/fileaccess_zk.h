@@ -2,13 +2,15 @@
 // opens only regular files (a FIFO would block it, a directory holds no text); a writer writes
 // beside its target and renames over it once whole and on disk, so that a run killed or cut while
 // writing, or a machine stopped, leaves the previous file or the new one; a run that continues a
-// file holds its lock for the run. On SIGINT and SIGTERM the running writers' files beside their
-// targets are removed before the process ends.
+// file holds its lock for the run; a writer of a new file takes a free name without replacing one.
+// On SIGHUP, SIGINT, SIGQUIT and SIGTERM the running writers' files beside their targets are
+// removed before the process ends.
 // Any thread; each object belongs to the thread that made it.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace Zelk {
@@ -31,12 +33,17 @@ public:
   // "wb"); null, with errno set, when it cannot be created (ENAMETOOLONG: target's name is too long
   // for its folder). Its name is target + ".tmp<pid>_<n>", the target's name shortened when that
   // would pass the folder's name limit. Files beside target left by processes that have ended are
-  // removed first.
+  // removed first (the folder is read for them once per process).
   static std::FILE* createBeside(const std::string& target, const char* mode = "w");
   // Closes file (from createBeside for target) and renames it over target when written is true and
   // the stream holds no error; otherwise removes it. Whether target now holds the new text; when it
   // does not, errno holds the cause of the step that failed.
   static bool replaceWith(std::FILE* file, const std::string& target, bool written);
+  // Closes file (from createBeside) and puts it in place under a name no entry holds, never
+  // replacing one: the first of candidate(1), candidate(2), ... that is free at that moment (a
+  // name another run takes meanwhile is passed). The name taken; "" when a step fails or
+  // candidate gives "" (errno: EEXIST), the file then removed.
+  static std::string placeUnderFreeName(std::FILE* file, const std::function<std::string(long)>& candidate);
   // Abandons file (from createBeside): closed and removed, target untouched.
   static void abandon(std::FILE* file);
 
@@ -59,12 +66,13 @@ public:
 
   // ===== Stops =================================================================================
 
-  // Makes SIGINT and SIGTERM (where not ignored) remove the files of the running writers beside
-  // their targets, then end the process by the signal as before. Main thread, at start-up.
+  // Makes SIGHUP, SIGINT, SIGQUIT and SIGTERM (where not ignored) remove the files of the running
+  // writers beside their targets, then end the process by the signal as before. Main thread, at
+  // start-up.
   static void removeTemporariesOnStop();
 };
 
-// While one exists, a first SIGINT or SIGTERM is only noted (a second one stops at once): the
+// While one exists, a first of those stop signals is only noted (a second one stops at once): the
 // owner checks requested() at its safe points, puts its work in place, then calls stopNow().
 // One at a time, on the thread that checks.
 class DeferredStop
@@ -96,11 +104,15 @@ public:
   std::FILE* get() const { return file; }
   const std::string& target() const { return name; }
   // Appends the current text of the regular file source (the target, to continue it); true when
-  // source is missing (nothing to continue) or was copied whole.
-  bool copyFrom(const std::string& source);
+  // source is missing (nothing to continue) or was copied whole, else false with the cause in *why
+  // ("<source> is a directory", "<source> is not a regular file", a system error).
+  bool copyFrom(const std::string& source, std::string* why = nullptr);
   // Renames the file over the target when written is true and every write succeeded; otherwise
   // removes it. Whether the target now holds the new text (errno: why not). The object is then spent.
   bool commit(bool written = true);
+  // Puts the file in place as a new file, replacing nothing: see FileAccess::placeUnderFreeName.
+  // The object is then spent.
+  std::string commitUnderFreeName(const std::function<std::string(long)>& candidate);
 
 private:
   std::string name;

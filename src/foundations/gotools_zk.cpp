@@ -2,6 +2,8 @@
 // routines, memory and clock measures.
 #include "foundations/gotools_zk.h"
 
+#include "foundations/fileaccess_zk.h"
+
 #include <malloc.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -480,27 +482,41 @@ bool GoTools::fileExists(const std::string& name)
   return ::access(name.c_str(), R_OK) == 0;
 }
 
-std::string GoTools::unusedFileName(const std::string& base, const std::string& extension,
-                                    const std::function<bool(const std::string&)>& alsoTaken, std::string* why)
+std::string GoTools::writeNewFile(const std::string& base, const std::string& extension, const std::string& text,
+                                  const std::function<bool(const std::string&)>& alsoTaken, std::string* why)
 {
-  std::string name = base;
-  for (long copy = 2; copy <= maxNameCopies + 1; copy++) {
-    const std::string path = name + extension;
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) {
-      if (errno != ENOENT) {
-        if (why)
-          *why = path + ": " + std::strerror(errno);
-        return "";
+  ReplacingFile file(base + extension, "wb");
+  std::string taken;
+  if (file.good()) {
+    std::fwrite(text.data(), 1, text.size(), file.get());
+    long copy = 1;
+    taken = file.commitUnderFreeName([&](long) -> std::string {
+      for (; copy <= maxNameCopies; copy++) {
+        const std::string name = copy == 1 ? base : base + "_" + std::to_string(copy);
+        if (!(alsoTaken && alsoTaken(name))) {
+          copy++;
+          return name + extension;
+        }
       }
-      if (!(alsoTaken && alsoTaken(name)))
-        return name;
-    }
-    name = base + "_" + std::to_string(copy);
+      return "";
+    });
   }
-  if (why)
-    *why = base + extension + ": every name up to _" + std::to_string(maxNameCopies) + " is taken";
-  return "";
+  if (taken.empty()) {
+    if (why)
+      *why = base + extension + " cannot be written (" + std::strerror(errno) + ")";
+    return "";
+  }
+  return taken.substr(0, taken.size() - extension.size());
+}
+
+std::string GoTools::nameForMessage(const std::string& name, size_t maxLength)
+{
+  if (name.size() <= maxLength)
+    return name;
+  size_t length = maxLength;
+  while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+    length--; // not inside a UTF-8 character
+  return name.substr(0, length) + "... (" + std::to_string(name.size()) + " bytes)";
 }
 
 int GoTools::read(double& value, FILE* file)

@@ -213,13 +213,18 @@ public:
 
   // Whether name opens for reading.
   static bool fileExists(const std::string& name);
-  // A name for a new file that replaces nothing: base, else base + "_2", "_3", ... the first for
-  // which no entry of any kind is on disk at name + extension and alsoTaken(name) (when given) is
-  // false. "" when the system refuses a name (too long, a folder that is not one, ...) or none is
-  // free up to "_" + maxNameCopies, with the cause in *why when why is given.
-  static std::string unusedFileName(const std::string& base, const std::string& extension,
-                                    const std::function<bool(const std::string&)>& alsoTaken = {},
-                                    std::string* why = nullptr);
+  // Writes text as a new file that replaces nothing, under the first of base + extension,
+  // base + "_2" + extension, "_3", ... up to "_" + maxNameCopies at which no entry of any kind is
+  // (a file, a folder, a link leading nowhere) and for which alsoTaken(name) (when given) is false.
+  // The name is claimed when the whole file takes it: a name another run takes meanwhile is passed
+  // over. The name taken, without extension; "" otherwise, with "<base + extension> cannot be
+  // written (<system error>)" in *why when why is given (File exists: no name was free).
+  static std::string writeNewFile(const std::string& base, const std::string& extension, const std::string& text,
+                                  const std::function<bool(const std::string&)>& alsoTaken = {},
+                                  std::string* why = nullptr);
+  // name as a message shows it: a name longer than maxLength bytes (a line of a list, say) is cut,
+  // its cut marked with "..." and its length.
+  static std::string nameForMessage(const std::string& name, size_t maxLength = 200);
   static constexpr long maxNameCopies = 100000;
 
   // ===== Numbers on an open file =============================================================

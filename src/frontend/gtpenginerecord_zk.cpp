@@ -1,5 +1,6 @@
 // The game record of GTPEngine: starting, restarting and saving it, and the date text of a game.
 
+#include <cstdio>
 #include <ctime>
 
 #include "foundations/assert_zk.h"
@@ -48,11 +49,8 @@ void GTPEngine::saveGame()
     dateText = makeDateText();
   // A second game saved under the same date text gets a numbered name.
   std::string why;
-  const std::string name = GoTools::unusedFileName("GTPGame_" + dateText, ".sgf", {}, &why);
-  if (name.empty())
-    GoTools::print("Warning: the game record cannot be saved (%s)\n", why.c_str());
-  else
-    gameSaver->saveSGF(name, "");
+  if (GoTools::writeNewFile("GTPGame_" + dateText, ".sgf", gameSaver->toSGF(""), {}, &why).empty())
+    std::fprintf(stderr, "Warning: the game record %s\n", why.c_str());
 }
 
 std::string GTPEngine::makeDateText()

@@ -60,7 +60,7 @@ bool LocalPatternsDatabase::saveToFile(const char* fileName, std::string* why) c
     GoTools::write(index, f);
   std::fprintf(f, "\n");
   if (!file.commit()) {
-    setWhy(why, std::string(fileName) + ": writing failed");
+    setWhy(why, std::string(fileName) + ": writing failed (" + std::strerror(errno) + ")");
     return false;
   }
   return true;

@@ -125,8 +125,11 @@ LearningSimulationPlayer::ExampleFiles::ExampleFiles(const LearningSimulationPla
     return;
   }
   if (append) {
-    if (!data->copyFrom(dataName))
-      ok = cannotWrite(dataName);
+    std::string why;
+    if (!data->copyFrom(dataName, &why)) {
+      std::fprintf(stderr, "zelk: the learning file %s cannot be continued (%s)\n", dataName.c_str(), why.c_str());
+      ok = false;
+    }
     return;
   }
   if (arff) {

@@ -40,20 +40,48 @@ public:
   {
     struct sigaction plain = {};
     plain.sa_handler = SIG_DFL;
-    sigaction(SIGINT, &plain, &oldInt);
-    sigaction(SIGTERM, &plain, &oldTerm);
+    for (int i = 0; i < 3; i++)
+      sigaction(signals[i], &plain, &old[i]);
   }
   ~DefaultStopSignals()
   {
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
+    for (int i = 0; i < 3; i++)
+      sigaction(signals[i], &old[i], nullptr);
   }
   DefaultStopSignals(const DefaultStopSignals&) = delete;
   DefaultStopSignals& operator=(const DefaultStopSignals&) = delete;
 
 private:
-  struct sigaction oldInt = {}, oldTerm = {};
+  static constexpr int signals[3] = {SIGHUP, SIGINT, SIGTERM};
+  struct sigaction old[3] = {};
 };
+
+// Starts the zelk binary with args in dir as startZelkInDirectory does, as the leader of a process
+// group of its own (a terminal's job: Ctrl-C reaches it and its children). The pid (-1: none).
+pid_t startZelkAsJob(const std::vector<std::string>& args, const std::string& dir)
+{
+  std::vector<std::string> words = {ZELK_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int i = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (i < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0 || setpgid(0, 0) != 0)
+      _exit(126);
+    dup2(i, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
 
 // Waits for the child pid to end (killed at the deadline); its wait status, -1 when killed.
 int waitForEnd(pid_t pid, double seconds)
@@ -250,15 +278,21 @@ TEST(Stops, LearningExamplesGatheredBeforeAStopOrAKillAreKept)
     return text.rfind("@RELATION", 0) == 0 && text.back() == '\n' && linesOf(text).size() > 20;
   };
 
-  // Stopped while gathering: what was gathered is put in place, then the run ends by the signal.
-  writeFile(target, "old\n");
-  pid_t pid = startZelkInDirectory(words, scratch.path);
-  ASSERT_TRUE(waitUntil([&] { return !filesStartingWith(scratch.path, "res.arff.tmp").empty(); }, 120));
-  kill(pid, SIGTERM);
-  int status = waitForEnd(pid, 120);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-  EXPECT_TRUE(whole()) << readWholeFile(target).substr(0, 200);
-  EXPECT_EQ(filesStartingWith(scratch.path, "res.arff.tmp"), std::vector<std::string>{});
+  // Stopped while gathering (killed, or its terminal closed): what was gathered is put in place,
+  // then the run ends by the signal.
+  pid_t pid = -1;
+  int status = 0;
+  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    writeFile(target, "old\n");
+    pid = startZelkInDirectory(words, scratch.path);
+    ASSERT_TRUE(waitUntil([&] { return !filesStartingWith(scratch.path, "res.arff.tmp").empty(); }, 120));
+    kill(pid, signalNumber);
+    status = waitForEnd(pid, 120);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "status " << status;
+    EXPECT_TRUE(whole()) << readWholeFile(target).substr(0, 200);
+    EXPECT_EQ(filesStartingWith(scratch.path, "res.arff.tmp"), std::vector<std::string>{});
+  }
 
   // Killed outright: what was put in place at a regular point is kept.
   writeFile(target, "old\n");
@@ -276,6 +310,60 @@ TEST(Stops, LearningExamplesGatheredBeforeAStopOrAKillAreKept)
   EXPECT_EQ(filesStartingWith(scratch.path, "res.arff.tmp"), std::vector<std::string>{});
 }
 
+// Ctrl-C at a terminal reaches the run and its GNU Go child at once: the child's end is no failure
+// of the run, which ends by the signal with its examples kept.
+TEST(Stops, ARunAndItsChildEngineStoppedTogetherEndByTheSignal)
+{
+  const DefaultStopSignals defaults;
+  const TestDirectory scratch("stopped_job");
+  const FakeGnugo gnugo(scratch.path, "silent");
+  const pid_t pid = startZelkAsJob({"--mode", "test", "--test", "generateLearningPlayer", "--gobanSize", "9",
+                                    "--nbRuns", "1000"},
+                                   scratch.path);
+  ASSERT_GT(pid, 0);
+  const bool asked = waitUntil(
+      [&] {
+        for (const std::string& command : gnugo.commands())
+          if (command.find("genmove") != std::string::npos)
+            return true;
+        return false;
+      },
+      120);
+  if (!asked)
+    kill(pid, SIGKILL);
+  ASSERT_TRUE(asked) << readWholeFile(scratch.path + "/stderr.txt");
+  kill(-pid, SIGINT);
+  const int status = waitForEnd(pid, 120);
+  const std::string told = readWholeFile(scratch.path + "/stderr.txt");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status << ": " << told;
+  EXPECT_EQ(told.find("gave no move"), std::string::npos) << told;
+  EXPECT_EQ(filesStartingWith(scratch.path, "resLearning.data.tmp"), std::vector<std::string>{});
+}
+
+// Two tournaments at once in one folder ask for the same record names (the same seed gives the
+// same games): each record keeps a name of its own.
+TEST(FileNames, TwoTournamentsInOneFolderKeepEveryRecord)
+{
+  const TestDirectory scratch("two_tournaments");
+  const std::vector<std::string> words = {"--mode",  "test",          "--test",         "playTournament",
+                                          "--player0", "RandomGoPlayer", "--player1",   "RandomGoPlayer",
+                                          "--gobanSize", "5",           "--nbRuns",       "150",
+                                          "--time",    "0",             "--displayGames", "-1"};
+  std::vector<pid_t> runs;
+  for (const std::string tag : {"0", "1"}) {
+    writeFile(scratch.path + "/stdin" + tag + ".txt", "");
+    runs.push_back(startZelkInDirectory(words, scratch.path, {}, tag));
+  }
+  for (const pid_t pid : runs)
+    EXPECT_EQ(waitForEnd(pid, 300), 0);
+  size_t records = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
+    records += entry.path().extension() == ".sgf";
+  EXPECT_EQ(records, 600u);
+  EXPECT_EQ(filesStartingWith(scratch.path, "RandomGoPlayer_VS_RandomGoPlayer_").size(), 600u)
+      << "no file left beside a record";
+}
+
 TEST(FileNames, ANameTheSystemRefusesIsAFailureWithItsCauseAndALongTargetIsWritten)
 {
   const TestDirectory scratch("names");
@@ -289,7 +377,7 @@ TEST(FileNames, ANameTheSystemRefusesIsAFailureWithItsCauseAndALongTargetIsWritt
   EXPECT_NE(tournament.err.find("zelk: experiment mode playTournament: 2 of 2 game records cannot be written ("),
             std::string::npos)
       << tournament.err;
-  EXPECT_NE(tournament.err.find("xxxx.sgf: File name too long)"), std::string::npos) << tournament.err;
+  EXPECT_NE(tournament.err.find("xxxx.sgf cannot be written (File name too long))"), std::string::npos) << tournament.err;
 
   // Targets of the longest names the folder takes, and one byte more.
   writeFile(scratch.path + "/resPositions", "9\n297 0 0 0 0 60 10 10\n");

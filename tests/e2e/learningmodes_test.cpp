@@ -117,4 +117,22 @@ TEST(LearningModes, RefusedSettingsAndFilesWriteNothing)
   EXPECT_FALSE(std::ifstream(scratch.path + "/resLearning.names").good());
 }
 
+// A list saved with a UTF-8 mark before its first line still gives its first record; a line of a
+// megabyte is named in a message cut short, not echoed whole.
+TEST(LearningModes, AListWithAByteOrderMarkGivesItsFirstRecordAndALongLineIsCutInMessages)
+{
+  const TestDirectory scratch("learning_list_text");
+  writeGames(scratch.path);
+  const std::string longName(1 << 20, 'y');
+  std::ofstream(scratch.path + "/list") << "\xEF\xBB\xBF" "even.sgf\n" << longName << ".sgf\n";
+  const ZelkRun run = runZelk(learning({"--onlyNear", "0", "--nameOfLearningOuputFile", "res.arff"}), "",
+                              scratch.path, 60);
+  ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
+  EXPECT_EQ(run.err.find("even.sgf"), std::string::npos) << run.err.substr(0, 2000);
+  EXPECT_NE(run.out.find("game records: 1 read whole, 1 skipped"), std::string::npos) << run.out;
+  EXPECT_LT(run.err.size(), 2000u);
+  EXPECT_NE(run.err.find("yyy... (1048580 bytes) cannot be opened; skipped"), std::string::npos)
+      << run.err.substr(0, 2000);
+}
+
 } // namespace learningmodes_test

@@ -283,4 +283,42 @@ TEST(WriteFailures, TheEngineSaysWhenTheRecordOfAGameItResignedIsLost)
   EXPECT_NE(run.err.find(".sgf cannot be written (File too large)"), std::string::npos) << run.err;
 }
 
+// A data file to continue that is a FIFO or a folder, and a corner store on a full disk: the
+// message gives the cause.
+TEST(WriteFailures, ADataFileToContinueOrACornerStoreThatCannotBeWrittenIsNamedWithItsCause)
+{
+  const TestDirectory scratch("causes");
+  const std::string data = scratch.path + "/resLearning.data";
+  const std::vector<std::string> words = {"--mode", "test", "--test", "generateLearningPlayer", "--cont", "1",
+                                          "--gobanSize", "9", "--player", "RandomGoPlayer", "--nbRuns", "1"};
+  struct Case {
+    bool fifo; // else a folder
+    const char* told;
+  };
+  const Case cases[] = {
+      {true, "resLearning.data cannot be continued (resLearning.data is not a regular file)"},
+      {false, "resLearning.data cannot be continued (resLearning.data is a directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    ASSERT_EQ(c.fifo ? mkfifo(data.c_str(), 0644) : mkdir(data.c_str(), 0755), 0);
+    const ZelkRun run = runLimited(words, scratch.path, -1, 120);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Success"), std::string::npos) << run.err;
+    std::filesystem::remove(data);
+  }
+
+  std::ofstream(scratch.path + "/a.sgf") << "(;GM[1]FF[4]SZ[19]KM[6.5];B[dd];W[pp];B[dp];W[pd];B[fq];W[qf];B[cf])";
+  std::ofstream(scratch.path + "/list") << "a.sgf\n";
+  const std::vector<std::string> store = {"--mode", "test", "--test", "generateLocalDatabase", "--fileList", "list"};
+  const ZelkRun full = runLimited(store, scratch.path, 1024, 120);
+  EXPECT_EQ(full.status, 1) << full.err;
+  EXPECT_NE(full.err.find("t2: writing failed (File too large)"), std::string::npos) << full.err;
+  EXPECT_FALSE(std::filesystem::exists(scratch.path + "/t2"));
+  const ZelkRun whole = runLimited(store, scratch.path, -1, 120);
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_TRUE(std::filesystem::exists(scratch.path + "/t2"));
+}
+
 } // namespace writefailures_test

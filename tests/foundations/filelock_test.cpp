@@ -311,10 +311,13 @@ TEST(FileAccessStops, ASignalRemovesTheRunningWritersFilesAndEndsTheProcessByIt)
 {
   ScratchFolder folder;
   const std::string target = folder.path + "/book";
-  for (const int signalNumber : {SIGINT, SIGTERM}) {
+  // A terminal or session closed (SIGHUP) and the quit key (SIGQUIT) stop a run as Ctrl-C does.
+  for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
     SCOPED_TRACE(signalNumber);
     writeFile(target, "old\n");
     const int status = inChild([&] {
+      const struct rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       signal(signalNumber, SIG_DFL);
       FileAccess::removeTemporariesOnStop();
       ReplacingFile first(target), second(target);
@@ -335,6 +338,59 @@ TEST(FileAccessStops, ASignalRemovesTheRunningWritersFilesAndEndsTheProcessByIt)
     return 0;
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The handler knows the running writers through a table of fixed size: a writer done with its file
+// gives its place back, so a run that has written many files still cleans up after the one open.
+TEST(FileAccessStops, AfterManyWritersASignalStillRemovesTheOneOpen)
+{
+  ScratchFolder folder;
+  const std::string target = folder.path + "/book";
+  writeFile(target, "old\n");
+  const int status = inChild([&] {
+    signal(SIGTERM, SIG_DFL);
+    FileAccess::removeTemporariesOnStop();
+    for (int i = 0; i < 300; i++) {
+      ReplacingFile file(target);
+      std::fputs("written\n", file.get());
+      if (i % 3 == 0)
+        continue; // abandoned
+      if (i % 3 == 2)
+        file.commit(false); // refused: removed
+      else if (!file.commit())
+        return 1;
+    }
+    ReplacingFile open(target);
+    std::fputs("half", open.get());
+    std::fflush(open.get());
+    raise(SIGTERM);
+    return 0;
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"book"});
+  EXPECT_EQ(readFile(target), "written\n");
+}
+
+// The folder is read once for files left beside targets: a target written after others in that
+// folder still finds the ones left beside it; new files of a crowded folder are all written.
+TEST(FileAccessBeside, FilesLeftBesideALaterTargetOfAFolderAlreadyReadAreRemoved)
+{
+  ScratchFolder folder;
+  const std::string dead = std::to_string(endedPid());
+  for (int i = 0; i < 100; i++)
+    writeFile(folder.path + "/other" + std::to_string(i), "kept");
+  writeFile(folder.path + "/late.tmp" + dead + "_3", "left");
+  for (const char* name : {"early", "late"}) {
+    ReplacingFile file(folder.path + "/" + std::string(name));
+    ASSERT_TRUE(file.good());
+    std::fputs(name, file.get());
+    ASSERT_TRUE(file.commit());
+  }
+  const std::vector<std::string> names = namesIn(folder.path);
+  EXPECT_EQ(names.size(), 102u);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find(".tmp") != n.npos; }),
+            0);
+  EXPECT_EQ(readFile(folder.path + "/late"), "late");
 }
 
 TEST(FileAccessStops, ADeferredStopLetsTheWorkBePutInPlaceAndASecondSignalStopsAtOnce)

@@ -7,6 +7,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -244,35 +249,87 @@ TEST(WallClock, IsTheCalendarTime)
   EXPECT_NEAR(now, (double)std::time(nullptr), 2.0);
 }
 
-// A new record's name replaces nothing on disk: a file, a directory or a link that leads nowhere
-// (writing through it would create its target) all take the name; so does a name the caller holds.
-TEST(Files, AnUnusedNameGetsTheFirstFreeNumber)
+// A new record replaces nothing on disk: a file, a directory or a link that leads nowhere (writing
+// through it would create its target) all take the name; so does a name the caller holds.
+TEST(Files, ANewFileTakesTheFirstFreeNumberAndReplacesNothing)
 {
   char pattern[] = "/tmp/zelk_names_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
   const std::string base = dir + "/game";
-  EXPECT_EQ(GoTools::unusedFileName(base, ".sgf"), base);
-  std::fclose(std::fopen((base + ".sgf").c_str(), "w"));
-  EXPECT_EQ(GoTools::unusedFileName(base, ".sgf"), base + "_2");
-  ASSERT_EQ(mkdir((base + "_2.sgf").c_str(), 0755), 0);
-  ASSERT_EQ(symlink((dir + "/nowhere").c_str(), (base + "_3.sgf").c_str()), 0);
-  EXPECT_EQ(GoTools::unusedFileName(base, ".sgf"), base + "_4");
-  EXPECT_EQ(GoTools::unusedFileName(base, ".sgf", [&](const std::string& name) { return name == base + "_4"; }),
-            base + "_5");
-  EXPECT_EQ(GoTools::unusedFileName(base, ".txt"), base);
+  auto text = [](const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  EXPECT_EQ(GoTools::writeNewFile(base, ".sgf", "first"), base);
+  EXPECT_EQ(GoTools::writeNewFile(base, ".sgf", "second"), base + "_2");
+  EXPECT_EQ(text(base + ".sgf"), "first");
+  EXPECT_EQ(text(base + "_2.sgf"), "second");
+  ASSERT_EQ(mkdir((base + "_3.sgf").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir + "/nowhere").c_str(), (base + "_4.sgf").c_str()), 0);
+  EXPECT_EQ(GoTools::writeNewFile(base, ".sgf", "fifth", [&](const std::string& name) { return name == base + "_5"; }),
+            base + "_6");
+  EXPECT_EQ(text(base + "_6.sgf"), "fifth");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/nowhere"));
+  EXPECT_EQ(GoTools::writeNewFile(base, ".txt", ""), base);
 
-  // A name the system refuses is no free name: the look-up ends with the cause.
+  // A name the system refuses is no free name: the writer ends with the cause and leaves nothing.
   const std::string tooLong = dir + "/" + std::string(300, 'x');
   const std::string underAFile = base + ".sgf/game";
-  for (const auto& [refused, cause] : {std::pair{tooLong, tooLong + ".sgf: File name too long"},
-                                       std::pair{underAFile, underAFile + ".sgf: Not a directory"}}) {
+  for (const auto& [refused, cause] :
+       {std::pair{tooLong, tooLong + ".sgf cannot be written (File name too long)"},
+        std::pair{underAFile, underAFile + ".sgf cannot be written (Not a directory)"}}) {
     std::string why;
-    EXPECT_EQ(GoTools::unusedFileName(refused, ".sgf", {}, &why), "");
+    EXPECT_EQ(GoTools::writeNewFile(refused, ".sgf", "x", {}, &why), "");
     EXPECT_EQ(why, cause);
   }
-  std::remove((base + ".sgf").c_str());
-  std::remove((base + "_3.sgf").c_str());
-  rmdir((base + "_2.sgf").c_str());
-  rmdir(dir.c_str());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 6);
+  std::filesystem::remove_all(dir);
+}
+
+// Two writers at once asking for the same new names: every file is kept, each under a name of its
+// own, whole.
+TEST(Files, WritersRacingForTheSameNewNamesKeepEveryFile)
+{
+  char pattern[] = "/tmp/zelk_race_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  constexpr int perWriter = 200;
+  std::vector<std::string> taken[2];
+  {
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; w++)
+      writers.emplace_back([&, w] {
+        for (int i = 0; i < perWriter; i++)
+          taken[w].push_back(GoTools::writeNewFile(dir + "/game_" + std::to_string(i % 10), ".sgf",
+                                                   "writer " + std::to_string(w) + " file " + std::to_string(i)));
+      });
+    for (std::thread& writer : writers)
+      writer.join();
+  }
+  std::set<std::string> names;
+  for (int w = 0; w < 2; w++)
+    for (int i = 0; i < perWriter; i++) {
+      ASSERT_FALSE(taken[w][i].empty());
+      names.insert(taken[w][i]);
+      std::ifstream in(taken[w][i] + ".sgf");
+      std::string line;
+      std::getline(in, line);
+      EXPECT_EQ(line, "writer " + std::to_string(w) + " file " + std::to_string(i));
+    }
+  EXPECT_EQ(names.size(), 2u * perWriter);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+            2 * perWriter);
+  std::filesystem::remove_all(dir);
+}
+
+// Names from lists are cut in messages, never inside a UTF-8 character.
+TEST(Files, ALongNameIsCutForAMessage)
+{
+  EXPECT_EQ(GoTools::nameForMessage("games/g1.sgf"), "games/g1.sgf");
+  EXPECT_EQ(GoTools::nameForMessage(std::string(200, 'a')), std::string(200, 'a'));
+  EXPECT_EQ(GoTools::nameForMessage(std::string(100000000, 'a')), std::string(200, 'a') + "... (100000000 bytes)");
+  EXPECT_EQ(GoTools::nameForMessage("ab\xc3\xa9" "cd", 3), "ab... (6 bytes)");
 }
