@@ -29,7 +29,7 @@ std::unique_ptr<FileLock> ExperimentModes::lockForRun(const char* word, const ch
   const std::string named = std::string("the ") + what + " " + fileName;
   if (lock->heldElsewhere())
     refuse(word, named + " is in use by another run (" + lock->name() +
-                     " is locked); two runs continuing it would lose each other's work");
+                     " is locked); two runs writing it would lose each other's work");
   else
     refuse(word, named + " cannot be locked for the run (" + lock->cause() + ")");
   return nullptr;

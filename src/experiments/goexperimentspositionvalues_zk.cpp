@@ -164,7 +164,7 @@ bool GoExperiments::generatePositionValues(int argc, char** argv)
   GoTools::setDontDisplay(true);
   ExperimentModes::useBoardSize(9);
   std::unique_ptr<FileLock> lock;
-  if (continueOpening != 0 && !(lock = ExperimentModes::lockForRun(mode, "book", fileName)))
+  if (!(lock = ExperimentModes::lockForRun(mode, "book", fileName)))
     return false;
   std::unique_ptr<Database3> book = openBook(mode, 9, fileName, continueOpening != 0);
   if (!book)
@@ -252,7 +252,7 @@ bool GoExperiments::generateAllPositionValues(int argc, char** argv)
   if (!ExperimentModes::useBoardSizeOption(mode, gobanSize, 1))
     return false;
   std::unique_ptr<FileLock> lock;
-  if (continueOpening != 0 && exportOnly == 0 && !(lock = ExperimentModes::lockForRun(mode, "book", fileName)))
+  if (exportOnly == 0 && !(lock = ExperimentModes::lockForRun(mode, "book", fileName)))
     return false;
   std::unique_ptr<Database3> book = openBook(mode, gobanSize, fileName, continueOpening != 0 || exportOnly != 0);
   if (!book)

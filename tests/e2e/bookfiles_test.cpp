@@ -293,6 +293,10 @@ TEST(BookFiles, ARunReplacingALockedBookRefusesAtStartNamingIt)
        "mergeDatabases: the book openingValues_3"},
       {"book of the search tree", {"genOpen2", "--name", "book"}, "book", "genOpen2: the book book"},
       {"book of searched position lists", {"genOpen"}, "openingY", "genOpen: the book openingY", "9\n@@\n"},
+      {"new decided positions", {"generatePositionValues", "--continueOpening", "0"}, "resPositions",
+       "generatePositionValues: the book resPositions"},
+      {"new position values", {"generateAllPositionValues", "--continueOpening", "0"}, "resAllPositions",
+       "generateAllPositionValues: the book resAllPositions"},
   });
 }
 
