@@ -2,7 +2,8 @@
 // the master, so that only the master's datagrams reach it), receives jobs and computes them with
 // plain playouts (type 1) or its tree-search player (types 2 and 3), and sends the results back.
 // Owned by the worker mode, which runs it on the main thread; its player starts and joins its own
-// search threads inside each search.
+// search threads inside each search, and each search starts and joins a thread that tells the
+// master the worker is alive (it shares only the socket and the time of the last send).
 #pragma once
 
 #include <netinet/in.h>
