@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "board/goban_zk.h"
@@ -22,6 +24,66 @@
 #include "search/searchsettings_zk.h"
 
 namespace Zelk {
+
+namespace {
+
+// The connection request's payload.
+constexpr char connectionRequestPayload[2] = {static_cast<char>(0xEF), static_cast<char>(0x4F)};
+
+// While it lives, a thread of its own tells the master that the worker is alive: a connection
+// request, in a datagram of its own, whenever nothing was sent to the master for interval, however
+// long the search on the worker's thread takes.
+class AliveSignal
+{
+public:
+  using Clock = std::chrono::steady_clock;
+  AliveSignal(int socketId, std::atomic<Clock::time_point>& lastSent, Clock::duration interval)
+      : socketId(socketId), lastSent(lastSent), interval(interval)
+  {
+    ZelkBufferOut request;
+    request.addMessage(connectionRequestPayload, 2);
+    datagram.assign(request.getBuffer(), request.getBuffer() + request.getSize());
+    thread = std::thread([this]() { run(); });
+  }
+  ~AliveSignal()
+  {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    wake.notify_one();
+    thread.join();
+  }
+  AliveSignal(const AliveSignal&) = delete;
+  AliveSignal& operator=(const AliveSignal&) = delete;
+
+private:
+  void run()
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stopping) {
+      const Clock::time_point due = lastSent.load() + interval;
+      if (Clock::now() < due) {
+        wake.wait_until(lock, due);
+        continue;
+      }
+      // A refused send comes back to the worker's next read; its silence checks judge the master.
+      send(socketId, datagram.data(), datagram.size(), MSG_DONTWAIT);
+      lastSent.store(Clock::now());
+    }
+  }
+
+  int socketId;                               // the worker's socket, connected to its master
+  std::atomic<Clock::time_point>& lastSent;   // the worker's; written by both threads
+  Clock::duration interval;                   // the longest silence
+  std::vector<unsigned char> datagram;        // one connection request
+  std::mutex mutex;                           // guards stopping
+  std::condition_variable wake;               // wakes the thread to stop
+  bool stopping = false;
+  std::thread thread;
+};
+
+} // namespace
 
 ZelkClient::ZelkClient(const std::string& hostIn, int portIn, double thresholdIn, int randomModeIn,
                        int nbMovesByJobIn, InnerMCGoPlayer* playerIn)
@@ -131,11 +193,7 @@ bool ZelkClient::connectToServer(bool quiet)
   }
 }
 
-void ZelkClient::sendConnectionRequest()
-{
-  const char request[2] = {static_cast<char>(0xEF), static_cast<char>(0x4F)};
-  sendMsg(request, 2, true);
-}
+void ZelkClient::sendConnectionRequest() { sendMsg(connectionRequestPayload, 2, true); }
 
 bool ZelkClient::isSameRegistration(const unsigned char* payload)
 {
@@ -164,6 +222,12 @@ bool ZelkClient::isServerGone()
 bool ZelkClient::masterIsSilent() const
 {
   return std::chrono::steady_clock::now() - lastHeard > std::chrono::duration<double>(masterSilence);
+}
+
+std::chrono::steady_clock::duration ZelkClient::aliveInterval() const
+{
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(masterSilence / 2));
 }
 
 // ===== Messages ===============================================================================
@@ -240,7 +304,7 @@ bool ZelkClient::sendMsg(const char* payload, int size, bool force)
 
 bool ZelkClient::flush()
 {
-  lastSent = std::chrono::steady_clock::now();
+  lastSent.store(std::chrono::steady_clock::now());
   const ssize_t sent = send(socketId, out.getBuffer(), out.getSize(), MSG_DONTWAIT);
   const bool ok = sent == out.getSize();
   if (!ok) {
@@ -277,12 +341,17 @@ bool ZelkClient::start()
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextRequest - now).count();
       taken = readMessage(static_cast<int>(std::max<long long>(wait, 0)), false);
     } else {
-      // An idle worker speaks at least once per silence bound, so that its master keeps its
+      // An idle worker speaks at least once per half silence bound, so that its master keeps its
       // registration: a master that dropped it registers it again, one that knows it repeats its
       // description.
-      if (std::chrono::steady_clock::now() - lastSent > std::chrono::duration<double>(masterSilence))
+      const auto now = std::chrono::steady_clock::now();
+      auto due = lastSent.load() + aliveInterval();
+      if (now >= due) {
         sendConnectionRequest();
-      taken = listenAndGetMessage(idleWaitMs);
+        due = now + aliveInterval();
+      }
+      const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1;
+      taken = listenAndGetMessage(static_cast<int>(std::clamp<long long>(untilDue, 1, idleWaitMs)));
     }
     if (!taken) {
       nbWaits++;
@@ -442,6 +511,9 @@ void ZelkClient::searchUntilMessage(const Goban& goban, double seconds, Report r
   using Clock = std::chrono::steady_clock;
   const double chunk = std::min(seconds, maxChunkSeconds);
   const auto pace = std::chrono::duration<double>(chunk / std::max(1, SearchSettings::nbThreads));
+  // Chunks may end after the job did and report nothing, or take long on a busy processor: the
+  // master hears from this worker all the same.
+  const AliveSignal alive(socketId, lastSent, aliveInterval());
   bool probing = false;
   Clock::time_point probeSent;
   for (;;) {

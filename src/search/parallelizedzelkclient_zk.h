@@ -2,11 +2,13 @@
 // the master, so that only the master's datagrams reach it), receives jobs and computes them with
 // plain playouts (type 1) or its tree-search player (types 2 and 3), and sends the results back.
 // Owned by the worker mode, which runs it on the main thread; its player starts and joins its own
-// search threads inside each search.
+// search threads inside each search, and each search starts and joins a thread that tells the
+// master the worker is alive (it shares only the socket and the time of the last send).
 #pragma once
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -54,12 +56,14 @@ public:
   // has been silent for the silence bound and a connection request sent then is not answered
   // within 3 seconds (any word of the master read after the request answers it); the worker says
   // so once on standard error and asks to register again every 3 seconds until a master answers.
-  // An idle worker that sent its master nothing for the silence bound asks whether it is
-  // registered.
+  // Idle or searching, a worker that sent its master nothing for half a silence bound sends a
+  // connection request (a registered worker's says it is alive; its master repeats the
+  // description): during a search a thread of its own sends it, however long the search's chunks
+  // take and whether or not they report.
   // false only when the handshake fails.
   bool start();
   // Seconds of silence of the master after which a running job asks whether the master is alive
-  // (default masterSilenceDefault).
+  // (default masterSilenceDefault); half of it is the longest the worker stays silent itself.
   void setMasterSilence(double seconds) { masterSilence = seconds; }
 
   // ===== Messages ===========================================================================
@@ -142,6 +146,8 @@ private:
   bool readMessage(int ms, bool report);
   // Whether the master has been silent longer than the silence bound.
   bool masterIsSilent() const;
+  // The longest this worker stays silent: half the silence bound.
+  std::chrono::steady_clock::duration aliveInterval() const;
 
   double threshold;                 // score above which a type-1 playout is a black win
   int randomMode;                   // playout policy of type-1 playouts
@@ -161,7 +167,8 @@ private:
   int nbSentMessages;               // results sent
   double masterSilence;             // seconds of master silence before a running job checks on it
   std::chrono::steady_clock::time_point lastHeard; // last datagram accepted from the master
-  std::chrono::steady_clock::time_point lastSent;  // last datagram sent to the master
+  std::atomic<std::chrono::steady_clock::time_point> lastSent; // last datagram sent to the master; also
+                                                               // written by a search's alive signal
   bool masterLost;                  // a job ended for the master's silence; register again
   bool refusedByServer = false;     // a datagram to the server came back refused (nothing listens)
   long long nbHeard = 0;            // datagrams accepted from the server

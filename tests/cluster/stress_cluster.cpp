@@ -10,6 +10,7 @@
 
 #include "../search/classic_helpers.h"
 #include "fakepeer.h"
+#include "search/parallelizedzelkclient_zk.h"
 #include "search/parallelizedzelkserver_zk.h"
 
 namespace ZelkTest {
@@ -90,6 +91,17 @@ private:
   std::thread thread;
 };
 
+// Whether done() holds within two minutes, looked at every few milliseconds: a hand-made
+// worker's thread may get little of a busy processor.
+template <class Done>
+bool within(Done done)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return done();
+}
+
 } // namespace
 
 // Four search workers of scheme 0 with a type-1 master (remote children, local first children
@@ -121,7 +133,8 @@ TEST(StressCluster, SynchronousMastersWithFourSearchWorkers)
     // Type 2 shares searches of 5 seconds or more; the simulation budget ends them sooner.
     for (int move = 0; move < 3; move++)
       EXPECT_TRUE(goban.isLegal(player->generateOneMove(goban, type == 2 ? 5.0 : 0.0)));
-    EXPECT_GT(w0.answers() + w1.answers(), 0);
+    // The jobs went out during the moves; the workers answer them when they run.
+    EXPECT_TRUE(within([&]() { return w0.answers() + w1.answers() > 0; }));
     if (type == 2) {
       EXPECT_EQ(player->firstSimulatedMoves.size(), 2u); // one root move each
     }
@@ -150,6 +163,7 @@ TEST(StressCluster, TypeThreeMasterReadsWhileFourThreadsSearch)
   ASSERT_EQ(pool.getNbMachinesAlive(), 2);
 
   std::atomic<bool> stop{false};
+  std::atomic<int> newcomersSent{0};
   std::thread noise([&]() {
     FakePeer stranger;
     std::vector<std::unique_ptr<FakePeer>> newcomers;
@@ -158,17 +172,77 @@ TEST(StressCluster, TypeThreeMasterReadsWhileFourThreadsSearch)
       if (i % 200 == 0 && newcomers.size() < 4) {
         newcomers.push_back(std::make_unique<FakePeer>());
         newcomers.back()->send(connectionRequest(), loopback(server.getPort()));
+        newcomersSent++;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
   for (int move = 0; move < 3; move++)
     EXPECT_TRUE(goban.isLegal(player->generateOneMove(goban, 2.0)));
+  // A noise thread that got little of a busy processor: the newcomers' requests are read by the
+  // searches that follow them.
+  EXPECT_TRUE(within([&]() { return newcomersSent.load() > 0; }));
+  for (int move = 0; move < 20 && pool.getNbMachinesAlive() <= 2; move++)
+    EXPECT_TRUE(goban.isLegal(player->generateOneMove(goban, 0.2)));
   stop = true;
   noise.join();
-  EXPECT_GT(w0.answers() + w1.answers(), 0);
+  EXPECT_TRUE(within([&]() { return w0.answers() + w1.answers() > 0; }));
   EXPECT_GT(pool.getNbMachinesAlive(), 2);
   player->setServer(nullptr);
+  presetSettings(1);
+}
+
+// A worker searching a job in chunks of 2 seconds, its silence bound 1 second: while its thread
+// searches and sends results, a thread of its own says it is alive, before the first chunk has
+// ended; the master's answers to those words do not end the job, its stop does.
+TEST(StressCluster, AWorkerSaysItIsAliveWhileItSearches)
+{
+  startUp(9);
+  presetSettings(2);
+  PlayerSettings::earlyCut = 0; // each chunk lasts its 2 seconds
+  PresetStrategies strategies(9);
+  const Goban goban = middleGame();
+  auto player = strategies.player(goban);
+  FakePeer master;
+  ZelkClient client("127.0.0.1", master.port(), 7.5, 2015445, 10, player.get());
+  client.setMasterSilence(1);
+  const Bytes keyPart = keyBytes(goban.getGobanKey());
+  int requests = 0, results = 0, requestsBeforeResult = 0;
+  std::thread masterThread([&]() {
+    sockaddr_in workerAddress{};
+    master.receive(60000, &workerAddress);
+    const Bytes description = datagramOf({{0, 0, 3, 0, 2, 0, 1, 0}});
+    master.send(description, workerAddress);
+    Bytes job = {1, 0};
+    job.insert(job.end(), keyPart.begin(), keyPart.end());
+    appendU32(job, 3600);
+    master.send(datagramOf({job}), workerAddress);
+    // Until the worker has said it is alive twice and sent a result, answering as a master does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while ((requests < 2 || results < 1) && std::chrono::steady_clock::now() < deadline) {
+      const Bytes d = master.receive(100);
+      if (d.empty())
+        continue;
+      if (d == connectionRequest()) {
+        requests++;
+        master.send(description, workerAddress);
+      } else {
+        if (results++ == 0)
+          requestsBeforeResult = requests;
+      }
+    }
+    master.send(datagramOf({{0, 0}}), workerAddress);
+  });
+  ASSERT_TRUE(client.connectToServer());
+  bool treated = false;
+  if (client.listenAndGetMessage(120000))
+    treated = client.treatMessage(client.getLastMessage(), client.lastMessageSize);
+  masterThread.join();
+  EXPECT_TRUE(treated);
+  EXPECT_GE(requests, 2);
+  EXPECT_GE(results, 1);
+  EXPECT_GE(requestsBeforeResult, 1) << "silent while its first chunk ran";
+  player->clearTree();
   presetSettings(1);
 }
 

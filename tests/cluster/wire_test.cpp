@@ -3,12 +3,14 @@
 // type-2 root split and type-1 remote expansion inside the synchronous scheme.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "../search/classic_helpers.h"
 #include "fakepeer.h"
+#include "foundations/cputimer_zk.h"
 #include "search/parallelizedzelkclient_zk.h"
 #include "search/parallelizedzelkserver_zk.h"
 
@@ -247,14 +249,15 @@ TEST_F(ClusterWire, WorkerJoinsSearchesATypeThreeJobAndStopsOnItsMastersWord)
   const Bytes keyPart = keyBytes(key);
 
   std::vector<Bytes> requests, results;
+  std::atomic<bool> firstJobEnded{false};
   std::thread masterThread([&]() {
     // The first request gets a description the worker must not take (identifier 1000); after its
     // 3-second wait it asks again and takes the good one.
     sockaddr_in workerAddress{};
-    const Bytes first = master.receive(waitMs, &workerAddress);
+    const Bytes first = master.receive(60000, &workerAddress);
     requests.push_back(first);
     master.send(datagramOf({{0xE8, 0x03, 3, 0, 2, 0, 1, 0}}), workerAddress);
-    requests.push_back(master.receive(ZelkClient::handshakeWaitMs + waitMs));
+    requests.push_back(master.receive(60000));
     master.send(datagramOf({{7, 0, 3, 0, 2, 0, 1, 0}}), workerAddress);
 
     Bytes job = {1, 0};
@@ -262,17 +265,26 @@ TEST_F(ClusterWire, WorkerJoinsSearchesATypeThreeJobAndStopsOnItsMastersWord)
     appendU32(job, 0); // searches of 0.2 s
     stranger.send(datagramOf({job}), workerAddress);
     master.send(datagramOf({job}), workerAddress);
-    results = payloadsOf(master.receive(waitMs * 4));
+    // The first result; a worker starved of processor time may say it is alive before.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (results.empty() && std::chrono::steady_clock::now() < deadline) {
+      const Bytes d = master.receive(waitMs);
+      if (!d.empty() && d != connectionRequest())
+        results = payloadsOf(d);
+    }
     master.send(datagramOf({{0, 0}}), workerAddress); // stop
-    master.drain(1000);
-    master.send(datagramOf({{0, 0}}), workerAddress); // a stop taken as a job: nothing to do
+    // Once the job has ended: a stop taken as a job, nothing to do.
+    while (!firstJobEnded && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    master.send(datagramOf({{0, 0}}), workerAddress);
   });
 
+  client.setMasterSilence(3600); // the master says nothing while the job runs
   const bool connected = client.connectToServer();
   int jobsTreated = 0;
-  while (jobsTreated < 2 && client.listenAndGetMessage(4 * waitMs))
+  while (jobsTreated < 2 && client.listenAndGetMessage(120000))
     if (client.treatMessage(client.getLastMessage(), client.lastMessageSize))
-      jobsTreated++;
+      firstJobEnded = ++jobsTreated >= 1;
   masterThread.join();
 
   EXPECT_TRUE(connected);
@@ -310,15 +322,21 @@ TEST_F(ClusterWire, WorkerTypeOneJobTreatsTheFirstUsefulMoves)
   std::vector<Bytes> results;
   std::thread masterThread([&]() {
     sockaddr_in workerAddress{};
-    master.receive(waitMs, &workerAddress);
+    master.receive(60000, &workerAddress);
     master.send(datagramOf({{0, 0, 1, 0, 2, 0, 1, 0}}), workerAddress);
     Bytes job = {0, 0}; // skip 0
     job.insert(job.end(), keyPart.begin(), keyPart.end());
     master.send(datagramOf({job}), workerAddress);
-    results = payloadsOf(master.receive(waitMs * 2));
+    // A repeated request (the description came late) is passed over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (results.empty() && std::chrono::steady_clock::now() < deadline) {
+      const Bytes d = master.receive(waitMs);
+      if (!d.empty() && d != connectionRequest())
+        results = payloadsOf(d);
+    }
   });
   ASSERT_TRUE(client.connectToServer());
-  if (client.listenAndGetMessage(2 * waitMs))
+  if (client.listenAndGetMessage(60000))
     client.treatMessage(client.getLastMessage(), client.lastMessageSize);
   masterThread.join();
   ASSERT_EQ(results.size(), 1u);
@@ -392,6 +410,65 @@ TEST_F(ClusterWire, MasterAddsEachWorkersLastValidCountsAndStopsThem)
   for (FakePeer* w : {&w0, &w1})
     EXPECT_EQ(payloadsOf(w->receive(waitMs)), (std::vector<Bytes>{{0, 0}}));
   EXPECT_TRUE(stranger.receive(100).empty());
+  player->setServer(nullptr);
+  player->clearTree();
+}
+
+// A master takes a worker's result only when it holds no more visits than 8 threads, each twice
+// as fast as one of the master's own (its root visits per CPU second of the move), search in the
+// time since the job left plus one second. Beside a search of known size, one worker reports three
+// times that bound and is refused; the other reports a third of it and is added. (Both figures
+// allow for the master's clocks having run on a little when it looks.)
+TEST_F(ClusterWire, AResultJustOverTheBoundIsRefusedAndOneJustUnderIsAdded)
+{
+  PresetStrategies strategies(9);
+  Goban goban(9, 9);
+  auto player = strategies.player(goban);
+  player->setNbTotalSimulations(3000);
+  MachinesPool pool;
+  ZelkServer server(0, &pool, 0, 2, 1, 3);
+  player->setServer(&server);
+  FakePeer over, under;
+  registerPeer(server, over);
+  registerPeer(server, under);
+
+  const auto wallStart = std::chrono::steady_clock::now();
+  const std::int64_t cpuStart = CPUTimer::clockTicks();
+  player->initiateNetwork(goban, 1.0, -1);
+  for (FakePeer* w : {&over, &under})
+    ASSERT_EQ(payloadsOf(w->receive(waitMs)).size(), 1u); // the job
+  FastBoard::initiateReferenceBoard(goban);
+  ASSERT_TRUE(player->selfTrainMultithreads(goban, 1000000000, 0.0));
+  GobanNode* root = player->getTree().rootNode();
+  ASSERT_GE(root->childNode().size(), 2);
+  const double cpu = (CPUTimer::clockTicks() - cpuStart) * 1e-6;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double perSecond = 8 * 2 * root->numberOfSimulation() / cpu; // the bound's rate
+  const long long tooMany = static_cast<long long>(3 * perSecond * (wall + 1));
+  const long long allowed = static_cast<long long>(perSecond / 3);
+  ASSERT_GT(allowed, 0);
+  ASSERT_LT(tooMany, ZelkRootCollection::maxAddedVisits);
+
+  GobanNode* refusedChild = root->childNode()[0];
+  GobanNode* addedChild = root->childNode()[1];
+  const int refusedBefore = refusedChild->numberOfSimulation();
+  const int addedBefore = addedChild->numberOfSimulation();
+  const std::vector<std::uint32_t> key = goban.getGobanKey();
+  auto result = [&](std::uint32_t identifier, int move, long long count) {
+    Bytes r = keyBytes(key);
+    appendU32(r, identifier);
+    for (int k = 0; k < 121; k++)
+      appendU32(r, k == move ? static_cast<std::uint32_t>(count) : 0u);
+    return datagramOf({r});
+  };
+  const long long refusedBeforeMove = server.getNbRefused();
+  over.send(result(0, root->childMove()[0], tooMany), loopback(server.getPort()));
+  under.send(result(1, root->childMove()[1], allowed), loopback(server.getPort()));
+  player->finalizeNetwork(goban);
+
+  EXPECT_EQ(refusedChild->numberOfSimulation(), refusedBefore) << tooMany << " visits were taken";
+  EXPECT_EQ(addedChild->numberOfSimulation(), addedBefore + allowed) << allowed << " visits were not added";
+  EXPECT_EQ(server.getNbRefused() - refusedBeforeMove, 1);
   player->setServer(nullptr);
   player->clearTree();
 }

@@ -722,6 +722,21 @@ public:
     while (readOne(0)) {
     }
   }
+  // Reads and counts for seconds.
+  void listenFor(double seconds)
+  {
+    readUntil(seconds, [](const Bytes&) { return false; });
+  }
+  // The longest time between two datagrams of the worker read since the last call, the time since
+  // the last one included; the count starts again from now.
+  double longestSilence()
+  {
+    const auto now = std::chrono::steady_clock::now();
+    const double longest = std::max(silence, std::chrono::duration<double>(now - lastWord).count());
+    silence = 0;
+    lastWord = now;
+    return longest;
+  }
   void sendToWorker(const Bytes& datagram) { peer.send(datagram, worker); }
 
   static bool isResult(const Bytes& p) { return p.size() > 8 && p.size() == 4 + 4 * std::size_t(u32At(p, 0)) + 4 + 4 * cells9; }
@@ -738,6 +753,9 @@ private:
     const Bytes d = peer.receive(ms, &from);
     if (d.empty())
       return false;
+    const auto now = std::chrono::steady_clock::now();
+    silence = std::max(silence, std::chrono::duration<double>(now - lastWord).count());
+    lastWord = now;
     worker = from;
     for (const Bytes& p : payloadsOf(d)) {
       if (p == Bytes{0xEF, 0x4F}) {
@@ -763,6 +781,8 @@ private:
 
   FakePeer peer;
   sockaddr_in worker{};
+  std::chrono::steady_clock::time_point lastWord = std::chrono::steady_clock::now(); // last datagram read
+  double silence = 0; // longest time between two datagrams read, seconds
 };
 
 // Waits (at most three minutes) until the file at path holds text.
@@ -1209,22 +1229,29 @@ TEST(Cluster, AResumedIdleWorkerSearchesOnlyTheNewestJob)
 }
 
 // A worker keeps its tree from one job to the next: given the same position again, it reports
-// only what it searched for the new job, not the visits its tree held before. (The second job
-// follows a new registration, which ends the first: its results carry the new identifier.)
+// only what it searched for the new job, not the visits its tree held before. Each of its searches
+// is 400 simulations: each result adds one search's visits to the one before, and the first of
+// the second job holds one search. (The second job follows a new registration, which ends the
+// first: its results carry the new identifier.)
 TEST(Cluster, AWorkerReportsWhatItSearchedForThisJobOnly)
 {
   const TestDirectory scratch("cluster_job_visits");
   const std::string log = scratch.path + "/worker.log";
+  const long long search = 400;
   HandMaster master;
-  ZelkWorker worker(master.port(), log, scratch.path);
+  ZelkWorker worker(master.port(), log, scratch.path, {"--nbTotalSimulations", std::to_string(search)});
   ASSERT_TRUE(worker.started());
   ASSERT_TRUE(master.registerWorker(0));
   const Bytes position = oneStoneKey(41);
   master.sendToWorker(datagramOf({typeThreeJob(position, 1)}));
-  Bytes last;
+  long long before = 0;
   for (int r = 0; r < 6; r++) {
-    last = master.nextResult();
-    ASSERT_FALSE(last.empty()) << r << readWholeFile(log);
+    const Bytes result = master.nextResult();
+    ASSERT_FALSE(result.empty()) << r << readWholeFile(log);
+    const long long visits = visitsOf(result);
+    EXPECT_GT(visits, before) << r;
+    EXPECT_LE(visits - before, search + 1) << "result " << r << " adds more than one search";
+    before = visits;
   }
   master.sendToWorker(HandMaster::description(1));
   master.sendToWorker(datagramOf({typeThreeJob(position, 1)}));
@@ -1233,9 +1260,47 @@ TEST(Cluster, AWorkerReportsWhatItSearchedForThisJobOnly)
   }
   ASSERT_FALSE(first.empty()) << readWholeFile(log);
   master.sendToWorker(datagramOf({{0, 0}}));
-  // One search of the job's CPU time, against six.
-  EXPECT_LT(visitsOf(first), visitsOf(last) / 2);
   EXPECT_GT(visitsOf(first), 0);
+  EXPECT_LE(visitsOf(first), search + 1) << "the tree's visits of the first job were reported again";
+}
+
+// A master playing fast: each job is stopped and followed by the next within 0.2 seconds, before
+// the worker's first search of it (2 seconds) ends, so the worker reports nothing. It still tells
+// its master it is alive, within its silence bound of 1 second (a master drops a worker silent
+// for three), and the job left to run is answered as usual: the master's answers to its words do
+// not end it.
+TEST(Cluster, AWorkerWhoseJobsEndBeforeItsFirstSearchStillSpeaksEveryBound)
+{
+  const TestDirectory scratch("cluster_short_jobs");
+  const std::string log = scratch.path + "/worker.log";
+  HandMaster master;
+  ZelkWorker worker(master.port(), log, scratch.path, {"--masterSilence", "1"});
+  ASSERT_TRUE(worker.started());
+  ASSERT_TRUE(master.registerWorker(0));
+  ASSERT_TRUE(fileSays(log, "client connected to server")) << readWholeFile(log);
+  master.answerAs = 0; // a live master answers each request with the description
+  master.sendToWorker(datagramOf({typeThreeJob(oneStoneKey(1), 3600)}));
+  master.longestSilence();
+  for (int k = 2; k <= 22; k++) {
+    master.listenFor(0.2);
+    master.sendToWorker(datagramOf({{0, 0}, typeThreeJob(oneStoneKey(k), 3600)}));
+  }
+  master.listenFor(0.2);
+  const double silence = master.longestSilence();
+  EXPECT_LT(silence, 3) << "the master would have dropped the worker\n" << readWholeFile(log);
+  EXPECT_GT(master.nbRequests, 2);
+
+  master.sendToWorker(datagramOf({{0, 0}, typeThreeJob(oneStoneKey(60), 3600)}));
+  Bytes result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    result = master.nextResult(1);
+    if (!result.empty() && keyOfResult(result) == oneStoneKey(60))
+      break;
+    result.clear();
+  }
+  EXPECT_FALSE(result.empty()) << "the last job was not answered\n" << readWholeFile(log);
+  master.sendToWorker(datagramOf({{0, 0}}));
 }
 
 // A registered peer reports 2^30 - 1 visits at A9, far more than a worker searches in a second:
@@ -1288,11 +1353,13 @@ void deadRegistrationsExpire(const std::string& name, const std::vector<std::str
   };
 
   // The master reads while it searches: the requests leave in small bursts until it has them all.
+  // The first ones expire after 3 seconds: the bursts bring a thousand well within that time, also
+  // when this thread's sleeps last longer than asked on a busy processor.
   std::atomic<bool> stop{false};
   std::thread registrations([&]() {
-    for (int i = 0; i < 4000 && !stop; i++) {
+    for (int i = 0; i < 20000 && !stop; i++) {
       { FakePeer gone(2 + i % 200); gone.send(connectionRequest(), loopback(port)); }
-      if (i % 20 == 19)
+      if (i % 50 == 49)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
