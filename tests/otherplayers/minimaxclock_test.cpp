@@ -12,7 +12,7 @@
 
 namespace ZelkTest {
 
-namespace {
+namespace minimaxclock_test {
 
 // A value for every position, the same each time (a mix of its key), read at once. It can stand
 // for the clock running out: at its first position cutMoves moves deep, it moves the player's
@@ -53,8 +53,6 @@ Location searchedMove(QScoreEvaluatorFromScore& moves, const Goban& board, int d
   fixed.negamax(board, depth, -1e50, 1e50, best);
   return best;
 }
-
-} // namespace
 
 class MinimaxClockTest : public OtherPlayersTest
 {
@@ -132,5 +130,7 @@ TEST_F(MinimaxClockTest, TheMirrorGetsBackEveryMoveOfACutPly)
   EXPECT_EQ(plays, undos + 1); // the opponent's E5 stays
   EXPECT_EQ(player.leafCount, 1);
 }
+
+} // namespace minimaxclock_test
 
 } // namespace ZelkTest
