@@ -1,6 +1,12 @@
 // The option look-ups of GoExperiments (goexperimentsoptions_zk.h).
 #include "foundations/goexperimentsoptions_zk.h"
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundations/gotools_zk.h"
@@ -8,6 +14,35 @@
 namespace Zelk::GoExperiments {
 
 namespace {
+
+const char* skipBlanks(const char* p)
+{
+  while (*p != '\0' && std::isspace((unsigned char)*p))
+    p++;
+  return p;
+}
+
+// The given word as the refusal shows it: on one line, and not beyond a screen's width.
+std::string shownWord(const char* word)
+{
+  std::string shown;
+  for (const char* p = word; *p != '\0'; p++) {
+    if (shown.size() >= 40) {
+      shown += "...";
+      break;
+    }
+    shown += std::isprint((unsigned char)*p) ? *p : '?';
+  }
+  return "'" + shown + "'";
+}
+
+// The start-up's one-line refusal of a value, and exit status 1.
+[[noreturn]] void refuseValue(const std::string& name, const std::string& reason)
+{
+  std::fflush(stdout);
+  std::fprintf(stderr, "zelk: %s\n", refusal(name, reason).c_str());
+  std::exit(1);
+}
 
 // One scan over every neighbouring pair (argv[i-1], argv[i]); parse(word, value) says whether the
 // word is usable and stores it. The last usable pair wins.
@@ -32,15 +67,68 @@ bool findOption(int argc, char** argv, const std::string& name, V& value, Parse 
 
 } // namespace
 
+bool readIntValue(const char* word, int& value, std::string& why)
+{
+  const char* start = skipBlanks(word);
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(start, &end, 10);
+  const bool digits = end != start;
+  const char* rest = end;
+  // "5." and "5.00" are the whole number 5.
+  if (digits && *rest == '.') {
+    rest++;
+    while (*rest == '0')
+      rest++;
+  }
+  if (!digits || *skipBlanks(rest) != '\0') {
+    why = "must be a whole number, not " + shownWord(word);
+    return false;
+  }
+  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+    why = "must lie within the int range (" + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) +
+          "), not " + shownWord(word);
+    return false;
+  }
+  value = (int)v;
+  return true;
+}
+
+bool readDoubleValue(const char* word, double& value, std::string& why)
+{
+  char* end = nullptr;
+  const double v = std::strtod(word, &end);
+  if (end == word || *skipBlanks(end) != '\0') {
+    why = "must be a number, not " + shownWord(word);
+    return false;
+  }
+  // nan, inf, and a value beyond the range of a double (1e999).
+  if (!std::isfinite(v)) {
+    why = "must be a finite number, not " + shownWord(word);
+    return false;
+  }
+  value = v;
+  return true;
+}
+
 bool findIntOption(int argc, char** argv, const std::string& name, int& value)
 {
-  return findOption(argc, argv, name, value, [](const char* word, int& v) { return GoTools::stringToInt(word, v); });
+  return findOption(argc, argv, name, value, [&name](const char* word, int& v) {
+    std::string why;
+    if (!readIntValue(word, v, why))
+      refuseValue(name, why);
+    return true;
+  });
 }
 
 bool findDoubleOption(int argc, char** argv, const std::string& name, double& value)
 {
-  return findOption(argc, argv, name, value,
-                    [](const char* word, double& v) { return GoTools::stringToDouble(word, v); });
+  return findOption(argc, argv, name, value, [&name](const char* word, double& v) {
+    std::string why;
+    if (!readDoubleValue(word, v, why))
+      refuseValue(name, why);
+    return true;
+  });
 }
 
 bool findStringOption(int argc, char** argv, const std::string& name, std::string& value)

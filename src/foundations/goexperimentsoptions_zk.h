@@ -1,8 +1,9 @@
 // The option look-ups of GoExperiments. Every setting is a pair of command-line
 // words, "--name" then the value; a reader keeps its default in a local variable and asks a
-// look-up, which overwrites it only when a usable pair is found (the last usable pair wins).
-// GoExperiments is a namespace that other folders reopen (start-up in src/frontend, experiment
-// modes in src/experiments). Threads: any; the look-ups only read argv.
+// look-up, which overwrites it only when a pair is found (the last pair wins). A numeric value
+// that is not wholly a number stops the process at its first look-up, like the start-up's other
+// refusals. GoExperiments is a namespace that other folders reopen (start-up in src/frontend,
+// experiment modes in src/experiments). Threads: any; the look-ups only read argv.
 #pragma once
 
 #include <string>
@@ -10,17 +11,26 @@
 
 namespace Zelk::GoExperiments {
 
-// For every i in 1..argc-1: when argv[i-1] is exactly "--" + name and argv[i] starts with a
-// decimal integer (GoTools::stringToInt), value = that integer. Returns whether any pair was used;
-// value is untouched otherwise. argc < 2 returns false.
+// For every i in 1..argc-1: when argv[i-1] is exactly "--" + name, value = argv[i] read with
+// readIntValue. Returns whether any pair was found; value is untouched otherwise. argc < 2 returns
+// false. A value word that readIntValue refuses ends the process with status 1 and the one line
+// "zelk: option <name>: <why>" on standard error: a mistyped number is never taken for another.
 bool findIntOption(int argc, char** argv, const std::string& name, int& value);
-// The same, the value read with GoTools::stringToDouble.
+// The same, the value read with readDoubleValue.
 bool findDoubleOption(int argc, char** argv, const std::string& name, double& value);
+
+// The whole word as a decimal int: blanks around it, a sign, and a point followed only by zeros
+// ("5.0") are allowed; anything else after the digits, an empty word and a value beyond the int
+// range are refused, why saying so. value is set only on success.
+bool readIntValue(const char* word, int& value, std::string& why);
+// The whole word as a finite real (strtod's forms: "0.3", "-1", "1e3", ".5"; blanks around it);
+// "10s", "1e", nan, inf and 1e999 are refused, why saying so. value is set only on success.
+bool readDoubleValue(const char* word, double& value, std::string& why);
 // The same, every value word accepted as it is (the empty word and "--x" words too).
 bool findStringOption(int argc, char** argv, const std::string& name, std::string& value);
 
 // The look-ups with the reader's default in place: the option's value, or value when the option
-// is absent or its value does not parse.
+// is absent.
 int intOption(int argc, char** argv, const std::string& name, int value);
 double doubleOption(int argc, char** argv, const std::string& name, double value);
 std::string stringOption(int argc, char** argv, const std::string& name, const std::string& value);

@@ -15,6 +15,11 @@ namespace Zelk::GoExperiments {
 
 std::string clusterConfigurationError(int argc, char** argv)
 {
+  // The cluster's numbers are read on every run, so that a mistyped one is refused while useServer
+  // is still off too.
+  for (const char* number : {"serverPort", "typeOfComputation", "bufferSizeForEachMachine", "nbSimulationsByNodeServer"})
+    intOption(argc, argv, number, 0);
+  doubleOption(argc, argv, "masterSilence", 0);
   if (intOption(argc, argv, "useServer", 0) == 0)
     return "";
   const int port = intOption(argc, argv, "serverPort", clusterDefaultPort);

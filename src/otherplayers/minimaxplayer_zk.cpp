@@ -20,7 +20,8 @@ namespace Zelk {
 MinimaxPlayer::MinimaxPlayer(QScoreEvaluatorFromScore* evaluatorIn, int depthIn, int maxCandidatesIn,
                              bool ownsEvaluatorIn, bool useGnugoIn)
     : depth(depthIn), evaluator(evaluatorIn), gnugo(nullptr), ownsEvaluator(ownsEvaluatorIn),
-      maxCandidates(maxCandidatesIn), useGnugo(useGnugoIn), leafCount(1), timeBudget(0.0), tries(0)
+      maxCandidates(maxCandidatesIn), useGnugo(useGnugoIn), leafCount(1), timeBudget(0.0), tries(0),
+      deadline(std::chrono::steady_clock::time_point::max())
 {
 }
 
@@ -90,12 +91,61 @@ Location MinimaxPlayer::generateOneMove(const Goban& goban, double time)
   timeBudget = time;
   Location best = PASSMOVE;
   const std::vector<Location> candidates = candidateMoves(goban);
-  const double value = searchCandidates(goban, candidates, depth, -1e50, 1e50, best);
+  double value;
+  if (depth <= 1 || !(time > 0)) {
+    plyBudget = time;
+    value = searchCandidates(goban, candidates, depth, -1e50, 1e50, best);
+  } else
+    value = deepen(goban, candidates, time, best);
   if (useGnugo && gnugo->hasFailed())
     return -1;
   if (std::isnan(value))
     return fallbackMove(goban, candidates);
   return best == PASSMOVE || goban.isLegal(best) ? best : PASSMOVE;
+}
+
+double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& candidates, double time,
+                            Location& bestMove)
+{
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  // Beyond a year of seconds the clock is no bound (and would overflow the time point).
+  deadline = time < 3e7 ? start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(time))
+                        : Clock::time_point::max();
+  double value = std::numeric_limits<double>::quiet_NaN();
+  bestMove = PASSMOVE;
+  for (int d = 1; d <= depth; d++) {
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    plyBudget = d < depth ? 0.0 : std::max(0.0, time - elapsed) / 2;
+    checkDeadline = d > 1;
+    stopped = false;
+    Location passBest = PASSMOVE;
+    const double passValue = searchCandidates(goban, candidates, d, -1e50, 1e50, passBest);
+    if (stopped) {
+      GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the %i-ply pass of %i; playing the "
+                     "%i-ply move\n",
+                     time, d, depth, d - 1);
+      break;
+    }
+    if (useGnugo && gnugo->hasFailed())
+      break;
+    // A pass whose games all failed keeps the move of the pass before (the later ones would fail too).
+    if (std::isnan(passValue) && d > 1)
+      break;
+    value = passValue;
+    bestMove = passBest;
+  }
+  checkDeadline = false;
+  stopped = false;
+  deadline = Clock::time_point::max();
+  return value;
+}
+
+bool MinimaxPlayer::pastDeadline()
+{
+  if (checkDeadline && !stopped && std::chrono::steady_clock::now() >= deadline)
+    stopped = true;
+  return stopped;
 }
 
 Location MinimaxPlayer::fallbackMove(const Goban& goban, const std::vector<Location>& candidates)
@@ -142,6 +192,7 @@ std::vector<Location> MinimaxPlayer::candidateMoves(const Goban& goban)
 
 double MinimaxPlayer::negamax(const Goban& position, int d, double alpha, double beta, Location& bestMove)
 {
+  plyBudget = timeBudget;
   return searchCandidates(position, candidateMoves(position), d, alpha, beta, bestMove);
 }
 
@@ -149,6 +200,9 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
                                        double alpha, double beta, Location& bestMove)
 {
   bestMove = PASSMOVE;
+  const double noValue = std::numeric_limits<double>::quiet_NaN();
+  if (pastDeadline())
+    return noValue;
   // The last ply (also for a depth below 1, which would otherwise never end).
   if (d <= 1) {
     if (candidates.empty())
@@ -157,15 +211,23 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
       bestMove = candidates[GoTools::zelkRand((int)candidates.size())];
       return GoTools::zelkRandUniform() - 0.5;
     }
-    // The budget is shared by the last-ply positions of the paths above (leafCount of them).
-    const std::vector<double> values = evaluator->evaluateMoves(position, candidates, timeBudget / leafCount);
+    // The budget is shared by the last-ply positions of the paths above (leafCount of them), and
+    // each one's by its candidates.
+    const double share = plyBudget / leafCount / double(candidates.size());
+    std::vector<double> values;
+    values.reserve(candidates.size());
+    for (const Location candidate : candidates) {
+      if (pastDeadline())
+        return noValue;
+      values.push_back(evaluator->evaluate(position, candidate, share));
+    }
     // The first of the largest values; a candidate without a value (its games failed) is dropped.
     int best = -1;
     for (int i = 0; i < (int)values.size(); i++)
       if (!std::isnan(values[i]) && (best < 0 || values[i] > values[best]))
         best = i;
     if (best < 0)
-      return std::numeric_limits<double>::quiet_NaN();
+      return noValue;
     bestMove = candidates[best];
     return values[best];
   }
@@ -183,9 +245,11 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
     if (gnugo)
       gnugo->playMove(black, candidate);
     Location childBest = PASSMOVE;
-    const double value = -negamax(child, d - 1, -beta, -alpha, childBest);
+    const double value = -searchCandidates(child, candidateMoves(child), d - 1, -beta, -alpha, childBest);
     if (gnugo)
       gnugo->undo();
+    if (stopped)
+      break;
     tried = true;
     if (std::isnan(value))
       continue;
@@ -203,7 +267,9 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
   }
   if (n > 0)
     leafCount /= n;
-  return tried && !valued ? std::numeric_limits<double>::quiet_NaN() : alpha;
+  if (stopped)
+    return noValue;
+  return tried && !valued ? noValue : alpha;
 }
 
 // ===== GNU Go answer file ============================================================================

@@ -1,10 +1,12 @@
 // MinimaxPlayer: alpha-beta search in negamax form over a fixed number of plies, the last ply
 // valued by a move evaluator (QScoreEvaluatorFromScore, which plays games) or, without one, by a
-// random draw. Its candidate moves are the position's not-useless moves (capped), or the top moves
+// random draw. A search of more than one ply under a clock deepens one ply at a time and answers
+// the move of the deepest ply it completed before the move's time ran out. Its candidate moves are the position's not-useless moves (capped), or the top moves
 // of a GNU Go mirror that the player keeps in step with the game. The file also holds the GNU Go answer file: GNU Go's move in every position of an
 // enumeration, one record line per position. Owned by its creator; calling thread only, no locks.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,6 +36,12 @@ public:
   // brought to the position (usually by the opponent's last move alone), so this form serves a
   // player with a mirror too, as the GTP front end asks. -1 (no move) when the mirror's child
   // engine has failed. When no candidate got a value, fallbackMove says why and answers.
+  // One ply, or a time of 0 or less: one search of depth plies, its last ply sharing time. More
+  // plies under a time above 0: passes of 1, 2, ... depth plies, which stop at the wall time
+  // `time` seconds after the call; the shallower passes value each last-ply position with the
+  // fewest games (a share of 0), the full depth shares half of the time left (the rest covers the
+  // games that run past their share). The answer is the move of the deepest pass completed; the
+  // one-ply pass always completes. A pass cut short says so on the print channel.
   Location generateOneMove(const Goban& goban, double time) override;
   // The same; lastMove is read from the board.
   Location generateOneMove(Location lastMove, const Goban& goban, double time) override;
@@ -57,7 +65,8 @@ public:
   // Value of position for the side to play, searched d plies with the window (alpha, beta);
   // bestMove gets the best candidate (pass when none). A candidate without a value (the games
   // valuing it failed) is dropped; NaN (no value) when every legal candidate was dropped. Every
-  // tried move is sent to the mirror and taken back; leafCount is the same on return.
+  // tried move is sent to the mirror and taken back; leafCount is the same on return. The last
+  // ply shares timeBudget; no clock stops it.
   double negamax(const Goban& position, int d, double alpha, double beta, Location& bestMove);
   // The mirror, null until the first setGoban or startMirror with useGnugo.
   GTPGoPlayer* getGnugo() const { return gnugo; }
@@ -89,17 +98,29 @@ public:
                           // the current level (kept real: 81 candidates over 5 plies exceed an int)
   double timeBudget;      // seconds of the current search
   int tries;              // leaves counted by the answer file
+  // The wall time at which the passes after the first stop (the time point's maximum when none).
+  std::chrono::steady_clock::time_point deadline;
 
 private:
   // With useGnugo: the mirror (created when missing) brought to goban's position; false when its
   // child engine has failed.
   bool mirrorFollows(const Goban& goban);
-  // negamax over the given candidates of position (the root's are kept for fallbackMove).
+  // The passes of generateOneMove over the root's candidates; bestMove gets the move of the
+  // deepest one completed, the result is its value.
+  double deepen(const Goban& goban, const std::vector<Location>& candidates, double time, Location& bestMove);
+  // Whether the current pass has run into the deadline (then stopped is set).
+  bool pastDeadline();
+  // negamax over the given candidates of position (the root's are kept for fallbackMove), the last
+  // ply sharing plyBudget; NaN, with stopped set, once a pass that checks the deadline is past it.
   double searchCandidates(const Goban& position, const std::vector<Location>& candidates, int d, double alpha,
                           double beta, Location& bestMove);
   // The answer of a search in which no candidate got a value: with a mirror its first legal
   // candidate (GNU Go's own choice), else pass; the reason goes to standard error.
   Location fallbackMove(const Goban& goban, const std::vector<Location>& candidates);
+
+  double plyBudget = 0.0;     // seconds shared by the last ply of the current pass
+  bool checkDeadline = false; // the current pass stops at the deadline
+  bool stopped = false;       // the current pass ran into it: its values are unfinished
 };
 
 } // namespace Zelk

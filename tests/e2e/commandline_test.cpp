@@ -121,6 +121,65 @@ TEST(CommandLine, RefusedOptionValuesNameTheOptionAndExitOne)
   }
 }
 
+// A number option takes only a whole number (a real for the real ones): a typo stops the run with
+// the one line and exit status 1 instead of playing with 0 or the default, in the GTP start-up and
+// in the experiment modes alike. The values beside them start and play.
+TEST(CommandLine, NumbersThatAreNotWhollyNumbersAreRefused)
+{
+  struct Case
+  {
+    std::vector<std::string> args;
+    std::string line; // the whole of standard error
+  };
+  const Case cases[] = {
+      {{"--9", "--time", "text"}, "zelk: option time: must be a number, not 'text'"},
+      {{"--9", "--time", "10s"}, "zelk: option time: must be a number, not '10s'"},
+      {{"--9", "--komi", "text"}, "zelk: option komi: must be a number, not 'text'"},
+      {{"--9", "--komi", "1e"}, "zelk: option komi: must be a number, not '1e'"},
+      {{"--9", "--komi", ""}, "zelk: option komi: must be a number, not ''"},
+      {{"--9", "--nbThreads", "text"}, "zelk: option nbThreads: must be a whole number, not 'text'"},
+      {{"--9", "--nbThreads", "4.5"}, "zelk: option nbThreads: must be a whole number, not '4.5'"},
+      {{"--9", "--nbThreads", "99999999999999999999"},
+       "zelk: option nbThreads: must lie within the int range (-2147483648 to 2147483647), not "
+       "'99999999999999999999'"},
+      {{"--9", "--nbThreads", "--komi", "6.5"}, "zelk: option nbThreads: must be a whole number, not '--komi'"},
+      {{"--9", "--serverPort", "text"}, "zelk: option serverPort: must be a whole number, not 'text'"},
+      {{"--9", "--masterSilence", "10s"}, "zelk: option masterSilence: must be a number, not '10s'"},
+      {{"--mode", "gtp", "--player", "MinimaxPlayerNearRandom", "--depth", "two"},
+       "zelk: option depth: must be a whole number, not 'two'"},
+      {{"--mode", "test", "--test", "generateLearningValues", "--nbRuns", "abc"},
+       "zelk: option nbRuns: must be a whole number, not 'abc'"},
+      {{"--mode", "test", "--9", "--test", "playAgainstGnugo", "--nbRuns", "1", "--time", "1s"},
+       "zelk: option time: must be a number, not '1s'"},
+  };
+  const TestDirectory scratch("refused_numbers");
+  for (const Case& c : cases) {
+    const ZelkRun run = runZelk(c.args, "protocol_version\nquit\n", scratch.path, 60);
+    EXPECT_EQ(run.status, 1) << joinedWords(c.args) << "-> " << run.err;
+    EXPECT_EQ(run.err, c.line + "\n") << joinedWords(c.args);
+    if (c.args[1] == "gtp" || c.args[0] == "--9")
+      EXPECT_EQ(run.out, "") << joinedWords(c.args); // nothing on the GTP channel
+  }
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--9", "--time", "5"},
+           {"--9", "--komi", "6.5"},
+           {"--9", "--komi", "-0.5"},
+           {"--9", "--nbThreads", "4"},
+           {"--9", "--nbThreads", "2.0", "--time", "1e1"},
+           {"--9", "--serverPort", "7000", "--masterSilence", "10"}}) {
+    std::vector<std::string> budgeted = args;
+    for (const char* w : {"--nbTotalSimulations", "200", "--srandByTime", "off"})
+      budgeted.push_back(w);
+    const ZelkRun run = runZelk(budgeted, "boardsize 9\nclear_board\ngenmove b\nquit\n", scratch.path, 120);
+    EXPECT_EQ(run.status, 0) << joinedWords(args) << "-> " << run.err;
+    const std::vector<std::string> r = replies(run.out);
+    ASSERT_EQ(r.size(), 4u) << joinedWords(args) << "-> " << run.out;
+    EXPECT_EQ(r[2].rfind("= ", 0), 0u) << joinedWords(args) << "-> " << r[2];
+    EXPECT_NE(r[2], "= PASS") << joinedWords(args);
+  }
+}
+
 TEST(CommandLine, OptionsAfterAPresetOverrideIt)
 {
   const TestDirectory scratch("override");

@@ -284,6 +284,39 @@ TEST(OtherPlayers, EveryLightKindPlaysLegalMovesThroughGtp)
   }
 }
 
+// A minimax search deeper than its clock allows answers when the move's time runs out, with the
+// move of the deepest ply it completed (it once searched every ply to the end: minutes a move).
+TEST(OtherPlayers, DeepMinimaxSearchesAnswerWithinTheirClock)
+{
+  gamesOnPath();
+  const TestDirectory scratch("minimax_clock");
+  for (const auto& [kind, depth] : {std::pair<std::string, std::string>{"MinimaxPlayerNearRandom", "4"},
+                                    std::pair<std::string, std::string>{"MinimaxPlayerRandom", "3"}}) {
+    const std::string errFile = scratch.path + "/" + kind + ".err";
+    GtpProcess engine(zelk({"--mode", "gtp", "--player", kind, "--depth", depth, "--time", "1"}), errFile,
+                      scratch.path);
+    GtpProcess referee(gnugoReferee());
+    ASSERT_TRUE(engine.started() && referee.started());
+    for (const char* command : {"boardsize 9", "clear_board"}) {
+      EXPECT_TRUE(gtpSuccess(engine.send(command))) << command;
+      EXPECT_TRUE(gtpSuccess(referee.send(command))) << command;
+    }
+    for (const char* colour : {"b", "w"}) {
+      // A bound far above the clock: the fault was no answer for minutes.
+      const std::string reply = engine.send(std::string("genmove ") + colour, 60);
+      ASSERT_TRUE(gtpSuccess(reply)) << kind << ": '" << reply << "'";
+      const std::string move = upper(gtpValue(reply));
+      EXPECT_NE(move, "PASS") << kind;
+      EXPECT_TRUE(gtpSuccess(referee.send(std::string("play ") + colour + " " + move))) << kind << ": " << move;
+    }
+    EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
+    EXPECT_EQ(engine.finish(), 0) << kind;
+    // The clock, not the depth, ended the searches.
+    EXPECT_NE(readWholeFile(errFile).find("MinimaxPlayer: the 1.00 s of the move ran out in the"), std::string::npos)
+        << kind;
+  }
+}
+
 TEST(OtherPlayers, TheChildsPresetWordsAreNotThePartnersOwn)
 {
   gamesOnPath();

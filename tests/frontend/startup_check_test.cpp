@@ -103,7 +103,6 @@ TEST(StartupCheck, RefusalsNameTheOption)
       {{"--9", "--useNewTrainOneGame", "1", "--useFastBoard", "0", "--coefInterestingMoves", "1"},
        "coefInterestingMoves"},
       {{"--9", "--fillRangeFirstMode", "1"}, "fillRangeFirstMode"},
-      {{"--9", "--noiseLevel", "nan"}, "noiseLevel"},
       {{"--9", "--useRLEvaluator", "1"}, "useRLEvaluator"},
       {{"--9", "--numUpdateFormulaeMoveSelector", "14"}, "numUpdateFormulaeMoveSelector"},
       {{"--9", "--localFirst", "100"}, "localFirst"}, // tests the node bitmaps of useBitmapNeighborhood
@@ -144,5 +143,43 @@ TEST(StartupCheck, RefusalsNameTheOption)
     // The shared form, the option first (for a combination, the one that makes it unsound).
     const std::string why = check(c.words);
     EXPECT_EQ(why.rfind("option " + std::string(c.option) + ": ", 0), 0u) << c.option << ": '" << why << "'";
+  }
+}
+
+// A number option whose value is not wholly a number ends the start-up at its look-up, with the
+// one line of the other refusals: the check's own options, a player kind's, and the cluster's
+// while the cluster is off.
+TEST(StartupCheckDeathTest, ValuesThatAreNotNumbersEndTheCheck)
+{
+  struct Case
+  {
+    std::vector<std::string> words;
+    const char* line; // the start of the line on standard error
+  };
+  const Case cases[] = {
+      {{"--9", "--noiseLevel", "nan"}, "zelk: option noiseLevel: must be a finite number, not 'nan'"},
+      {{"--9", "--childEngineTimeout", "nan"}, "zelk: option childEngineTimeout: must be a finite number"},
+      {{"--9", "--nbThreads", "four"}, "zelk: option nbThreads: must be a whole number, not 'four'"},
+      {{"--mode", "gtp", "--player", "MinimaxPlayerRandom", "--depth", "2x"}, "zelk: option depth: must be a whole"},
+      {{"--9", "--serverPort", "text"}, "zelk: option serverPort: must be a whole number, not 'text'"},
+      {{"--9", "--masterSilence", "10s"}, "zelk: option masterSilence: must be a number, not '10s'"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EXIT(check(c.words), ::testing::ExitedWithCode(1), std::string("^") + c.line) << c.line;
+}
+
+// The values beside them start.
+TEST(StartupCheck, NumbersInEveryFormTheyHadStart)
+{
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--9", "--nbThreads", "4"},
+           {"--9", "--nbThreads", "4.0"},
+           {"--9", "--komi", "-0.5", "--time", "5"},
+           {"--9", "--komi", "6.5", "--time", ".5"},
+           {"--9", "--serverPort", "7000", "--masterSilence", "10"}}) {
+    std::string shown;
+    for (const std::string& w : words)
+      shown += w + " ";
+    EXPECT_EQ(check(words), "") << shown;
   }
 }

@@ -233,7 +233,6 @@ TEST(PlayerKinds, StartupChecksOfTheOtherKinds)
   };
   for (const Case& c : {Case{{"--9", "--childEngineTimeout", "0"}, "childEngineTimeout"},
                         Case{{"--9", "--childEngineTimeout", "-2"}, "childEngineTimeout"},
-                        Case{{"--9", "--childEngineTimeout", "nan"}, "childEngineTimeout"},
                         Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "4"}, "patternSize"},
                         Case{{"--9", "--player", "RandomGoPlayerNear", "--patternSize", "-1"}, "patternSize"},
                         Case{{"--9", "--player", "MinimaxPlayerNearRandom", "--patternSize", "2"}, "patternSize"},

@@ -161,16 +161,29 @@ TEST_F(LightPlayersTest, MinimaxValuesTheLastPlyWithItsEvaluator)
   EXPECT_EQ(player.generateOneMove(board, 8.0), candidates[1]);
   EXPECT_EQ(table.times, std::vector<double>(4, 2.0)); // the budget shared by the 4 candidates
 
-  // Two plies: each last-ply position shares the budget with the other root candidate's.
+  // Two plies: the one-ply pass values each candidate with the fewest games (a share of 0); in the
+  // two-ply pass each last-ply position shares half of the time left with the other root
+  // candidate's.
   table.times.clear();
   MinimaxPlayer deeper(&moves, 2, 2, false, false);
   deeper.generateOneMove(board, 8.0);
-  EXPECT_EQ(table.times, std::vector<double>(4, 2.0));
+  ASSERT_EQ(table.times.size(), 6u);
+  EXPECT_EQ(table.times[0], 0.0);
+  EXPECT_EQ(table.times[1], 0.0);
+  for (int i = 2; i < 6; i++) {
+    EXPECT_GT(table.times[i], 0.0);
+    EXPECT_LE(table.times[i], 8.0 / 2 / 2 / 2);
+    EXPECT_EQ(table.times[i], table.times[2]);
+  }
   EXPECT_EQ(deeper.leafCount, 1);
+  // The search of a given depth, without a clock, shares the whole time.
+  table.times.clear();
+  Location best = -1;
+  deeper.negamax(board, 2, -1e50, 1e50, best);
+  EXPECT_EQ(table.times, std::vector<double>(4, 2.0));
 
   // A first child above beta ends the level at once; the tie rule keeps the earlier candidate.
   table.times.clear();
-  Location best = -1;
   const double value = deeper.negamax(board, 2, -1e50, -1e40, best);
   EXPECT_EQ(best, candidates[0]);
   EXPECT_GT(value, -1e40);

@@ -144,9 +144,9 @@ TEST(BaseDraws, NoCandidateGivesAPass)
 namespace Zelk {
 namespace {
 
-TEST(PlayoutSettingsOptions, OptionsAreReadAndBadValuesKeepTheDefault)
+TEST(PlayoutSettingsOptions, OptionsAreReadAndAbsentOnesKeepTheDefault)
 {
-  const char* words[] = {"zelk", "--avoidSelfAtariMode", "10008", "--epsilonGreedy", "0.25", "--koUseMode", "x1",
+  const char* words[] = {"zelk", "--avoidSelfAtariMode", "10008", "--epsilonGreedy", "0.25",
                          "--shishoLikeMoveForced", "1", "--thresholdEatingMove", "3", "--moveChangedMode", "2",
                          "--moveChangedMode", "0"};
   std::vector<char*> argv;
