@@ -92,7 +92,7 @@ Location MinimaxPlayer::generateOneMove(const Goban& goban, double time)
   Location best = PASSMOVE;
   const std::vector<Location> candidates = candidateMoves(goban);
   double value;
-  if (depth <= 1 || !(time > 0)) {
+  if (!(time > 0)) {
     plyBudget = time;
     value = searchCandidates(goban, candidates, depth, -1e50, 1e50, best);
   } else
@@ -116,11 +116,23 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
   bestMove = PASSMOVE;
   for (int d = 1; d <= depth; d++) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    plyBudget = d < depth ? 0.0 : std::max(0.0, time - elapsed) / 2;
-    checkDeadline = d > 1;
+    // A search of one ply shares the whole time; the full-depth pass of a deeper one keeps half of
+    // what is left for games that overrun.
+    plyBudget = d < depth ? 0.0 : depth == 1 ? time : std::max(0.0, time - elapsed) / 2;
+    checkDeadline = true;
+    keepValued = d == 1;
     stopped = false;
     Location passBest = PASSMOVE;
     const double passValue = searchCandidates(goban, candidates, d, -1e50, 1e50, passBest);
+    keepValued = false;
+    if (stopped && d == 1) {
+      GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the 1-ply pass; playing the best "
+                     "candidate valued\n",
+                     time);
+      value = passValue;
+      bestMove = passBest;
+      break;
+    }
     if (stopped) {
       GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the %i-ply pass of %i; playing the "
                      "%i-ply move\n",
@@ -201,7 +213,7 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
 {
   bestMove = PASSMOVE;
   const double noValue = std::numeric_limits<double>::quiet_NaN();
-  if (pastDeadline())
+  if (!keepValued && pastDeadline())
     return noValue;
   // The last ply (also for a depth below 1, which would otherwise never end).
   if (d <= 1) {
@@ -217,8 +229,12 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
     std::vector<double> values;
     values.reserve(candidates.size());
     for (const Location candidate : candidates) {
-      if (pastDeadline())
-        return noValue;
+      // A one-ply pass answers from the candidates it valued: at least the first.
+      if ((!keepValued || !values.empty()) && pastDeadline()) {
+        if (!keepValued)
+          return noValue;
+        break;
+      }
       values.push_back(evaluator->evaluate(position, candidate, share));
     }
     // The first of the largest values; a candidate without a value (its games failed) is dropped.

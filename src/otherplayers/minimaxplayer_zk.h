@@ -98,7 +98,7 @@ public:
                           // the current level (kept real: 81 candidates over 5 plies exceed an int)
   double timeBudget;      // seconds of the current search
   int tries;              // leaves counted by the answer file
-  // The wall time at which the passes after the first stop (the time point's maximum when none).
+  // The wall time at which the passes stop (the time point's maximum when none).
   std::chrono::steady_clock::time_point deadline;
 
 private:
@@ -106,7 +106,8 @@ private:
   // child engine has failed.
   bool mirrorFollows(const Goban& goban);
   // The passes of generateOneMove over the root's candidates; bestMove gets the move of the
-  // deepest one completed, the result is its value.
+  // deepest one completed (of a one-ply pass cut short, the best of the candidates it valued, at
+  // least one), the result is its value.
   double deepen(const Goban& goban, const std::vector<Location>& candidates, double time, Location& bestMove);
   // Whether the current pass has run into the deadline (then stopped is set).
   bool pastDeadline();
@@ -121,6 +122,7 @@ private:
   double plyBudget = 0.0;     // seconds shared by the last ply of the current pass
   bool checkDeadline = false; // the current pass stops at the deadline
   bool stopped = false;       // the current pass ran into it: its values are unfinished
+  bool keepValued = false;    // the one-ply pass: a cut keeps the best of the candidates valued
 };
 
 } // namespace Zelk

@@ -103,6 +103,32 @@ TEST_F(MinimaxClockTest, AClockThatRunsOutAnswersTheDeepestCompletedPly)
   EXPECT_TRUE(keyed.cut);
 }
 
+// Cut in the one-ply pass, or with the clock spent before the search starts, the answer is the
+// best candidate valued so far: here the first, the only one valued.
+TEST_F(MinimaxClockTest, AClockThatRunsOutInTheFirstPlyAnswersACandidateItValued)
+{
+  const Goban board = blackToPlay();
+  KeyedEvaluator keyed;
+  QScoreEvaluatorFromScore moves(&keyed, 0);
+  MinimaxPlayer firstOnly(&moves, 1, 1, false, false);
+  Location first = -1;
+  firstOnly.negamax(board, 1, -1e50, 1e50, first);
+  ASSERT_NE(first, searchedMove(moves, board, 1));
+
+  for (const int depth : {1, 3}) {
+    SCOPED_TRACE(depth);
+    MinimaxPlayer player(&moves, depth, 6, false, false);
+    keyed.player = &player;
+    keyed.cut = false;
+    keyed.cutMoves = board.moveNumber() + 1;
+    EXPECT_EQ(player.generateOneMove(board, 1000.0), first);
+    EXPECT_TRUE(keyed.cut);
+    keyed.player = nullptr;
+    EXPECT_EQ(player.generateOneMove(board, 1e-9), first);
+    EXPECT_EQ(player.generateOneMove(board, 1000.0), searchedMove(moves, board, depth));
+  }
+}
+
 TEST_F(MinimaxClockTest, TheMirrorGetsBackEveryMoveOfACutPly)
 {
   const TestDirectory scratch("minimax_clock_mirror");
