@@ -85,9 +85,9 @@ public:
   // (time_settings, time_left), t the time per move; negative without such a clock.
   double wallShareOfMove(const Goban& position, double t) const;
   // The seconds before the end of a move's wall share at which its search stops, to leave room
-  // for stopping the workers, choosing the move and replying: the largest of the last moves'
-  // stop-to-reply times measured under the controller's clock, plus a quarter, at least
-  // minimumReserve and at most half the share.
+  // for stopping the workers, choosing the move and replying: the longest stop-to-reply time of
+  // this session's moves under the controller's clock, plus a quarter, at least minimumReserve
+  // and at most half the share. A busy machine that once made a move's end slow keeps it back.
   double stopReserve(double share) const;
   // Records the seconds from a search's stop to its reply.
   void recordStopTail(double seconds);
@@ -98,7 +98,6 @@ public:
   // policy answers instead.
   static constexpr int minimumRootVisits = 20;
   static constexpr double minimumReserve = 0.1;
-  static constexpr size_t stopTailsKept = 10;
   // One pondering chunk of about seconds CPU seconds on the current position (under a clock the
   // controller set, at most seconds wall seconds); the move is dropped.
   void ponder(double seconds);
@@ -276,7 +275,7 @@ private:
   double maxBeginning;                  // budget of move 0 under the schedule, seconds
   int numMoveBeginning;                 // moves over which the schedule runs
   Clock clocks[3];                      // the clock per colour (index 1 black, 2 white)
-  std::deque<double> stopTails;         // seconds from stop to reply of the last searched moves
+  double longestStopTail = 0;           // longest seconds from a search's stop to its reply
   StoneColor engineColor;               // colour of the last genmove, EMPTY before the first
   std::vector<Location> handicapStones; // stones of the current game's handicap
   int currentId;                        // id of the command being answered, -1 for none

@@ -146,17 +146,12 @@ double GTPEngine::heldForMove(const Clock& clock)
 
 double GTPEngine::stopReserve(double share) const
 {
-  double longest = 0;
-  for (double tail : stopTails)
-    longest = std::max(longest, tail);
-  return std::min(std::max(minimumReserve, 1.25 * longest), share / 2);
+  return std::min(std::max(minimumReserve, 1.25 * longestStopTail), share / 2);
 }
 
 void GTPEngine::recordStopTail(double seconds)
 {
-  stopTails.push_back(std::max(0.0, seconds));
-  if (stopTails.size() > stopTailsKept)
-    stopTails.pop_front();
+  longestStopTail = std::max(longestStopTail, seconds);
 }
 
 void GTPEngine::setSearchDeadline(std::chrono::steady_clock::time_point deadline)
