@@ -6,8 +6,11 @@
 # line per move (the wall seconds from sending genmove to its reply), then a table per run: moves,
 # median and largest wall time, periods overrun, and whether the clock ran out.
 # Usage: bench/gtp_clock_walltime.sh <zelk binary> [moves per game, default 10]
-#        [processor of the pinned runs, default the last] [board size, default 9]
-#        [clock "main period stones", default "0 5 1"] [runs, default "1:one 1:all 8:one 8:all"]
+#        [processors of the pinned runs, a taskset list such as "2,3", default the last]
+#        [board size, default 9] [clock "main period stones", default "0 5 1"]
+#        [runs, default "1:one 1:all 8:one 8:all"] [busy processes, default 0]
+# With busy processes, that many endless shell loops run pinned to the same processors during
+# each pinned run (they are ended with it). GNU Go is never pinned.
 # Needs taskset and gnugo (/usr/games).
 set -euo pipefail
 zelk="$(realpath "$1")"
@@ -16,18 +19,28 @@ cpu="${3:-$(($(nproc) - 1))}"
 size="${4:-9}"
 clock="${5:-0 5 1}"
 runs="${6:-1:one 1:all 8:one 8:all}"
+busy="${7:-0}"
 export PATH="$PATH:/usr/games"
 command -v gnugo >/dev/null || { echo "gtp_clock_walltime.sh: gnugo not found" >&2; exit 2; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-python3 - "$zelk" "$moves" "$cpu" "$(nproc)" "$size" "$clock" "$runs" <<'PYTHON'
-import os, select, statistics, subprocess, sys, time
+python3 - "$zelk" "$moves" "$cpu" "$(nproc)" "$size" "$clock" "$runs" "$busy" <<'PYTHON'
+import atexit, os, select, statistics, subprocess, sys, time
 
 zelk, moves, cpu, nproc, size = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), sys.argv[5]
 MAIN, PERIOD, STONES = (int(w) for w in sys.argv[6].split())
 RUNS = [(int(r.split(":")[0]), r.split(":")[1] == "one") for r in sys.argv[7].split()]
+BUSY = int(sys.argv[8])
+LOOPS = []  # every busy loop started, ended at exit whatever happens
+
+@atexit.register
+def end_loops():
+    for loop in LOOPS:
+        if loop.poll() is None:
+            loop.kill()
+            loop.wait()
 
 class Engine:
     def __init__(self, argv):
@@ -94,10 +107,16 @@ class Clock:
 
 rows = []
 for threads, pinned in RUNS:
-    where = "processor " + cpu if pinned else "all %d processors" % nproc
+    where = "processors " + cpu if pinned else "all %d processors" % nproc
+    if pinned and BUSY:
+        where += " + %d busy" % BUSY
     argv = [zelk, "--" + size, "--nbThreads", str(threads), "--srandByTime", "off"]
+    loops = []
     if pinned:
         argv = ["taskset", "-c", cpu] + argv
+        loops = [subprocess.Popen(["taskset", "-c", cpu, "sh", "-c", "while :; do :; done"])
+                 for _ in range(BUSY)]
+        LOOPS.extend(loops)
     engine = Engine(argv)
     gnugo = Engine(["gnugo", "--mode", "gtp", "--quiet", "--chinese-rules", "--level", "1", "--seed", "1"])
     for e in (engine, gnugo):
@@ -130,6 +149,9 @@ for threads, pinned in RUNS:
             break
     engine.close()
     gnugo.close()
+    for loop in loops:
+        loop.kill()
+        loop.wait()
     rows.append((threads, where, walls, clock.overruns, end))
 
 print()

@@ -84,6 +84,20 @@ public:
   // The wall seconds the next move in position may take under a clock the controller set
   // (time_settings, time_left), t the time per move; negative without such a clock.
   double wallShareOfMove(const Goban& position, double t) const;
+  // The seconds before the end of a move's wall share at which its search stops, to leave room
+  // for stopping the workers, choosing the move and replying: the longest stop-to-reply time of
+  // this session's moves under the controller's clock, plus a quarter, at least minimumReserve
+  // and at most half the share. A busy machine that once made a move's end slow keeps it back.
+  double stopReserve(double share) const;
+  // Records the seconds from a search's stop to its reply.
+  void recordStopTail(double seconds);
+  // A wall share below this is too short to search: the move searches this long when the clock
+  // still holds it, else the playout policy answers.
+  static constexpr double minimumShare = 0.1;
+  // A search under the controller's clock whose root has fewer visits chose nothing: the playout
+  // policy answers instead.
+  static constexpr int minimumRootVisits = 20;
+  static constexpr double minimumReserve = 0.1;
   // One pondering chunk of about seconds CPU seconds on the current position (under a clock the
   // controller set, at most seconds wall seconds); the move is dropped.
   void ponder(double seconds);
@@ -218,6 +232,12 @@ private:
                                                              double seconds);
   // The tree-search player's searches stop at deadline (steady clock); time_point::max() lifts it.
   void setSearchDeadline(std::chrono::steady_clock::time_point deadline);
+  // Seconds the clock holds for its next move as the controller reports it, without the time
+  // shift: the current period's share of one stone, or the main time left and one stone's share
+  // of the period to come.
+  static double heldForMove(const Clock& clock);
+  // The move of the playout policy on the engine's position, written after what (no search).
+  Location policyMove(const char* what);
   // Takes the wall seconds of a move off the colour's clock.
   void spendTime(StoneColor color, double seconds);
   // Sets timeLeft from the current clock.
@@ -255,6 +275,7 @@ private:
   double maxBeginning;                  // budget of move 0 under the schedule, seconds
   int numMoveBeginning;                 // moves over which the schedule runs
   Clock clocks[3];                      // the clock per colour (index 1 black, 2 white)
+  double longestStopTail = 0;           // longest seconds from a search's stop to its reply
   StoneColor engineColor;               // colour of the last genmove, EMPTY before the first
   std::vector<Location> handicapStones; // stones of the current game's handicap
   int currentId;                        // id of the command being answered, -1 for none

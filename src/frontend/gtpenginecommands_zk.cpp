@@ -137,10 +137,25 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
     GoTools::print("try to see if it wants to pass: %i\n", passDecided ? 1 : 0);
   }
 
+  // The deadline of the search; the time from it to the reply is measured for the next moves.
+  auto searchDeadline = std::chrono::steady_clock::time_point::max();
   if (!passDecided) {
     double t = timeForMove(playerGoban, timePerMove);
-    const double wallShare = wallShareOfMove(playerGoban, timePerMove);
+    double wallShare = wallShareOfMove(playerGoban, timePerMove);
     const Clock& clock = clocks[color];
+    // Fast end: the main time is nearly spent and no byo-yomi follows.
+    const bool fastEnd = clock.limited && clock.stonesLeft == 0 && !clock.hasByoYomi() && clock.mainLeft < 20;
+    bool noTime = false;
+    // A share too short to search (the time shift may have taken it all): the floor while the
+    // clock still holds it, else the playout policy.
+    if (!fastEnd && wallShare >= 0 && wallShare < minimumShare) {
+      if (heldForMove(clock) >= minimumShare) {
+        wallShare = minimumShare;
+        t = timeFactor(playerGoban) * minimumShare;
+      } else {
+        noTime = true;
+      }
+    }
     if (clock.stonesLeft > 0)
       GoTools::print("time left: %d secs for %d stones\n", timeLeft, clock.stonesLeft);
     else if (timeLeft > 0)
@@ -148,19 +163,28 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
     GoTools::print("time given for this move:%5.1f sec time\n", t);
     if (wallShare >= 0)
       GoTools::print("wall time for this move at most:%5.1f sec\n", wallShare);
-    // Fast end: the main time is nearly spent and no byo-yomi follows.
-    const bool fastEnd = clock.limited && clock.stonesLeft == 0 && !clock.hasByoYomi() && clock.mainLeft < 20;
-    if (!fastEnd) {
-      if (wallShare >= 0)
-        setSearchDeadline(deadlineAfter(start, wallShare));
+    if (fastEnd) {
+      move = policyMove("fast end mode");
+    } else if (noTime) {
+      move = policyMove("no time to search");
+    } else {
+      if (wallShare >= 0) {
+        const double reserve = stopReserve(wallShare);
+        GoTools::print("search stops %4.2f sec before the end of the share\n", reserve);
+        searchDeadline = deadlineAfter(start, wallShare - reserve);
+        setSearchDeadline(searchDeadline);
+      }
       move = player->generateOneMove(playerGoban, t);
       setSearchDeadline(std::chrono::steady_clock::time_point::max());
       searched = true;
-    } else {
-      move = playerGoban.randomOutOneMove(201544);
-      GoTools::print("fast end mode gives one move:");
-      playerGoban.textModeShowPosition(move);
-      GoTools::print("\n");
+      // A search cut short by the clock before it saw the position would choose the first
+      // points in board order.
+      auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player);
+      if (wallShare >= 0 && treeSearch && move >= 0 && !treeSearch->hasResigned() &&
+          treeSearch->rootVisitsOfLastSearch() >= 0 && treeSearch->rootVisitsOfLastSearch() < minimumRootVisits) {
+        move = policyMove("too short a search");
+        searched = false;
+      }
     }
   }
   // A player whose child engine has failed gives no move (-1): neither a move nor a pass.
@@ -181,14 +205,28 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
   }
   spendTime(color, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   refreshTimeLeft();
+  std::fflush(stderr);
+  reply(resigned ? "resign" : locationToString(move), true);
+  const auto replied = std::chrono::steady_clock::now();
+  if (searchDeadline != std::chrono::steady_clock::time_point::max() && replied > searchDeadline)
+    recordStopTail(std::chrono::duration<double>(replied - searchDeadline).count());
+  lastMoveSearched = searched;
+  // The board comes after the reply: the controller's clock does not wait for it.
   if (!dontDisplay) {
     playerGoban.textModeShowGoban(move, false, nullptr, false);
     playerGoban.textModeShowPosition(move);
     GoTools::print("\n");
   }
   std::fflush(stderr);
-  reply(resigned ? "resign" : locationToString(move), true);
-  lastMoveSearched = searched;
+}
+
+Location GTPEngine::policyMove(const char* what)
+{
+  const Location move = playerGoban.randomOutOneMove(201544);
+  GoTools::print("%s gives one move:", what);
+  playerGoban.textModeShowPosition(move);
+  GoTools::print("\n");
+  return move;
 }
 
 void GTPEngine::regGenmove(const GTPCommand& command)

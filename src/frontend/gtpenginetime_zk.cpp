@@ -137,6 +137,23 @@ double GTPEngine::wallShareOfMove(const Goban& position, double t) const
   return clock.limited && clock.reported ? std::max(0.0, clockShare(position, t)) : -1;
 }
 
+double GTPEngine::heldForMove(const Clock& clock)
+{
+  if (clock.stonesLeft > 0)
+    return clock.periodLeft / clock.stonesLeft;
+  return clock.mainLeft + (clock.hasByoYomi() ? clock.periodTime / clock.periodStones : 0);
+}
+
+double GTPEngine::stopReserve(double share) const
+{
+  return std::min(std::max(minimumReserve, 1.25 * longestStopTail), share / 2);
+}
+
+void GTPEngine::recordStopTail(double seconds)
+{
+  longestStopTail = std::max(longestStopTail, seconds);
+}
+
 void GTPEngine::setSearchDeadline(std::chrono::steady_clock::time_point deadline)
 {
   if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))

@@ -116,6 +116,9 @@ public:
   // The searches of the next moves also stop once the steady clock reaches deadline, whatever
   // their budget; time_point::max() lifts it.
   void setWallDeadline(std::chrono::steady_clock::time_point deadline) { wallDeadline = deadline; }
+  // Visits of the root after the search of the last generateOneMove; -1 when that move was not
+  // searched (book, first move, mirror, GNU Go child).
+  int rootVisitsOfLastSearch() const { return lastSearchRootVisits; }
   void setSpareParameter(int value) { spareParameter = value; }
   void setImitateMode(int mode, int moveNumber);
   void setServerParameters(int adding, int multiplying, bool version1, bool version2);
@@ -644,6 +647,7 @@ public:
   GoPlayer* gnugoPlayer;             // GNU Go child player (owned) of the moves from movesEndWithGnugo
                                      // on; made by endGamePlayerMaker when movesEndWithGnugo < 1000
   double stopSimulationNumber;       // simulations when the stop rule ended the last search
+  int lastSearchRootVisits = -1;     // root visits after the last move's search; -1: not searched
   std::chrono::steady_clock::time_point wallDeadline = std::chrono::steady_clock::time_point::max();
                                      // a search stops here whatever its budget (set while idle)
 

@@ -21,6 +21,7 @@ constexpr int maxRepetitionRefusals = 441; // refusals of repeating moves before
 void InnerMCGoPlayer::beginMove(const Goban& goban)
 {
   resigned = false;
+  lastSearchRootVisits = -1;
   SearchSettings::openingTestGameDecided.store(false);
   rootGoban = goban;
   initiateKomiModifier(goban);
@@ -87,6 +88,7 @@ Location InnerMCGoPlayer::generateOneMove(const Goban& goban, double time)
   }
 
   searchRootGoban(time);
+  getValueOfPosition(goban, lastSearchRootVisits);
 
   showGobanUrgency(goban, mainSequence);
 

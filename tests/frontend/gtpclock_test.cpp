@@ -1,6 +1,6 @@
 // The clock under GTP time settings: each genmove's budget, as the engine prints it on standard
 // error, after time_settings and time_left sequences with byo-yomi. The test player takes no time,
-// so the budgets are numbers of the settings, not of the machine.
+// so the budgets are numbers of the settings, less what the machine spent on the moves before.
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,10 @@ TEST(GTPClock, ByoYomiBudgets)
       const std::string label = "time given for this move:";
       const size_t at = move.find(label);
       ASSERT_NE(at, std::string::npos) << step.command << ": " << move;
-      EXPECT_NEAR(std::atof(move.c_str() + at + label.size()), step.budget, 0.06) << step.command;
+      // The wall time of the moves before, which a busy machine makes longer, can only lower it.
+      const double budget = std::atof(move.c_str() + at + label.size());
+      EXPECT_LE(budget, step.budget + 0.06) << step.command;
+      EXPECT_GE(budget, step.budget - 0.5) << step.command;
       EXPECT_EQ(move.find("fast end mode"), std::string::npos) << step.command;
     }
   }

@@ -170,6 +170,21 @@ TEST(GTPEngine, WallShareOfAMoveUnderTheControllersClock)
   PlayerSettings::securityThreads = saved;
 }
 
+TEST(GTPEngine, TheSlowestStopOfTheSessionIsKeptBackFromLaterSearches)
+{
+  // A search stops that long before the end of its share; a fast stop later does not undo a slow
+  // one, and the search keeps at least half its share.
+  TestPlayer player(false);
+  GTPEngine engine(&player, 0, 1.0, 14.0, 0, 7.5, -100000, 0);
+  EXPECT_NEAR(engine.stopReserve(4.5), GTPEngine::minimumReserve, 1e-9);
+  engine.recordStopTail(0.8);
+  EXPECT_NEAR(engine.stopReserve(4.5), 1.0, 1e-9);
+  engine.recordStopTail(0.05);
+  EXPECT_NEAR(engine.stopReserve(4.5), 1.0, 1e-9);
+  EXPECT_NEAR(engine.stopReserve(1.2), 0.6, 1e-9);
+  EXPECT_NEAR(engine.stopReserve(0.1), 0.05, 1e-9);
+}
+
 TEST(GTPEngine, ClockReportsAndSettings)
 {
   const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
