@@ -293,7 +293,7 @@ TEST(Files, ANewFileTakesTheFirstFreeNumberAndReplacesNothing)
 // own, whole.
 TEST(Files, WritersRacingForTheSameNewNamesKeepEveryFile)
 {
-  char pattern[] = "/tmp/zelk_race_XXXXXX";
+  char pattern[] = "zelk_race_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
   constexpr int perWriter = 200;

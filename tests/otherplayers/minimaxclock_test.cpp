@@ -155,6 +155,7 @@ TEST_F(MinimaxClockTest, TheMirrorGetsBackEveryMoveOfACutPly)
   EXPECT_GT(undos, 0);
   EXPECT_EQ(plays, undos + 1); // the opponent's E5 stays
   EXPECT_EQ(player.leafCount, 1);
+  unsetenv("FAKE_GNUGO_TOP");
 }
 
 } // namespace minimaxclock_test
