@@ -9,6 +9,7 @@
 
 #include "foundations/gotools_zk.h"
 #include "frontend/gtpengine_zk.h"
+#include "otherplayers/minimaxplayer_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/playersettings_zk.h"
 #include "search/innermcgoplayer_zk.h"
@@ -158,6 +159,8 @@ void GTPEngine::setSearchDeadline(std::chrono::steady_clock::time_point deadline
 {
   if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))
     treeSearch->setWallDeadline(deadline);
+  else if (auto* minimax = dynamic_cast<MinimaxPlayer*>(player))
+    minimax->setWallDeadline(deadline);
 }
 
 void GTPEngine::timeSettings(const GTPCommand& command)

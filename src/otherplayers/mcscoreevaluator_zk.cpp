@@ -2,6 +2,7 @@
 #include "otherplayers/mcscoreevaluator_zk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -106,7 +107,12 @@ double MCScoreEvaluator::playOneGame(const Goban& position, int display, GoGame*
   Location lastMove = -1;
   int moves = 0, passes = 0;
   bool resignation = false, decided = false;
+  gaveUp = false;
   for (;;) {
+    if (std::chrono::steady_clock::now() >= wallDeadline) {
+      gaveUp = true;
+      return noScore;
+    }
     SearchSettings::openingTestGameDecided = false;
     moves++;
     const bool blackMoves = copy.isBlacksTurn();
@@ -176,10 +182,13 @@ double MCScoreEvaluator::evaluateByGames(const Goban& position, int count, int d
 {
   if (count == 0)
     return 0;
+  gaveUp = false;
   CPUTimer stopwatch;
   double sum = 0;
   int played = 0, counted = 0;
   for (;;) {
+    if (std::chrono::steady_clock::now() >= wallDeadline)
+      break;
     GoGame* record = nullptr;
     if (games) {
       // The record holds the moves played from position, its stones as the set-up.
@@ -188,6 +197,11 @@ double MCScoreEvaluator::evaluateByGames(const Goban& position, int count, int d
     }
     const double score = playOneGame(position, display, record);
     played++;
+    gamesPlayed++;
+    if (gaveUp) {
+      delete record;
+      break;
+    }
     if (std::isnan(score)) {
       // A child engine that failed stays failed: the later games could not be played either.
       delete record;
@@ -204,7 +218,8 @@ double MCScoreEvaluator::evaluateByGames(const Goban& position, int count, int d
     if (count < 0 ? stopwatch.getTime() >= timeLimit : played >= count)
       break;
   }
-  // Games played and none counted: no value, which callers must not mistake for a score.
+  // Games played (or none begun before the deadline) and none counted: no value, which callers
+  // must not mistake for a score.
   return counted > 0 ? sum / counted : std::numeric_limits<double>::quiet_NaN();
 }
 

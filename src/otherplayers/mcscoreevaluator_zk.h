@@ -5,6 +5,7 @@
 // tree-search player it drives starts and joins its own workers inside each move request).
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 #include "players/scoreevaluator_zk.h"
@@ -40,6 +41,9 @@ public:
   // The inherited one-argument form changes only ScoreEvaluator::komi, which the referee never
   // reads: the games are scored against the referee's own komi below.
   using ScoreEvaluator::setKomi;
+  // Games stop once the steady clock reaches deadline: none starts after it, and one still running
+  // is given up before its next move (left out of the count, no warning); time_point::max() lifts it.
+  void setWallDeadline(std::chrono::steady_clock::time_point deadline) { wallDeadline = deadline; }
 
   // ---- evaluation ----
   // The position's value for the side to play: the mean of evaluateByGames over nbGames games
@@ -50,9 +54,11 @@ public:
   // above komi) with winRate; 0 when nbGames is 0, NaN (no value) when games were played and a
   // failed child engine left every one out. With games, one record per counted game is
   // appended (the caller owns them). nbGames < 0 plays until timeLimit CPU seconds, at least once.
+  // Past the wall deadline the games end early: the mean of those finished, NaN when none was.
   double evaluateByGames(const Goban& position, int nbGames, int display, bool winRate, std::vector<GoGame*>* games);
   // One game from position: black's score before komi (+-10000 + komi for a resignation); NaN
-  // when a child engine gave no move or no score. The moves go into record when given.
+  // when a child engine gave no move or no score, or when the game was given up at the wall
+  // deadline (then gaveUp is set). The moves go into record when given.
   double playOneGame(const Goban& position, int display, GoGame* record);
   // Black's win rate over nbGames games from position between black and white (not owned; one
   // object may play both), komi 7.5 for the referee and both players, no position history.
@@ -85,6 +91,10 @@ public:
                              // points, 3 share under a cap growing with the move number
   double startNbSimulations; // mode 3: cap at move 0
   int budgetMoves;           // mode 3: move number at which the cap reaches maxNbSimulations
+  long long gamesPlayed = 0; // games begun by evaluateByGames since construction
+  bool gaveUp = false;       // the last game ran into the wall deadline
+  // The wall time at which games stop (the time point's maximum when none).
+  std::chrono::steady_clock::time_point wallDeadline = std::chrono::steady_clock::time_point::max();
 
 private:
   // The GNU Go engine whose final_score scores the games (black's, white's, or a minimax

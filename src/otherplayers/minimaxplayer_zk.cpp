@@ -9,19 +9,38 @@
 #include <limits>
 
 #include "board/goban_zk.h"
+#include "foundations/cputimer_zk.h"
 #include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
+#include "otherplayers/mcscoreevaluator_zk.h"
 #include "players/openingdatabaserecords_zk.h"
 #include "players/qscoreevaluator_zk.h"
 
 namespace Zelk {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Share of the time of a deeper search that its one-ply pass gets.
+constexpr double onePlyShare = 1.0 / 8;
+// Share of the time left that the later passes use; the rest covers games that run past their
+// share and the answer.
+constexpr double laterShare = 0.75;
+
+double secondsUntil(Clock::time_point end)
+{
+  return end == Clock::time_point::max() ? 1e30 : std::chrono::duration<double>(end - Clock::now()).count();
+}
+
+} // namespace
+
 MinimaxPlayer::MinimaxPlayer(QScoreEvaluatorFromScore* evaluatorIn, int depthIn, int maxCandidatesIn,
                              bool ownsEvaluatorIn, bool useGnugoIn)
     : depth(depthIn), evaluator(evaluatorIn), gnugo(nullptr), ownsEvaluator(ownsEvaluatorIn),
       maxCandidates(maxCandidatesIn), useGnugo(useGnugoIn), leafCount(1), timeBudget(0.0), tries(0),
-      deadline(std::chrono::steady_clock::time_point::max())
+      deadline(Clock::time_point::max()), wallDeadline(Clock::time_point::max())
 {
 }
 
@@ -92,7 +111,8 @@ Location MinimaxPlayer::generateOneMove(const Goban& goban, double time)
   Location best = PASSMOVE;
   const std::vector<Location> candidates = candidateMoves(goban);
   double value;
-  if (!(time > 0)) {
+  ranOutOfTime = false;
+  if (!(time > 0) && wallDeadline == Clock::time_point::max()) {
     plyBudget = time;
     value = searchCandidates(goban, candidates, depth, -1e50, 1e50, best);
   } else
@@ -100,56 +120,138 @@ Location MinimaxPlayer::generateOneMove(const Goban& goban, double time)
   if (useGnugo && gnugo->hasFailed())
     return -1;
   if (std::isnan(value))
-    return fallbackMove(goban, candidates);
+    return fallbackMove(goban, candidates, ranOutOfTime);
   return best == PASSMOVE || goban.isLegal(best) ? best : PASSMOVE;
+}
+
+double MinimaxPlayer::passEvaluations(int n, int d, int cap)
+{
+  double evaluations = 1;
+  for (int i = 0; i < d; i++)
+    evaluations *= n >= cap ? n : std::max(1, n - i);
+  return evaluations;
+}
+
+MCScoreEvaluator* MinimaxPlayer::referee() const
+{
+  return evaluator ? dynamic_cast<MCScoreEvaluator*>(evaluator->scoreEvaluator) : nullptr;
+}
+
+double MinimaxPlayer::runPass(const Goban& goban, const std::vector<Location>& candidates, int d, double budget,
+                              bool keep, Location& bestMove)
+{
+  plyBudget = budget;
+  checkDeadline = true;
+  keepValued = keep;
+  stopped = false;
+  const double value = searchCandidates(goban, candidates, d, -1e50, 1e50, bestMove);
+  keepValued = false;
+  return value;
 }
 
 double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& candidates, double time,
                             Location& bestMove)
 {
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  // Beyond a year of seconds the clock is no bound (and would overflow the time point).
-  deadline = time < 3e7 ? start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(time))
-                        : Clock::time_point::max();
-  double value = std::numeric_limits<double>::quiet_NaN();
-  bestMove = PASSMOVE;
-  for (int d = 1; d <= depth; d++) {
+  deadline = wallDeadline;
+  // Beyond a year of seconds the time is no bound (and would overflow the time point).
+  if (time > 0 && time < 3e7)
+    deadline = std::min(deadline, start + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(time)));
+  // Under a wall deadline alone, the time is what is left of it.
+  if (!(time > 0))
+    time = std::max(0.0, secondsUntil(deadline));
+  MCScoreEvaluator* games = referee();
+  if (games)
+    games->setWallDeadline(deadline);
+  const long long gamesBefore = games ? games->gamesPlayed : 0;
+  const CPUTimer cpu;
+  // Wall seconds left to the passes.
+  auto secondsLeft = [&] {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    // A search of one ply shares the whole time; the full-depth pass of a deeper one keeps half of
-    // what is left for games that overrun.
-    plyBudget = d < depth ? 0.0 : depth == 1 ? time : std::max(0.0, time - elapsed) / 2;
-    checkDeadline = true;
-    keepValued = d == 1;
-    stopped = false;
-    Location passBest = PASSMOVE;
-    const double passValue = searchCandidates(goban, candidates, d, -1e50, 1e50, passBest);
-    keepValued = false;
-    if (stopped && d == 1) {
-      GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the 1-ply pass; playing the best "
-                     "candidate valued\n",
-                     time);
+    return std::max(0.0, std::min(secondsUntil(deadline), time - elapsed));
+  };
+
+  Location passBest = PASSMOVE;
+  double value = runPass(goban, candidates, 1, depth == 1 ? time : time * onePlyShare, true, passBest);
+  const double wallOfOnePly = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpuOfOnePly = cpu.getTime();
+  const long long gamesOfOnePly = games ? games->gamesPlayed - gamesBefore : 0;
+  bestMove = passBest;
+  if (stopped) {
+    GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the 1-ply pass; playing the best "
+                   "candidate valued\n",
+                   time);
+    ranOutOfTime = std::isnan(value);
+  } else if (depth > 1 && !std::isnan(value) && !(useGnugo && gnugo->hasFailed())) {
+    // The deeper passes, only as deep as each evaluation can have its games at the speed just seen.
+    const int gamesPerEvaluation = games && games->nbGames > 0 ? games->nbGames : minimumGames;
+    const double secondsPerGame = gamesOfOnePly > 0 ? wallOfOnePly / (double)gamesOfOnePly : 0;
+    // The referee's time bound counts CPU seconds: a busy machine gives fewer per wall second.
+    const bool timeBounded = games && games->nbGames < 0;
+    const double cpuPerWall =
+        timeBounded && wallOfOnePly > 0 && cpuOfOnePly > 0 ? std::min(1.0, cpuOfOnePly / wallOfOnePly) : 1.0;
+    auto evaluationsOf = [&](int d) { return passEvaluations((int)candidates.size(), d, maxCandidates); };
+    const double usable = laterShare * secondsLeft();
+    int reach = 1;
+    double evaluations = 0;
+    for (int d = 2; d <= depth; d++) {
+      evaluations += evaluationsOf(d);
+      if (evaluations * gamesPerEvaluation * secondsPerGame > usable)
+        break;
+      reach = d;
+    }
+    if (reach < depth)
+      GoTools::print("MinimaxPlayer: %i plies cannot give each evaluation %i games in the %.2f s left; "
+                     "searching %i\n",
+                     depth, gamesPerEvaluation, usable / laterShare, reach);
+    for (int d = 2; d <= reach; d++) {
+      double fromHere = 0;
+      for (int later = d; later <= reach; later++)
+        fromHere += evaluationsOf(later);
+      const double budget = laterShare * secondsLeft() * evaluationsOf(d) / fromHere * cpuPerWall;
+      const double passValue = runPass(goban, candidates, d, budget, false, passBest);
+      if (stopped) {
+        GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the %i-ply pass of %i; playing the "
+                       "%i-ply move\n",
+                       time, d, depth, d - 1);
+        break;
+      }
+      // A pass whose games all failed keeps the move of the pass before (the later ones would fail too).
+      if ((useGnugo && gnugo->hasFailed()) || std::isnan(passValue))
+        break;
       value = passValue;
       bestMove = passBest;
-      break;
     }
-    if (stopped) {
-      GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the %i-ply pass of %i; playing the "
-                     "%i-ply move\n",
-                     time, d, depth, d - 1);
-      break;
+    // No deeper pass fits: the one-ply pass again, its games given the time left.
+    if (reach == 1 && timeBounded) {
+      const double passValue = runPass(goban, candidates, 1, laterShare * secondsLeft() * cpuPerWall, false, passBest);
+      if (stopped)
+        GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the second 1-ply pass; playing the "
+                       "first one's move\n",
+                       time);
+      else if (!std::isnan(passValue)) {
+        value = passValue;
+        bestMove = passBest;
+      }
     }
-    if (useGnugo && gnugo->hasFailed())
-      break;
-    // A pass whose games all failed keeps the move of the pass before (the later ones would fail too).
-    if (std::isnan(passValue) && d > 1)
-      break;
-    value = passValue;
-    bestMove = passBest;
   }
   checkDeadline = false;
   stopped = false;
   deadline = Clock::time_point::max();
+  if (games)
+    games->setWallDeadline(Clock::time_point::max());
+  return value;
+}
+
+double MinimaxPlayer::valueWithoutDeadline(const Goban& position, Location candidate, double share)
+{
+  MCScoreEvaluator* games = referee();
+  if (games)
+    games->setWallDeadline(Clock::time_point::max());
+  const double value = evaluator->evaluate(position, candidate, share);
+  if (games)
+    games->setWallDeadline(deadline);
   return value;
 }
 
@@ -160,17 +262,19 @@ bool MinimaxPlayer::pastDeadline()
   return stopped;
 }
 
-Location MinimaxPlayer::fallbackMove(const Goban& goban, const std::vector<Location>& candidates)
+Location MinimaxPlayer::fallbackMove(const Goban& goban, const std::vector<Location>& candidates, bool outOfTime)
 {
+  const char* why = outOfTime ? "the time ran out before a game that values them ended"
+                              : "every game that values them failed";
   if (gnugo)
     for (const Location candidate : candidates)
       if (candidate != PASSMOVE && goban.isLegal(candidate)) {
         const std::string vertex = GTPGoPlayer::locationToVertex(candidate, goban.heightOfGoban, goban.widthOfGoban);
-        std::fprintf(stderr, "MinimaxPlayer: no candidate has a value (every game that values them failed); "
-                             "playing GNU Go's first candidate %s\n", vertex.c_str());
+        std::fprintf(stderr, "MinimaxPlayer: no candidate has a value (%s); playing GNU Go's first candidate %s\n",
+                     why, vertex.c_str());
         return candidate;
       }
-  std::fprintf(stderr, "MinimaxPlayer: no candidate has a value (every game that values them failed); passing\n");
+  std::fprintf(stderr, "MinimaxPlayer: no candidate has a value (%s); passing\n", why);
   return PASSMOVE;
 }
 
@@ -229,13 +333,16 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
     std::vector<double> values;
     values.reserve(candidates.size());
     for (const Location candidate : candidates) {
-      // A one-ply pass answers from the candidates it valued: at least the first.
-      if ((!keepValued || !values.empty()) && pastDeadline()) {
+      // A one-ply pass answers from the candidates it valued: without a mirror at least the first
+      // (with one, GNU Go's first candidate answers when none was valued in time).
+      const bool valueAnyway = keepValued && !useGnugo && values.empty();
+      if (!valueAnyway && pastDeadline()) {
         if (!keepValued)
           return noValue;
         break;
       }
-      values.push_back(evaluator->evaluate(position, candidate, share));
+      values.push_back(valueAnyway ? valueWithoutDeadline(position, candidate, share)
+                                   : evaluator->evaluate(position, candidate, share));
     }
     // The first of the largest values; a candidate without a value (its games failed) is dropped.
     int best = -1;

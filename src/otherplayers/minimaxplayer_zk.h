@@ -1,9 +1,11 @@
 // MinimaxPlayer: alpha-beta search in negamax form over a fixed number of plies, the last ply
 // valued by a move evaluator (QScoreEvaluatorFromScore, which plays games) or, without one, by a
-// random draw. A search of more than one ply under a clock deepens one ply at a time and answers
-// the move of the deepest ply it completed before the move's time ran out. Its candidate moves are the position's not-useless moves (capped), or the top moves
-// of a GNU Go mirror that the player keeps in step with the game. The file also holds the GNU Go answer file: GNU Go's move in every position of an
-// enumeration, one record line per position. Owned by its creator; calling thread only, no locks.
+// random draw. Under a clock it deepens: a one-ply pass first, then deeper passes only as deep as
+// the time can give each of their evaluations a real number of games, answering the move of the
+// deepest pass completed. Its candidate moves are the position's not-useless moves (capped), or the
+// top moves of a GNU Go mirror that the player keeps in step with the game. The file also holds the
+// GNU Go answer file: GNU Go's move in every position of an enumeration, one record line per
+// position. Owned by its creator; calling thread only, no locks.
 #pragma once
 
 #include <chrono>
@@ -16,6 +18,7 @@
 namespace Zelk {
 
 class GTPGoPlayer;
+class MCScoreEvaluator;
 class QScoreEvaluatorFromScore;
 
 class MinimaxPlayer : public GoPlayer
@@ -36,12 +39,17 @@ public:
   // brought to the position (usually by the opponent's last move alone), so this form serves a
   // player with a mirror too, as the GTP front end asks. -1 (no move) when the mirror's child
   // engine has failed. When no candidate got a value, fallbackMove says why and answers.
-  // One ply, or a time of 0 or less: one search of depth plies, its last ply sharing time. More
-  // plies under a time above 0: passes of 1, 2, ... depth plies, which stop at the wall time
-  // `time` seconds after the call; the shallower passes value each last-ply position with the
-  // fewest games (a share of 0), the full depth shares half of the time left (the rest covers the
-  // games that run past their share). The answer is the move of the deepest pass completed; the
-  // one-ply pass always completes. A pass cut short says so on the print channel.
+  // A time of 0 or less and no wall deadline: one search of depth plies, its last ply sharing
+  // time. Otherwise passes that stop at the earlier of the wall deadline and `time` seconds after
+  // the call (games still running then are given up): the one-ply pass with all the time for a
+  // one-ply search, else an eighth of it; then, of three quarters of the time left, the passes of
+  // 2, 3, ... plies up to the deepest one whose evaluations can each get minimumGames games (the
+  // referee's fixed count when it has one) at the game speed the one-ply pass measured, each pass
+  // a share in proportion to its evaluations; when no deeper pass fits and the games are bounded
+  // by time, the one-ply pass runs again with that time. The answer is the move of the deepest
+  // (then latest) pass completed. A one-ply pass cut short answers the best candidate it valued;
+  // without a mirror its first candidate is always valued. Skipped and cut passes are said on the
+  // print channel.
   Location generateOneMove(const Goban& goban, double time) override;
   // The same; lastMove is read from the board.
   Location generateOneMove(Location lastMove, const Goban& goban, double time) override;
@@ -70,6 +78,14 @@ public:
   double negamax(const Goban& position, int d, double alpha, double beta, Location& bestMove);
   // The mirror, null until the first setGoban or startMirror with useGnugo.
   GTPGoPlayer* getGnugo() const { return gnugo; }
+  // The searches of the next moves also stop once the steady clock reaches deadline (the GTP
+  // front end's share of the controller's clock); time_point::max() lifts it.
+  void setWallDeadline(std::chrono::steady_clock::time_point deadline) { wallDeadline = deadline; }
+  // Evaluations of a pass of d plies from n root candidates: n (n - 1) ... (n - d + 1), each ply
+  // filling a point (each factor at least 1), or n^d when n is the cap on candidates.
+  static double passEvaluations(int n, int d, int cap);
+  // Games an evaluation of a deeper pass must have time for (referees bounded by time).
+  static constexpr int minimumGames = 10;
   // Starts the mirror without a position (once; see GTPGoPlayer::launch); null without useGnugo.
   GTPGoPlayer* startMirror();
 
@@ -100,15 +116,25 @@ public:
   int tries;              // leaves counted by the answer file
   // The wall time at which the passes stop (the time point's maximum when none).
   std::chrono::steady_clock::time_point deadline;
+  // The deadline set by setWallDeadline (the time point's maximum when none).
+  std::chrono::steady_clock::time_point wallDeadline;
 
 private:
   // With useGnugo: the mirror (created when missing) brought to goban's position; false when its
   // child engine has failed.
   bool mirrorFollows(const Goban& goban);
   // The passes of generateOneMove over the root's candidates; bestMove gets the move of the
-  // deepest one completed (of a one-ply pass cut short, the best of the candidates it valued, at
-  // least one), the result is its value.
+  // deepest one completed (of a one-ply pass cut short, the best of the candidates it valued), the
+  // result is its value.
   double deepen(const Goban& goban, const std::vector<Location>& candidates, double time, Location& bestMove);
+  // One pass of d plies whose last ply shares budget CPU seconds, stopping at the deadline;
+  // keepValued: a cut keeps the best of the candidates valued.
+  double runPass(const Goban& goban, const std::vector<Location>& candidates, int d, double budget, bool keep,
+                 Location& bestMove);
+  // The evaluator's referee when it plays games (an MCScoreEvaluator), else null.
+  MCScoreEvaluator* referee() const;
+  // One candidate's value with the referee's games free of the deadline.
+  double valueWithoutDeadline(const Goban& position, Location candidate, double share);
   // Whether the current pass has run into the deadline (then stopped is set).
   bool pastDeadline();
   // negamax over the given candidates of position (the root's are kept for fallbackMove), the last
@@ -116,13 +142,15 @@ private:
   double searchCandidates(const Goban& position, const std::vector<Location>& candidates, int d, double alpha,
                           double beta, Location& bestMove);
   // The answer of a search in which no candidate got a value: with a mirror its first legal
-  // candidate (GNU Go's own choice), else pass; the reason goes to standard error.
-  Location fallbackMove(const Goban& goban, const std::vector<Location>& candidates);
+  // candidate (GNU Go's own choice), else pass; the reason (the games failed, or the time ran out
+  // before one ended) goes to standard error.
+  Location fallbackMove(const Goban& goban, const std::vector<Location>& candidates, bool outOfTime);
 
   double plyBudget = 0.0;     // seconds shared by the last ply of the current pass
   bool checkDeadline = false; // the current pass stops at the deadline
   bool stopped = false;       // the current pass ran into it: its values are unfinished
   bool keepValued = false;    // the one-ply pass: a cut keeps the best of the candidates valued
+  bool ranOutOfTime = false;  // the last search's one-ply pass was cut before any value
 };
 
 } // namespace Zelk

@@ -7,9 +7,10 @@
 //   offboard    "= Z99"            refuse      "? x"
 //   longline    a 160 KB line      noblank     "= C3" without the closing empty line
 //   silent      never answers      resign      "= resign"
+//   slow        FAKE_GNUGO_MOVE (PASS) after FAKE_GNUGO_DELAY seconds (0.3)
 // Every command is appended to FAKE_GNUGO_LOG, the script's arguments to FAKE_GNUGO_ARGS and its
-// process id to FAKE_GNUGO_PIDS (when set). top_moves answers FAKE_GNUGO_TOP, final_score
-// FAKE_GNUGO_SCORE.
+// process id to FAKE_GNUGO_PIDS (when set). top_moves answers FAKE_GNUGO_TOP, after
+// FAKE_GNUGO_TOP_DELAY seconds when set; final_score answers FAKE_GNUGO_SCORE.
 #pragma once
 
 #include <signal.h>
@@ -53,9 +54,12 @@ while IFS= read -r line; do
         noblank) printf '= C3\n' ;;
         silent) ;;
         resign) printf '= resign\n\n' ;;
+        slow) sleep "${FAKE_GNUGO_DELAY:-0.3}"; printf '= %s\n\n' "${FAKE_GNUGO_MOVE:-PASS}" ;;
         *) printf '= PASS\n\n' ;;
       esac ;;
-    top_moves) printf '= %s\n\n' "${FAKE_GNUGO_TOP:-C3 10.5 D4 9.25}" ;;
+    top_moves)
+      [ -n "$FAKE_GNUGO_TOP_DELAY" ] && sleep "$FAKE_GNUGO_TOP_DELAY"
+      printf '= %s\n\n' "${FAKE_GNUGO_TOP:-C3 10.5 D4 9.25}" ;;
     final_score) printf '= %s\n\n' "${FAKE_GNUGO_SCORE:-B+3.5}" ;;
     name) printf '= GNU Go\n\n' ;;
     quit) printf '= \n\n'; exit 0 ;;
@@ -90,7 +94,8 @@ public:
   {
     setenv("PATH", savedPath.c_str(), 1);
     for (const char* name : {"FAKE_GNUGO_MODE", "FAKE_GNUGO_LOG", "FAKE_GNUGO_ARGS", "FAKE_GNUGO_PIDS",
-                             "FAKE_GNUGO_TOP", "FAKE_GNUGO_SCORE"})
+                             "FAKE_GNUGO_TOP", "FAKE_GNUGO_SCORE", "FAKE_GNUGO_DELAY", "FAKE_GNUGO_MOVE",
+                             "FAKE_GNUGO_TOP_DELAY"})
       unsetenv(name);
   }
   FakeGnugo(const FakeGnugo&) = delete;

@@ -311,10 +311,77 @@ TEST(OtherPlayers, DeepMinimaxSearchesAnswerWithinTheirClock)
     }
     EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
     EXPECT_EQ(engine.finish(), 0) << kind;
-    // The clock, not the depth, ended the searches.
-    EXPECT_NE(readWholeFile(errFile).find("MinimaxPlayer: the 1.00 s of the move ran out in the"), std::string::npos)
+    // The clock, not the depth, ended the searches: it cut a pass or left no time for the deeper ones.
+    const std::string err = readWholeFile(errFile);
+    EXPECT_TRUE(err.find("MinimaxPlayer: the 1.00 s of the move ran out in the") != std::string::npos ||
+                err.find("plies cannot give each evaluation") != std::string::npos)
         << kind;
   }
+}
+
+// Black to play in a capturing race: J8 takes white's eight stones; any other move lets white
+// take black's row 9 with J9.
+//     A B C D E F G H J
+//   9 X X X X X X X X .
+//   8 O O O O O O O O .
+//   7 X X X X X X X X .
+// A search deeper than its time once valued its leaves with one game each and played the first
+// point in board order; now it plays what its one-ply search finds.
+TEST(OtherPlayers, DeepMinimaxSearchesUnderAShortClockPlayWhatTheirGamesChoose)
+{
+  const TestDirectory scratch("minimax_race");
+  for (const std::string kind : {"MinimaxPlayerRandom", "MinimaxPlayerNearRandom"}) {
+    GtpProcess engine(zelk({"--mode", "gtp", "--player", kind, "--depth", "3", "--time", "1"}), "/dev/null",
+                      scratch.path);
+    ASSERT_TRUE(engine.started());
+    std::vector<std::string> commands = {"boardsize 9", "clear_board", "komi 7.5"};
+    const char* moves[] = {"A7", "A8", "B7", "B8", "C7", "C8", "D7", "D8", "E7", "E8", "F7", "F8", "G7", "G8", "H7",
+                           "H8", "A9", "pass", "B9", "pass", "C9", "pass", "D9", "pass", "E9", "pass", "F9", "pass",
+                           "G9", "pass", "H9", "pass"};
+    for (int i = 0; i < 32; i++)
+      commands.push_back(std::string("play ") + (i % 2 == 0 ? "b " : "w ") + moves[i]);
+    for (const std::string& command : commands)
+      ASSERT_TRUE(gtpSuccess(engine.send(command))) << command;
+    const std::string reply = engine.send("genmove b", 60);
+    EXPECT_EQ(upper(gtpValue(reply)), "J8") << kind << ": '" << reply << "'";
+    EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
+    EXPECT_EQ(engine.finish(), 0) << kind;
+  }
+}
+
+// The GNU Go kind under the controller's clock: its share counts from reading genmove (here GNU
+// Go's candidate list alone takes 1.2 s of the 1.8 s share), the referee's games still running at
+// the end of it are given up (each of their moves takes 0.3 s and they never end on their own),
+// and with no candidate valued in time GNU Go's first candidate answers.
+TEST(OtherPlayers, AGnugoMinimaxUnderTheControllersClockAnswersWithinItsShare)
+{
+  const TestDirectory scratch("minimax_gnugo_clock");
+  FakeGnugo fake(scratch.path, "slow");
+  setenv("FAKE_GNUGO_MOVE", "E5", 1); // legal once: a policy move replaces it, the game goes on
+  setenv("FAKE_GNUGO_TOP", "D4 10.5 C3 9.25 F6 8", 1);
+  setenv("FAKE_GNUGO_TOP_DELAY", "1.2", 1);
+  const std::string errFile = scratch.path + "/engine.err";
+  GtpProcess engine(zelk({"--mode", "gtp", "--player", "MinimaxPlayerGnugo", "--depth", "1"}), errFile, scratch.path);
+  ASSERT_TRUE(engine.started());
+  for (const char* command : {"boardsize 9", "clear_board", "time_settings 0 2 1", "time_left b 2 1"})
+    ASSERT_TRUE(gtpSuccess(engine.send(command, 60))) << command;
+  const size_t sent = fake.commands().size();
+  // Without the share the first candidate's three games ran to their end: minutes.
+  const std::string reply = engine.send("genmove b", 60);
+  EXPECT_EQ(upper(gtpValue(reply)), "D4") << "'" << reply << "'";
+  int gameMoves = 0;
+  const std::vector<std::string> all = fake.commands();
+  for (size_t i = sent; i < all.size(); i++)
+    gameMoves += all[i].rfind("genmove", 0) == 0;
+  // The share ends 1.7 s after genmove: 0.5 s after the list, room for two 0.3 s moves begun; a
+  // share counted from the list's end held six.
+  EXPECT_GE(gameMoves, 1);
+  EXPECT_LE(gameMoves, 3);
+  EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
+  EXPECT_EQ(engine.finish(), 0);
+  EXPECT_NE(readWholeFile(errFile).find("no candidate has a value (the time ran out before a game that values them "
+                                        "ended); playing GNU Go's first candidate D4"),
+            std::string::npos);
 }
 
 TEST(OtherPlayers, TheChildsPresetWordsAreNotThePartnersOwn)

@@ -161,18 +161,17 @@ TEST_F(LightPlayersTest, MinimaxValuesTheLastPlyWithItsEvaluator)
   EXPECT_EQ(player.generateOneMove(board, 8.0), candidates[1]);
   EXPECT_EQ(table.times, std::vector<double>(4, 2.0)); // the budget shared by the 4 candidates
 
-  // Two plies: the one-ply pass values each candidate with the fewest games (a share of 0); in the
-  // two-ply pass each last-ply position shares half of the time left with the other root
-  // candidate's.
+  // Two plies: the one-ply pass shares an eighth of the time; the two-ply pass, whose games cost
+  // nothing known here, shares three quarters of the time left among its four last-ply positions.
   table.times.clear();
   MinimaxPlayer deeper(&moves, 2, 2, false, false);
   deeper.generateOneMove(board, 8.0);
   ASSERT_EQ(table.times.size(), 6u);
-  EXPECT_EQ(table.times[0], 0.0);
-  EXPECT_EQ(table.times[1], 0.0);
+  EXPECT_EQ(table.times[0], 8.0 / 8 / 2);
+  EXPECT_EQ(table.times[1], 8.0 / 8 / 2);
   for (int i = 2; i < 6; i++) {
-    EXPECT_GT(table.times[i], 0.0);
-    EXPECT_LE(table.times[i], 8.0 / 2 / 2 / 2);
+    EXPECT_GT(table.times[i], 0.7 * 8.0 / 4);
+    EXPECT_LE(table.times[i], 0.75 * 8.0 / 4);
     EXPECT_EQ(table.times[i], table.times[2]);
   }
   EXPECT_EQ(deeper.leafCount, 1);

@@ -1,11 +1,16 @@
 // The minimax player under a clock: a search of several plies deepens one ply at a time and
 // answers the move of the deepest ply it completed; with time enough that is the move of the
-// whole depth, as the fixed-depth search gives it.
+// whole depth, as the fixed-depth search gives it. Plies whose games the time cannot pay for are
+// not searched, and games still running at the deadline are given up.
 #include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "otherplayers/mcscoreevaluator_zk.h"
 #include "otherplayers/minimaxplayer_zk.h"
+#include "otherplayers/randomgoplayer_zk.h"
 #include "otherplayers_helpers.h"
 #include "players/qscoreevaluator_zk.h"
 #include "players/scoreevaluator_zk.h"
@@ -155,6 +160,134 @@ TEST_F(MinimaxClockTest, TheMirrorGetsBackEveryMoveOfACutPly)
   EXPECT_GT(undos, 0);
   EXPECT_EQ(plays, undos + 1); // the opponent's E5 stays
   EXPECT_EQ(player.leafCount, 1);
+  unsetenv("FAKE_GNUGO_TOP");
+}
+
+// Black to play in a capturing race: whoever plays first takes the other's eight stones. J8 wins
+// the race; any other move lets white take row 9 with J9.
+//     A B C D E F G H J
+//   9 X X X X X X X X .
+//   8 O O O O O O O O .
+//   7 X X X X X X X X .
+Goban captureRace()
+{
+  Goban board(9, 9);
+  playAll(board, {"A7", "A8", "B7", "B8", "C7", "C8", "D7", "D8", "E7", "E8", "F7", "F8", "G7", "G8", "H7", "H8",
+                  "A9", "pass", "B9", "pass", "C9", "pass", "D9", "pass", "E9", "pass", "F9", "pass", "G9", "pass",
+                  "H9", "pass"});
+  return board;
+}
+
+// The referee of the random-player kinds (one random player plays both sides, games until the
+// evaluation's CPU time, wins counted) noting how deep each evaluated position is and how many
+// games valued it.
+class CountingReferee : public MCScoreEvaluator
+{
+public:
+  explicit CountingReferee(GoPlayer* player) : MCScoreEvaluator(player, player, 0.0, 0.0, false, false)
+  {
+    setGameParameters(-1, true);
+  }
+  double evaluate(const Goban& position, double* extra, double time) override
+  {
+    const long long before = gamesPlayed;
+    const double value = MCScoreEvaluator::evaluate(position, extra, time);
+    evaluations.push_back({position.moveNumber(), gamesPlayed - before});
+    return value;
+  }
+  std::vector<std::pair<int, long long>> evaluations; // moves of the position, games
+};
+
+struct RandomGames
+{
+  RandomGames() : player(1, 7.5), referee(&player), moves(&referee, 0) {}
+  // The games of each evaluated position plies moves after root.
+  std::vector<long long> gamesAt(const Goban& root, int plies) const
+  {
+    std::vector<long long> games;
+    for (const auto& [moves, count] : referee.evaluations)
+      if (moves == root.moveNumber() + plies)
+        games.push_back(count);
+    return games;
+  }
+  RandomGoPlayer player;
+  CountingReferee referee;
+  QScoreEvaluatorFromScore moves;
+};
+
+// A deeper search than the time allows once valued its leaves with one game each, so every
+// candidate tied and the first in board order won. Two plies here are 57 x 56 evaluations of ten
+// games each, far more than a quarter of a second holds on any machine: a deeper search plays
+// what the one-ply search plays. With six candidates a position, two plies fit and are searched,
+// each evaluation with its ten games at least.
+TEST_F(MinimaxClockTest, DeeperPliesAreSearchedOnlyWhenTheirGamesFitTheTime)
+{
+  const Goban board = captureRace();
+  const Location capture = at(board, "J8");
+  ASSERT_EQ(board.getNotUselessMoves().size(), 57u);
+  for (const int depth : {1, 2, 3}) {
+    RandomGames games;
+    MinimaxPlayer player(&games.moves, depth, 81, false, false);
+    EXPECT_EQ(player.generateOneMove(board, 0.25), capture) << depth << " plies";
+    EXPECT_EQ(player.leafCount, 1);
+    EXPECT_TRUE(games.gamesAt(board, 2).empty()) << depth << " plies";
+  }
+
+  RandomGames games;
+  MinimaxPlayer narrow(&games.moves, 2, 6, false, false);
+  EXPECT_TRUE(board.isLegal(narrow.generateOneMove(board, 0.5)));
+  const std::vector<long long> twoPlies = games.gamesAt(board, 2);
+  EXPECT_EQ(twoPlies.size(), 36u); // each answer position has its own six candidates
+  for (const long long count : twoPlies)
+    EXPECT_GE(count, MinimaxPlayer::minimumGames);
+
+  // Passes whose games cost nothing measurable go to the whole depth.
+  KeyedEvaluator keyed;
+  QScoreEvaluatorFromScore keyedMoves(&keyed, 0);
+  MinimaxPlayer deep(&keyedMoves, 3, 6, false, false);
+  EXPECT_EQ(deep.generateOneMove(blackToPlay(), 0.25), searchedMove(keyedMoves, blackToPlay(), 3));
+}
+
+// A player for the referee's games that takes its time over every move and notes when each move
+// was asked for.
+class SlowPlayer : public RandomGoPlayer
+{
+public:
+  SlowPlayer() : RandomGoPlayer(1, 7.5) {}
+  Location playOneMove(Location lastMove, Goban& goban, double time) override
+  {
+    asked.push_back(std::chrono::steady_clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return RandomGoPlayer::playOneMove(lastMove, goban, time);
+  }
+  std::vector<std::chrono::steady_clock::time_point> asked;
+};
+
+// Under a wall deadline a referee's game still running is given up: no move is asked for after
+// it. With a mirror and no candidate valued in time, GNU Go's first candidate answers.
+TEST_F(MinimaxClockTest, GamesStillRunningAtTheDeadlineAreGivenUp)
+{
+  const TestDirectory scratch("minimax_clock_games");
+  FakeGnugo fake(scratch.path);
+  setenv("FAKE_GNUGO_TOP", "D4 10.5 C3 9.25 F6 8 G7 7", 1);
+  SlowPlayer slow;
+  MCScoreEvaluator referee(&slow, &slow, 0.0, 0.0, false, false);
+  referee.setGameParameters(3, true); // as the GNU Go kind: three whole games a candidate
+  QScoreEvaluatorFromScore moves(&referee, 0);
+  for (const int depth : {1, 2}) {
+    SCOPED_TRACE(depth);
+    MinimaxPlayer player(&moves, depth, 81, false, true);
+    Goban board(9, 9);
+    player.setGoban(board, -1);
+    slow.asked.clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    player.setWallDeadline(deadline);
+    // A time far beyond the deadline: the wall deadline decides.
+    EXPECT_EQ(player.generateOneMove(board, 100.0), at(board, "D4"));
+    ASSERT_FALSE(slow.asked.empty());
+    EXPECT_LT(slow.asked.back(), deadline) << slow.asked.size() << " moves asked for";
+    EXPECT_EQ(player.leafCount, 1);
+  }
   unsetenv("FAKE_GNUGO_TOP");
 }
 
