@@ -244,6 +244,10 @@ std::string Tournament::saveAllGames(std::string prefix)
   for (const GameEntry& entry : gameEntries) {
     if (entry.black < 0) // a record of a match outside play has no place in the schedule
       continue;
+    if (!entry.fileName.empty()) { // already whole under its name: writing it again would add nothing
+      saved++;
+      continue;
+    }
     std::string why;
     if (saveGame(entry.black, entry.white, entry.repetition, prefix, &why)) {
       saved++;

@@ -57,8 +57,9 @@ public:
   // this play or a file already there; a record saved again keeps its name. false when the record
   // cannot be written: the cause in *why, or without why in a warning on standard error.
   bool saveGame(int i, int j, int index, std::string prefix, std::string* why = nullptr);
-  // Saves every record of the last play in playing order (Black's name first, also with a handicap).
-  // "" when all were written, else how many were not and the first cause.
+  // Saves every record of the last play not yet saved, in playing order (Black's name first, also
+  // with a handicap). "" when all are on disk, else how many are not (of all the records) and the
+  // first cause.
   std::string saveAllGames(std::string prefix);
 
   // ================= Data =================

@@ -1,15 +1,19 @@
 // Files that cannot be written, through the zelk binary: under a file-size limit (the child's
-// writes fail with EFBIG, as on a full disk), in a folder that is a regular file or in a read-only
-// folder, a mode says which file and the system's reason, ends with status 1 (a tournament after
-// its games, a book generator at its first failed save) and leaves the old file whole; left alone
-// it writes them.
+// writes fail with EFBIG, as on a full disk), on a small disk of the run's own that fills up, in a
+// folder that is a regular file or in a read-only folder, a mode says which file and the system's
+// reason, ends with status 1 (a tournament after its games, a book generator at its first failed
+// save) and leaves the old file whole; left alone it writes them.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,17 +29,42 @@ void writeFile(const std::string& path, const std::string& text) { std::ofstream
 
 // Status of a child that could not leave the root user (asked for by asNobody).
 const int cannotDropRoot = 125;
+// Status of a child that could not mount a disk of its own (asked for by diskBytes).
+const int cannotMount = 124;
+
+// Gives the calling process a mount namespace of its own (inside a user namespace of its own when
+// it may not make one otherwise) and mounts a tmpfs of bytes on folder there: the disk is seen by
+// this process and its children only, and goes away with them. false when this is not allowed.
+bool mountOwnDisk(const std::string& folder, long bytes)
+{
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(CLONE_NEWNS) != 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+      return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
+  }
+  // Private first, so that the disk is not passed on to the namespace of the test.
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
+}
 
 // Runs zelk with words in dir, standard input from input, files limited to sizeLimit bytes (-1:
 // no limit; SIGXFSZ ignored, so a write past it fails with EFBIG); standard output and error
 // through pipes, which the limit does not touch. With asNobody a child started by root runs as
-// user nobody, whom a folder's mode binds. Killed (status -1) at the deadline.
+// user nobody, whom a folder's mode binds. With diskBytes > 0 zelk runs in dir/disk, on a disk of
+// that size of its own (status cannotMount when none can be made), and the files it leaves there
+// are then copied to dir/left. Killed (status -1) at the deadline.
 ZelkRun runLimited(const std::vector<std::string>& words, const std::string& dir, long sizeLimit, double seconds,
-                   const std::string& input = "", bool asNobody = false)
+                   const std::string& input = "", bool asNobody = false, long diskBytes = 0)
 {
   ZelkRun run;
   const std::string inPath = dir + "/stdin.txt";
   std::ofstream(inPath) << input;
+  if (diskBytes > 0)
+    mkdir((dir + "/disk").c_str(), 0755);
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0)
     return run;
@@ -53,6 +82,19 @@ ZelkRun runLimited(const std::vector<std::string>& words, const std::string& dir
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
+    if (diskBytes > 0) {
+      if (!mountOwnDisk(dir + "/disk", diskBytes) || chdir("disk") != 0)
+        _exit(cannotMount);
+      const pid_t engine = fork();
+      if (engine > 0) { // the disk's last holder: keeps what is on it, then ends as zelk did
+        int status = 0;
+        waitpid(engine, &status, 0);
+        std::error_code ignored;
+        std::filesystem::copy(dir + "/disk", dir + "/left", ignored);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      }
+      prctl(PR_SET_PDEATHSIG, SIGKILL); // killed at the deadline with its holder
+    }
     if (asNobody && getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
       _exit(cannotDropRoot);
     signal(SIGXFSZ, SIG_IGN);
@@ -243,6 +285,59 @@ TEST(WriteFailures, ATournamentThatCannotKeepItsRecordsPlaysItsGamesThenEndsWith
   EXPECT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(zelkLines(whole.err), std::vector<std::string>{});
   EXPECT_EQ(filesEndingWith(scratch.path, ".sgf").size(), 4u);
+}
+
+// A disk that fills up part-way through the games: each record is either whole on the disk or
+// counted lost, never both; nothing half-written is left beside them. On a disk with room every
+// record is kept and none is counted.
+TEST(WriteFailures, ATournamentOnADiskThatFillsUpCountsAsLostJustTheRecordsNotOnIt)
+{
+  const int games = 40;
+  struct Case {
+    const char* name;
+    long diskBytes;
+    bool fills; // before the last record
+  };
+  const Case cases[] = {{"64 KiB disk", 64 * 1024, true}, {"16 MiB disk", 16 << 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestDirectory scratch("tournament_disk");
+    const ZelkRun run = runLimited(tournament(games / 2), scratch.path, -1, 300, "", false, c.diskBytes);
+    if (run.status == cannotMount)
+      GTEST_SKIP() << "a disk of the run's own cannot be mounted here (no mount or user namespace)";
+    int whole = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path + "/left")) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("outputZelk", 0) == 0)
+        continue; // the result file
+      const std::string text = readWholeFile(entry.path().string());
+      const bool record = name.size() > 4 && name.compare(name.size() - 4, 4, ".sgf") == 0 &&
+                          text.rfind("(;", 0) == 0 && text.size() > 2 && text.compare(text.size() - 2, 2, ")\n") == 0;
+      EXPECT_TRUE(record) << "not a whole record: " << name;
+      whole += record;
+    }
+    int lost = 0, total = games;
+    const std::vector<std::string> told = zelkLines(run.err);
+    const std::regex counted("(\\d+) of (\\d+) game records cannot be written");
+    std::smatch count;
+    if (!told.empty() && std::regex_search(told[0], count, counted)) {
+      lost = std::stoi(count[1]);
+      total = std::stoi(count[2]);
+    }
+    EXPECT_EQ(total, games) << run.err;
+    EXPECT_EQ(lost, games - whole) << run.err;
+    if (c.fills) {
+      EXPECT_EQ(run.status, 1) << run.err;
+      EXPECT_GT(whole, 0) << "the disk took some records";
+      EXPECT_LT(whole, games) << "the disk filled up";
+      ASSERT_EQ(told.size(), 1u) << run.err;
+      EXPECT_NE(told[0].find(".sgf cannot be written (No space left on device))"), std::string::npos) << told[0];
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(told, std::vector<std::string>{});
+      EXPECT_EQ(whole, games);
+    }
+  }
 }
 
 TEST(WriteFailures, ATournamentInAReadOnlyFolderSaysSoAfterItsGames)

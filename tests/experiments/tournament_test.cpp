@@ -66,7 +66,7 @@ TEST_F(TournamentTest, EachRepetitionPlaysBothColourOrdersAndEveryRecordKeepsAFi
   EXPECT_EQ(records(), expected);
 
   // With equal times the two games of a repetition clash: the second is numbered; saving all
-  // again writes the same files.
+  // again adds no file.
   for (const std::string& name : expected)
     std::filesystem::remove(name);
   Tournament even({&passer, &passer}, 2, 7.5, 0.0, {1.0, 1.0});
