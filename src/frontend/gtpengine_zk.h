@@ -91,8 +91,9 @@ public:
   double stopReserve(double share) const;
   // Records the seconds from a search's stop to its reply.
   void recordStopTail(double seconds);
-  // A wall share below this is too short to search: the move searches this long when the clock
-  // still holds it, else the playout policy answers.
+  // A wall share below this is too short to search: it is raised to this when the clock still
+  // holds it (the search then gets what stopReserve leaves, half of it), else the playout policy
+  // answers.
   static constexpr double minimumShare = 0.1;
   // A search under the controller's clock whose root has fewer visits chose nothing: the playout
   // policy answers instead.

@@ -116,6 +116,7 @@ public:
   // The searches of the next moves also stop once the steady clock reaches deadline, whatever
   // their budget; time_point::max() lifts it.
   void setWallDeadline(std::chrono::steady_clock::time_point deadline) { wallDeadline = deadline; }
+  std::chrono::steady_clock::time_point getWallDeadline() const { return wallDeadline; }
   // Visits of the root after the search of the last generateOneMove; -1 when that move was not
   // searched (book, first move, mirror, GNU Go child).
   int rootVisitsOfLastSearch() const { return lastSearchRootVisits; }

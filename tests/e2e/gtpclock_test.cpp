@@ -105,14 +105,16 @@ std::vector<long> howMovesWereChosen(const std::string& err)
 
 TEST(GtpClock, AShareTooShortToSearchStillChoosesItsMove)
 {
-  // The time shift can take the whole share of a period, and a spent period leaves none: the move
-  // then searches a tenth of a second while the clock holds it, else the playout policy answers.
+  // The time shift can take the whole share of a period, and a spent period leaves none: while the
+  // clock holds a tenth of a second the move gets that share, from the command to the reply, and
+  // its search stops half of it before its end; else the playout policy answers.
   // A search of one simulation played the first free points, A9, B9 and C9.
   struct Case {
     std::string timeShift, clock;
+    bool held; // the clock holds the share of a tenth of a second
   };
   const std::vector<Case> cases = {
-      {"10", "time_settings 0 5 1"}, {"1", "time_settings 0 1 1"}, {"0", "time_left b 0 1"}};
+      {"10", "time_settings 0 5 1", true}, {"1", "time_settings 0 1 1", true}, {"0", "time_left b 0 1", false}};
   const std::vector<std::string> played = {"C3", "G7", "G3", "C7", "E5", "E3"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clock + " with --timeShift " + c.timeShift);
@@ -137,6 +139,10 @@ TEST(GtpClock, AShareTooShortToSearchStillChoosesItsMove)
     ASSERT_EQ(chosen.size(), 3u) << run.err;
     for (long simulations : chosen)
       EXPECT_TRUE(simulations == -1 || simulations >= 20) << simulations << " simulations chose a move";
+    const int searched = c.held ? 3 : 0;
+    EXPECT_EQ(occurrencesOf(run.err, "wall time for this move at most:  0.1 sec"), searched) << run.err;
+    EXPECT_EQ(occurrencesOf(run.err, "search stops 0.05 sec before the end of the share"), searched) << run.err;
+    EXPECT_EQ(occurrencesOf(run.err, "no time to search gives one move"), 3 - searched) << run.err;
   }
 }
 

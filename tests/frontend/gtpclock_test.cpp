@@ -1,16 +1,23 @@
 // The clock under GTP time settings: each genmove's budget, as the engine prints it on standard
 // error, after time_settings and time_left sequences with byo-yomi. The test player takes no time,
 // so the budgets are numbers of the settings, less what the machine spent on the moves before.
+// Then, in process, the wall deadline a search gets: the reserve kept back from the share, the
+// slow stop that widens it for later moves, and the share too short to search.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "foundations/gotools_zk.h"
 #include "gtpsession.h"
+#include "scratchfolder.h"
+#include "search/innermcgoplayer_zk.h"
 
 namespace Zelk {
 namespace {
@@ -91,6 +98,137 @@ TEST(GTPClock, ByoYomiBudgets)
       EXPECT_GE(budget, step.budget - 0.5) << step.command;
       EXPECT_EQ(move.find("fast end mode"), std::string::npos) << step.command;
     }
+  }
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A tree-search player whose search is a stand-in: it notes when it was asked and the wall
+// deadline the engine gave it, stays until overrun past that deadline (a slow stop), and plays the
+// last free point. It never searches, so the engine has no root visits to check.
+class DeadlineTakingPlayer : public InnerMCGoPlayer {
+public:
+  DeadlineTakingPlayer() : InnerMCGoPlayer(Goban(9, 9), nullptr, nullptr, nullptr, 7.5) {}
+  Location generateOneMove(const Goban& goban, double) override
+  {
+    asked.push_back(SteadyClock::now());
+    deadlines.push_back(getWallDeadline());
+    if (overrun > SteadyClock::duration::zero() && getWallDeadline() != SteadyClock::time_point::max())
+      std::this_thread::sleep_until(getWallDeadline() + overrun);
+    for (Location l = (goban.heightOfGoban + 2) * (goban.widthOfGoban + 2) - 1; l > 0; l--)
+      if (goban.getStateAt(l) == EMPTY && goban.isLegal(l))
+        return l;
+    return PASSMOVE;
+  }
+
+  std::vector<SteadyClock::time_point> asked;     // when each move was asked
+  std::vector<SteadyClock::time_point> deadlines; // the wall deadline of each move
+  SteadyClock::duration overrun = SteadyClock::duration::zero();
+};
+
+// One genmove (or any line) on the engine: its reply, what it printed, and when it was sent.
+struct Answer {
+  std::string reply, printed;
+  SteadyClock::time_point sent;
+};
+
+Answer answerOf(GTPEngine& engine, const std::string& line)
+{
+  Answer answer;
+  GoTools::TextCapture capture(answer.printed);
+  answer.sent = SteadyClock::now();
+  answer.reply = testing_gtp::runLines(engine, {line});
+  return answer;
+}
+
+// The number printed after label, or -1 when the text has no such label.
+double figureAfter(const std::string& text, const std::string& label)
+{
+  const size_t at = text.find(label);
+  return at == std::string::npos ? -1 : std::atof(text.c_str() + at + label.size());
+}
+
+double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to)
+{
+  return std::chrono::duration<double>(to - from).count();
+}
+
+const std::string shareLabel = "wall time for this move at most:";
+const std::string reserveLabel = "search stops ";
+
+TEST(GTPClock, ASlowStopIsKeptBackFromTheNextSearches)
+{
+  // A period of 2 s is a share of 1.8 s, whose search stops 0.1 s before its end. That search
+  // returns 0.6 s past its deadline: the next one stops 1.25 x 0.6 s or more before the end of its
+  // share (at most half of it), whatever the machine added to the first move's overrun.
+  const Testing::InScratchFolder scratch("gtp_clock"); // the engine's logs
+  testing_gtp::useSize(9);
+  dontDisplay = true;
+  DeadlineTakingPlayer player;
+  GTPEngine engine(&player, 0, 1.0, 14.0, 0, 7.5, -100000, 0);
+  engine.setTimeSettings(20, 0, 0, 0);
+  engine.setAllGameTime(30);
+  ASSERT_EQ(testing_gtp::runLines(engine, {"time_settings 0 2 1"}), "= \n\n");
+
+  player.overrun = std::chrono::milliseconds(600);
+  const Answer slow = answerOf(engine, "genmove b");
+  ASSERT_EQ(slow.reply.substr(0, 2), "= ") << slow.reply;
+  ASSERT_EQ(player.deadlines.size(), 1u) << slow.printed;
+  EXPECT_NEAR(figureAfter(slow.printed, shareLabel), 1.8, 1e-9) << slow.printed;
+  EXPECT_NEAR(figureAfter(slow.printed, reserveLabel), 0.1, 1e-9) << slow.printed;
+  // The deadline counts from the command, before the player was asked.
+  EXPECT_GE(secondsBetween(slow.sent, player.deadlines[0]), 1.7 - 1e-6);
+  EXPECT_LE(secondsBetween(player.asked[0], player.deadlines[0]), 1.7 + 1e-6);
+
+  player.overrun = SteadyClock::duration::zero();
+  const Answer next = answerOf(engine, "genmove w");
+  ASSERT_EQ(next.reply.substr(0, 2), "= ") << next.reply;
+  ASSERT_EQ(player.deadlines.size(), 2u) << next.printed;
+  EXPECT_NEAR(figureAfter(next.printed, shareLabel), 1.8, 1e-9) << next.printed;
+  const double reserve = figureAfter(next.printed, reserveLabel);
+  EXPECT_GE(reserve, 0.75 - 0.005) << next.printed;
+  EXPECT_LE(reserve, 0.9 + 0.005) << next.printed;
+  EXPECT_GE(secondsBetween(next.sent, player.deadlines[1]), 1.8 - 0.9 - 1e-6);
+  EXPECT_LE(secondsBetween(player.asked[1], player.deadlines[1]), 1.8 - 0.75 + 1e-6);
+}
+
+TEST(GTPClock, AShareTooShortToSearch)
+{
+  // With a period of 5 s, a time shift of 10 s leaves no share and one of 4.45 s leaves 0.05 s:
+  // while the clock holds 0.1 s the move gets a share of 0.1 s from the command to the reply, and
+  // its search stops half of it, 0.05 s, before its end; a spent period leaves it to the policy.
+  struct Case {
+    double timeShift;
+    std::string clock;
+    bool searched;
+  };
+  const std::vector<Case> cases = {
+      {10, "time_settings 0 5 1", true},
+      {4.45, "time_settings 0 5 1", true},
+      {0, "time_left b 0 1", false},
+  };
+  const Testing::InScratchFolder scratch("gtp_clock"); // the engine's logs
+  testing_gtp::useSize(9);
+  dontDisplay = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clock << " with a time shift of " << c.timeShift);
+    DeadlineTakingPlayer player;
+    GTPEngine engine(&player, 0, 1.0, 14.0, c.timeShift, 7.5, -100000, 0);
+    engine.setTimeSettings(20, 0, 0, 0);
+    engine.setAllGameTime(30);
+    ASSERT_EQ(testing_gtp::runLines(engine, {c.clock, "play w E5"}), "= \n\n= \n\n");
+    const Answer answer = answerOf(engine, "genmove b");
+    ASSERT_EQ(answer.reply.substr(0, 2), "= ") << answer.reply;
+    EXPECT_NE(answer.reply, "= PASS\n\n");
+    ASSERT_EQ(player.deadlines.size(), c.searched ? 1u : 0u) << answer.printed;
+    EXPECT_EQ(answer.printed.find("no time to search gives one move") == std::string::npos, c.searched)
+        << answer.printed;
+    if (!c.searched)
+      continue;
+    EXPECT_NEAR(figureAfter(answer.printed, shareLabel), 0.1, 1e-9) << answer.printed;
+    EXPECT_NEAR(figureAfter(answer.printed, reserveLabel), 0.05, 1e-9) << answer.printed;
+    EXPECT_GE(secondsBetween(answer.sent, player.deadlines[0]), 0.05 - 1e-6);
+    EXPECT_LE(secondsBetween(player.asked[0], player.deadlines[0]), 0.05 + 1e-6);
   }
 }
 

@@ -174,6 +174,7 @@ TEST(GTPEngine, TheSlowestStopOfTheSessionIsKeptBackFromLaterSearches)
 {
   // A search stops that long before the end of its share; a fast stop later does not undo a slow
   // one, and the search keeps at least half its share.
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
   TestPlayer player(false);
   GTPEngine engine(&player, 0, 1.0, 14.0, 0, 7.5, -100000, 0);
   EXPECT_NEAR(engine.stopReserve(4.5), GTPEngine::minimumReserve, 1e-9);

@@ -126,6 +126,39 @@ TEST_F(TreeSearchGTP, AMoveEndsAtTheWallShareOfTheControllersClock)
   }
 }
 
+TEST_F(TreeSearchGTP, AFewRootVisitsUnderTheControllersClockLeaveTheMoveToThePolicy)
+{
+  // The simulation budget ends each search long before a share of 20 s: under the controller's
+  // clock a root of fewer than 20 visits chose nothing, and the playout policy answers instead.
+  struct Case {
+    std::string clock;
+    int simulations;
+    bool fewVisits; // the root ends with fewer than 20 visits
+    bool policy;
+  };
+  const std::vector<Case> cases = {
+      {"time_settings 0 600 1", 18, true, true},
+      {"time_settings 0 600 1", 19, false, false},
+      {"time_settings 0 0 0", 10, true, false}, // no clock
+  };
+  player->setKeepTreeIfPossible(false);
+  dontDisplay = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock + ", " + std::to_string(c.simulations) + " simulations");
+    player->setNbTotalSimulations(c.simulations);
+    player->clearTree(); // the same position again would go on with the last tree
+    auto gtp = engine();
+    std::string reply;
+    const std::string printed = testing_gtp::captureDescriptor(
+        2, [&] { reply = runLines(*gtp, {c.clock, "play b E5", "genmove w"}); });
+    ASSERT_EQ(reply.substr(0, 10), "= \n\n= \n\n= ") << reply;
+    EXPECT_NE(reply.substr(8), "= PASS\n\n");
+    ASSERT_EQ(player->rootVisitsOfLastSearch() < GTPEngine::minimumRootVisits, c.fewVisits)
+        << player->rootVisitsOfLastSearch();
+    EXPECT_EQ(printed.find("too short a search gives one move") != std::string::npos, c.policy) << printed;
+  }
+}
+
 TEST_F(TreeSearchGTP, APonderingChunkUnderTheControllersClockEndsAtItsWallSeconds)
 {
   // A chunk of 0 seconds: without a clock the 300 simulations of a move still run; under the
