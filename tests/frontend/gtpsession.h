@@ -136,8 +136,11 @@ public:
       std::abort();
     path = made;
   }
+  // Only by the process that made it: a forked child that ends by exit() runs this destructor too.
   ~WorkDir()
   {
+    if (getpid() != owner)
+      return;
     if (DIR* directory = opendir(path.c_str())) {
       while (struct dirent* entry = readdir(directory)) {
         std::string name = entry->d_name;
@@ -148,10 +151,13 @@ public:
     }
     rmdir(path.c_str());
   }
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
   operator const std::string&() const { return path; }
   std::string operator+(const std::string& tail) const { return path + tail; }
 
   std::string path;
+  pid_t owner = getpid();
 };
 
 struct EngineOptions {
