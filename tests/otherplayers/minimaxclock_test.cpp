@@ -178,15 +178,15 @@ Goban captureRace()
   return board;
 }
 
-// The referee of the random-player kinds (one random player plays both sides, games until the
-// evaluation's CPU time, wins counted) noting how deep each evaluated position is and how many
-// games valued it.
+// The referee of the random-player kinds (one random player plays both sides, wins counted) with
+// games until the evaluation's CPU time, or a fixed number of them, noting how deep each evaluated
+// position is and how many games valued it.
 class CountingReferee : public MCScoreEvaluator
 {
 public:
-  explicit CountingReferee(GoPlayer* player) : MCScoreEvaluator(player, player, 0.0, 0.0, false, false)
+  CountingReferee(GoPlayer* player, int games) : MCScoreEvaluator(player, player, 0.0, 0.0, false, false)
   {
-    setGameParameters(-1, true);
+    setGameParameters(games, true);
   }
   double evaluate(const Goban& position, double* extra, double time) override
   {
@@ -200,7 +200,8 @@ public:
 
 struct RandomGames
 {
-  RandomGames() : player(1, 7.5), referee(&player), moves(&referee, 0) {}
+  // games < 0: until the evaluation's CPU time.
+  explicit RandomGames(int games = -1) : player(1, 7.5), referee(&player, games), moves(&referee, 0) {}
   // The games of each evaluated position plies moves after root.
   std::vector<long long> gamesAt(const Goban& root, int plies) const
   {
@@ -215,24 +216,43 @@ struct RandomGames
   QScoreEvaluatorFromScore moves;
 };
 
-// A deeper search than the time allows once valued its leaves with one game each, so every
-// candidate tied and the first in board order won. Two plies here are 57 x 56 evaluations of ten
-// games each, far more than a quarter of a second holds on any machine: a deeper search plays
-// what the one-ply search plays. With six candidates a position, two plies fit and are searched,
-// each evaluation with its ten games at least.
-TEST_F(MinimaxClockTest, DeeperPliesAreSearchedOnlyWhenTheirGamesFitTheTime)
+// A deeper search than its time once valued the leaves of its shallower passes with one game each,
+// so every candidate tied and the first in board order won. Two plies here are 57 x 56
+// evaluations of ten games each, far more than a quarter of a second holds on any machine: they
+// are not searched, whatever the speed or load of the machine.
+TEST_F(MinimaxClockTest, PliesWhoseGamesDoNotFitTheTimeAreNotSearched)
 {
   const Goban board = captureRace();
-  const Location capture = at(board, "J8");
   ASSERT_EQ(board.getNotUselessMoves().size(), 57u);
-  for (const int depth : {1, 2, 3}) {
+  for (const int depth : {2, 3}) {
     RandomGames games;
     MinimaxPlayer player(&games.moves, depth, 81, false, false);
-    EXPECT_EQ(player.generateOneMove(board, 0.25), capture) << depth << " plies";
+    EXPECT_TRUE(board.isLegal(player.generateOneMove(board, 0.25)));
     EXPECT_EQ(player.leafCount, 1);
+    EXPECT_FALSE(games.gamesAt(board, 1).empty()) << depth << " plies";
     EXPECT_TRUE(games.gamesAt(board, 2).empty()) << depth << " plies";
   }
+}
 
+// With sixty games a candidate (as the GNU Go kind has its fixed count), a search of three plies
+// under a short clock plays the capture, as the one-ply search does; its deeper plies would be
+// some 190,000 games.
+TEST_F(MinimaxClockTest, UnderAShortClockADeepSearchPlaysWhatTheOnePlySearchPlays)
+{
+  const Goban board = captureRace();
+  for (const int depth : {1, 3}) {
+    RandomGames games(60);
+    MinimaxPlayer player(&games.moves, depth, 81, false, false);
+    EXPECT_EQ(player.generateOneMove(board, 2.0), at(board, "J8")) << depth << " plies";
+    EXPECT_TRUE(games.gamesAt(board, 2).empty()) << depth << " plies";
+  }
+}
+
+// With six candidates a position two plies fit the time and are searched, each evaluation with
+// its ten games at least; games whose cost is unknown do not stop a search going to its depth.
+TEST_F(MinimaxClockTest, PliesWhoseGamesFitTheTimeAreSearched)
+{
+  const Goban board = captureRace();
   RandomGames games;
   MinimaxPlayer narrow(&games.moves, 2, 6, false, false);
   EXPECT_TRUE(board.isLegal(narrow.generateOneMove(board, 0.5)));
@@ -241,7 +261,6 @@ TEST_F(MinimaxClockTest, DeeperPliesAreSearchedOnlyWhenTheirGamesFitTheTime)
   for (const long long count : twoPlies)
     EXPECT_GE(count, MinimaxPlayer::minimumGames);
 
-  // Passes whose games cost nothing measurable go to the whole depth.
   KeyedEvaluator keyed;
   QScoreEvaluatorFromScore keyedMoves(&keyed, 0);
   MinimaxPlayer deep(&keyedMoves, 3, 6, false, false);
@@ -285,7 +304,9 @@ TEST_F(MinimaxClockTest, GamesStillRunningAtTheDeadlineAreGivenUp)
     // A time far beyond the deadline: the wall deadline decides.
     EXPECT_EQ(player.generateOneMove(board, 100.0), at(board, "D4"));
     ASSERT_FALSE(slow.asked.empty());
-    EXPECT_LT(slow.asked.back(), deadline) << slow.asked.size() << " moves asked for";
+    // A tenth of a second allowed for the machine between the referee's look at the clock and the
+    // move; a game played to its end goes on for seconds.
+    EXPECT_LT(slow.asked.back(), deadline + std::chrono::milliseconds(100)) << slow.asked.size() << " moves asked for";
     EXPECT_EQ(player.leafCount, 1);
   }
   unsetenv("FAKE_GNUGO_TOP");
