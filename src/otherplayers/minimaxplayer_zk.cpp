@@ -143,9 +143,13 @@ double MinimaxPlayer::runPass(const Goban& goban, const std::vector<Location>& c
   plyBudget = budget;
   checkDeadline = true;
   keepValued = keep;
+  onePlyPass = d == 1;
   stopped = false;
+  passStart = Clock::now();
+  passCpu = CPUTimer();
   const double value = searchCandidates(goban, candidates, d, -1e50, 1e50, bestMove);
   keepValued = false;
+  onePlyPass = false;
   return value;
 }
 
@@ -244,6 +248,16 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
   return value;
 }
 
+double MinimaxPlayer::pacedShare(size_t remaining) const
+{
+  const double wall = std::chrono::duration<double>(Clock::now() - passStart).count();
+  const double cpu = passCpu.getTime();
+  // A stretch shorter than a few of the system's time slices says nothing of the machine's load.
+  const double cpuPerWall = wall >= 0.05 ? std::min(1.0, cpu / wall) : 1.0;
+  // A tenth kept back covers the games that end past their share.
+  return 0.9 * std::max(0.0, secondsUntil(deadline)) * cpuPerWall / double(remaining);
+}
+
 double MinimaxPlayer::valueWithoutDeadline(const Goban& position, Location candidate, double share)
 {
   MCScoreEvaluator* games = referee();
@@ -333,6 +347,9 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
     std::vector<double> values;
     values.reserve(candidates.size());
     for (const Location candidate : candidates) {
+      // A one-ply pass keeps pace with the wall clock, so that a busy machine, which gives fewer
+      // CPU seconds than it passes wall seconds, still values every candidate.
+      const double given = onePlyPass ? std::min(share, pacedShare(candidates.size() - values.size())) : share;
       // A one-ply pass answers from the candidates it valued: without a mirror at least the first
       // (with one, GNU Go's first candidate answers when none was valued in time).
       const bool valueAnyway = keepValued && !useGnugo && values.empty();
@@ -341,8 +358,8 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
           return noValue;
         break;
       }
-      values.push_back(valueAnyway ? valueWithoutDeadline(position, candidate, share)
-                                   : evaluator->evaluate(position, candidate, share));
+      values.push_back(valueAnyway ? valueWithoutDeadline(position, candidate, given)
+                                   : evaluator->evaluate(position, candidate, given));
     }
     // The first of the largest values; a candidate without a value (its games failed) is dropped.
     int best = -1;

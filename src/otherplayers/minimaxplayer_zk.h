@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundations/cputimer_zk.h"
 #include "players/goplayer_zk.h"
 
 namespace Zelk {
@@ -47,9 +48,10 @@ public:
   // referee's fixed count when it has one) at the game speed the one-ply pass measured, each pass
   // a share in proportion to its evaluations; when no deeper pass fits and the games are bounded
   // by time, the one-ply pass runs again with that time. The answer is the move of the deepest
-  // (then latest) pass completed. A one-ply pass cut short answers the best candidate it valued;
-  // without a mirror its first candidate is always valued. Skipped and cut passes are said on the
-  // print channel.
+  // (then latest) pass completed. A one-ply pass keeps pace with the wall clock (a candidate's
+  // share is at most nine tenths of what is left at the CPU rate seen so far, divided among the
+  // candidates left); cut short, it answers the best candidate it valued, and without a mirror its
+  // first candidate is always valued. Skipped and cut passes are said on the print channel.
   Location generateOneMove(const Goban& goban, double time) override;
   // The same; lastMove is read from the board.
   Location generateOneMove(Location lastMove, const Goban& goban, double time) override;
@@ -133,6 +135,9 @@ private:
                  Location& bestMove);
   // The evaluator's referee when it plays games (an MCScoreEvaluator), else null.
   MCScoreEvaluator* referee() const;
+  // The CPU seconds each of the remaining candidates of a one-ply pass can have before the
+  // deadline, at the CPU seconds per wall second the pass has had so far.
+  double pacedShare(size_t remaining) const;
   // One candidate's value with the referee's games free of the deadline.
   double valueWithoutDeadline(const Goban& position, Location candidate, double share);
   // Whether the current pass has run into the deadline (then stopped is set).
@@ -151,6 +156,9 @@ private:
   bool stopped = false;       // the current pass ran into it: its values are unfinished
   bool keepValued = false;    // the one-ply pass: a cut keeps the best of the candidates valued
   bool ranOutOfTime = false;  // the last search's one-ply pass was cut before any value
+  bool onePlyPass = false;    // the current pass has one ply: its shares keep pace with the clock
+  std::chrono::steady_clock::time_point passStart; // when the current pass began
+  CPUTimer passCpu;           // CPU seconds of the process since then
 };
 
 } // namespace Zelk

@@ -159,7 +159,14 @@ TEST_F(LightPlayersTest, MinimaxValuesTheLastPlyWithItsEvaluator)
   QScoreEvaluatorFromScore moves(&table, 0);
   MinimaxPlayer player(&moves, 1, 4, false, false);
   EXPECT_EQ(player.generateOneMove(board, 8.0), candidates[1]);
-  EXPECT_EQ(table.times, std::vector<double>(4, 2.0)); // the budget shared by the 4 candidates
+  // The budget shared by the 4 candidates; the first keeps a tenth of it back for games that
+  // overrun, the later ones find the time still there (less on a machine too busy to give it).
+  ASSERT_EQ(table.times.size(), 4u);
+  EXPECT_NEAR(table.times[0], 0.9 * 8.0 / 4, 0.01);
+  for (int i = 1; i < 4; i++) {
+    EXPECT_GT(table.times[i], 0.0);
+    EXPECT_LE(table.times[i], 2.0);
+  }
 
   // Two plies: the one-ply pass shares an eighth of the time; the two-ply pass, whose games cost
   // nothing known here, shares three quarters of the time left among its four last-ply positions.

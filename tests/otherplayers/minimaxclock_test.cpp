@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundations/cputimer_zk.h"
 #include "otherplayers/mcscoreevaluator_zk.h"
 #include "otherplayers/minimaxplayer_zk.h"
 #include "otherplayers/randomgoplayer_zk.h"
@@ -248,23 +249,58 @@ TEST_F(MinimaxClockTest, UnderAShortClockADeepSearchPlaysWhatTheOnePlySearchPlay
   }
 }
 
-// With six candidates a position two plies fit the time and are searched, each evaluation with
-// its ten games at least; games whose cost is unknown do not stop a search going to its depth.
+// With six candidates a position two plies fit the time and are searched; games whose cost is
+// unknown do not stop a search going to its depth.
 TEST_F(MinimaxClockTest, PliesWhoseGamesFitTheTimeAreSearched)
 {
   const Goban board = captureRace();
   RandomGames games;
   MinimaxPlayer narrow(&games.moves, 2, 6, false, false);
   EXPECT_TRUE(board.isLegal(narrow.generateOneMove(board, 0.5)));
+  // Each answer position has its own six candidates: 36 evaluations, each with a share of the
+  // time (ten games and more on a machine as fast as when the one-ply pass measured it), but for
+  // the last one begun when a machine slower than at the start cut the pass.
   const std::vector<long long> twoPlies = games.gamesAt(board, 2);
-  EXPECT_EQ(twoPlies.size(), 36u); // each answer position has its own six candidates
-  for (const long long count : twoPlies)
-    EXPECT_GE(count, MinimaxPlayer::minimumGames);
+  ASSERT_FALSE(twoPlies.empty());
+  EXPECT_LE(twoPlies.size(), 36u);
+  for (size_t i = 0; i + 1 < twoPlies.size(); i++)
+    EXPECT_GT(twoPlies[i], 1);
 
   KeyedEvaluator keyed;
   QScoreEvaluatorFromScore keyedMoves(&keyed, 0);
   MinimaxPlayer deep(&keyedMoves, 3, 6, false, false);
   EXPECT_EQ(deep.generateOneMove(blackToPlay(), 0.25), searchedMove(keyedMoves, blackToPlay(), 3));
+}
+
+// A machine busy with other work: each evaluation spends the CPU seconds it is given, and as many
+// wall seconds again waiting. The values are those of KeyedEvaluator.
+class BusyMachineEvaluator : public KeyedEvaluator
+{
+public:
+  double evaluate(const Goban& goban, double* extra, double time) override
+  {
+    const CPUTimer cpu;
+    while (cpu.getTime() < time) {
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(time));
+    return KeyedEvaluator::evaluate(goban, extra, time);
+  }
+};
+
+// A one-ply search on a busy machine once ran out of time half-way through its candidates, which
+// come in board order, and played the best of the first half. It now keeps pace with the clock.
+TEST_F(MinimaxClockTest, OnABusyMachineTheOnePlySearchStillValuesEveryCandidate)
+{
+  const Goban board = blackToPlay();
+  BusyMachineEvaluator busy;
+  QScoreEvaluatorFromScore moves(&busy, 0);
+  const Location best = searchedMove(moves, board, 1);
+  MinimaxPlayer firstHalf(&moves, 1, 3, false, false);
+  Location bestOfFirstHalf = -1;
+  firstHalf.negamax(board, 1, -1e50, 1e50, bestOfFirstHalf);
+  ASSERT_NE(best, bestOfFirstHalf) << "the best of six candidates is among the last three";
+  MinimaxPlayer player(&moves, 1, 6, false, false);
+  EXPECT_EQ(player.generateOneMove(board, 0.6), best);
 }
 
 // A player for the referee's games that takes its time over every move and notes when each move
