@@ -352,33 +352,30 @@ TEST(OtherPlayers, DeepMinimaxSearchesUnderAShortClockPlayWhatTheirGamesChoose)
   }
 }
 
-// The GNU Go kind under the controller's clock: its share counts from reading genmove (here GNU
-// Go's candidate list alone takes 1.2 s of the 1.8 s share), the referee's games still running at
-// the end of it are given up (each of their moves takes 0.3 s and they never end on their own),
-// and with no candidate valued in time GNU Go's first candidate answers.
+// The GNU Go kind under the controller's clock: its share counts from reading genmove. Here GNU
+// Go's candidate list alone outlasts the 1.8 s share: no referee game begins after it (a share
+// counted from the list's end began them, and they ran to their end: minutes, as each of their
+// moves takes 0.3 s and they do not end on their own), and GNU Go's first candidate answers.
 TEST(OtherPlayers, AGnugoMinimaxUnderTheControllersClockAnswersWithinItsShare)
 {
   const TestDirectory scratch("minimax_gnugo_clock");
   FakeGnugo fake(scratch.path, "slow");
   setenv("FAKE_GNUGO_MOVE", "E5", 1); // legal once: a policy move replaces it, the game goes on
   setenv("FAKE_GNUGO_TOP", "D4 10.5 C3 9.25 F6 8", 1);
-  setenv("FAKE_GNUGO_TOP_DELAY", "1.2", 1);
+  setenv("FAKE_GNUGO_TOP_DELAY", "2.5", 1);
   const std::string errFile = scratch.path + "/engine.err";
   GtpProcess engine(zelk({"--mode", "gtp", "--player", "MinimaxPlayerGnugo", "--depth", "1"}), errFile, scratch.path);
   ASSERT_TRUE(engine.started());
   for (const char* command : {"boardsize 9", "clear_board", "time_settings 0 2 1", "time_left b 2 1"})
     ASSERT_TRUE(gtpSuccess(engine.send(command, 60))) << command;
   const size_t sent = fake.commands().size();
-  // Without the share the first candidate's three games ran to their end: minutes.
   const std::string reply = engine.send("genmove b", 60);
   EXPECT_EQ(upper(gtpValue(reply)), "D4") << "'" << reply << "'";
   int gameMoves = 0;
   const std::vector<std::string> all = fake.commands();
   for (size_t i = sent; i < all.size(); i++)
     gameMoves += all[i].rfind("genmove", 0) == 0;
-  // The share ends 1.7 s after genmove: 0.5 s after the list, room for two 0.3 s moves begun (fewer
-  // on a busy machine); a share counted from the list's end held six.
-  EXPECT_LE(gameMoves, 3);
+  EXPECT_EQ(gameMoves, 0);
   EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
   EXPECT_EQ(engine.finish(), 0);
   EXPECT_NE(readWholeFile(errFile).find("no candidate has a value (the time ran out before a game that values them "

@@ -303,30 +303,32 @@ TEST_F(MinimaxClockTest, OnABusyMachineTheOnePlySearchStillValuesEveryCandidate)
   EXPECT_EQ(player.generateOneMove(board, 0.6), best);
 }
 
-// A player for the referee's games that takes its time over every move and notes when each move
-// was asked for.
-class SlowPlayer : public RandomGoPlayer
+// A player for the referee's games whose moves, asked for before a given time, come only once
+// that time has passed: a game begun before it is still running then. It notes each move asked.
+class LatePlayer : public RandomGoPlayer
 {
 public:
-  SlowPlayer() : RandomGoPlayer(1, 7.5) {}
+  LatePlayer() : RandomGoPlayer(1, 7.5) {}
   Location playOneMove(Location lastMove, Goban& goban, double time) override
   {
-    asked.push_back(std::chrono::steady_clock::now());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    asked++;
+    std::this_thread::sleep_until(until);
     return RandomGoPlayer::playOneMove(lastMove, goban, time);
   }
-  std::vector<std::chrono::steady_clock::time_point> asked;
+  std::chrono::steady_clock::time_point until;
+  int asked = 0;
 };
 
-// Under a wall deadline a referee's game still running is given up: no move is asked for after
-// it. With a mirror and no candidate valued in time, GNU Go's first candidate answers.
+// Under a wall deadline a referee's game still running is given up before its next move, and no
+// game begins after it. With a mirror and no candidate valued in time, GNU Go's first candidate
+// answers.
 TEST_F(MinimaxClockTest, GamesStillRunningAtTheDeadlineAreGivenUp)
 {
   const TestDirectory scratch("minimax_clock_games");
   FakeGnugo fake(scratch.path);
   setenv("FAKE_GNUGO_TOP", "D4 10.5 C3 9.25 F6 8 G7 7", 1);
-  SlowPlayer slow;
-  MCScoreEvaluator referee(&slow, &slow, 0.0, 0.0, false, false);
+  LatePlayer late;
+  MCScoreEvaluator referee(&late, &late, 0.0, 0.0, false, false);
   referee.setGameParameters(3, true); // as the GNU Go kind: three whole games a candidate
   QScoreEvaluatorFromScore moves(&referee, 0);
   for (const int depth : {1, 2}) {
@@ -334,15 +336,14 @@ TEST_F(MinimaxClockTest, GamesStillRunningAtTheDeadlineAreGivenUp)
     MinimaxPlayer player(&moves, depth, 81, false, true);
     Goban board(9, 9);
     player.setGoban(board, -1);
-    slow.asked.clear();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    player.setWallDeadline(deadline);
+    late.asked = 0;
+    late.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    player.setWallDeadline(late.until);
     // A time far beyond the deadline: the wall deadline decides.
     EXPECT_EQ(player.generateOneMove(board, 100.0), at(board, "D4"));
-    ASSERT_FALSE(slow.asked.empty());
-    // A tenth of a second allowed for the machine between the referee's look at the clock and the
-    // move; a game played to its end goes on for seconds.
-    EXPECT_LT(slow.asked.back(), deadline + std::chrono::milliseconds(100)) << slow.asked.size() << " moves asked for";
+    // The first game's first move (when begun before the deadline) and nothing after it; a game
+    // played to its end is a hundred moves and more.
+    EXPECT_LE(late.asked, 1);
     EXPECT_EQ(player.leafCount, 1);
   }
   unsetenv("FAKE_GNUGO_TOP");
