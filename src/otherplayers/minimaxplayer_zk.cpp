@@ -169,7 +169,6 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
   if (games)
     games->setWallDeadline(deadline);
   const long long gamesBefore = games ? games->gamesPlayed : 0;
-  const CPUTimer cpu;
   // Wall seconds left to the passes.
   auto secondsLeft = [&] {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -178,8 +177,7 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
 
   Location passBest = PASSMOVE;
   double value = runPass(goban, candidates, 1, depth == 1 ? time : time * onePlyShare, true, passBest);
-  const double wallOfOnePly = std::chrono::duration<double>(Clock::now() - start).count();
-  const double cpuOfOnePly = cpu.getTime();
+  const double wallOfOnePly = std::chrono::duration<double>(Clock::now() - passStart).count();
   const long long gamesOfOnePly = games ? games->gamesPlayed - gamesBefore : 0;
   bestMove = passBest;
   if (stopped) {
@@ -193,8 +191,7 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
     const double secondsPerGame = gamesOfOnePly > 0 ? wallOfOnePly / (double)gamesOfOnePly : 0;
     // The referee's time bound counts CPU seconds: a busy machine gives fewer per wall second.
     const bool timeBounded = games && games->nbGames < 0;
-    const double cpuPerWall =
-        timeBounded && wallOfOnePly > 0 && cpuOfOnePly > 0 ? std::min(1.0, cpuOfOnePly / wallOfOnePly) : 1.0;
+    const double cpuPerWall = timeBounded ? passCpuPerWall() : 1.0;
     auto evaluationsOf = [&](int d) { return passEvaluations((int)candidates.size(), d, maxCandidates); };
     const double usable = laterShare * secondsLeft();
     int reach = 1;
@@ -248,14 +245,17 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
   return value;
 }
 
-double MinimaxPlayer::pacedShare(size_t remaining) const
+double MinimaxPlayer::passCpuPerWall() const
 {
   const double wall = std::chrono::duration<double>(Clock::now() - passStart).count();
-  const double cpu = passCpu.getTime();
   // A stretch shorter than a few of the system's time slices says nothing of the machine's load.
-  const double cpuPerWall = wall >= 0.05 ? std::min(1.0, cpu / wall) : 1.0;
+  return wall >= 0.05 ? std::min(1.0, passCpu.getTime() / wall) : 1.0;
+}
+
+double MinimaxPlayer::pacedShare(size_t remaining) const
+{
   // A tenth kept back covers the games that end past their share.
-  return 0.9 * std::max(0.0, secondsUntil(deadline)) * cpuPerWall / double(remaining);
+  return 0.9 * std::max(0.0, secondsUntil(deadline)) * passCpuPerWall() / double(remaining);
 }
 
 double MinimaxPlayer::valueWithoutDeadline(const Goban& position, Location candidate, double share)

@@ -135,8 +135,11 @@ private:
                  Location& bestMove);
   // The evaluator's referee when it plays games (an MCScoreEvaluator), else null.
   MCScoreEvaluator* referee() const;
+  // CPU seconds per wall second of the current (or last) pass so far, at most 1; 1 over too short
+  // a stretch to tell.
+  double passCpuPerWall() const;
   // The CPU seconds each of the remaining candidates of a one-ply pass can have before the
-  // deadline, at the CPU seconds per wall second the pass has had so far.
+  // deadline, at the rate passCpuPerWall.
   double pacedShare(size_t remaining) const;
   // One candidate's value with the referee's games free of the deadline.
   double valueWithoutDeadline(const Goban& position, Location candidate, double share);
