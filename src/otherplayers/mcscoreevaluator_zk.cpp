@@ -109,7 +109,7 @@ double MCScoreEvaluator::playOneGame(const Goban& position, int display, GoGame*
   bool resignation = false, decided = false;
   gaveUp = false;
   for (;;) {
-    if (std::chrono::steady_clock::now() >= wallDeadline) {
+    if (pastWallDeadline()) {
       gaveUp = true;
       return noScore;
     }
@@ -187,7 +187,7 @@ double MCScoreEvaluator::evaluateByGames(const Goban& position, int count, int d
   double sum = 0;
   int played = 0, counted = 0;
   for (;;) {
-    if (std::chrono::steady_clock::now() >= wallDeadline)
+    if (pastWallDeadline())
       break;
     GoGame* record = nullptr;
     if (games) {

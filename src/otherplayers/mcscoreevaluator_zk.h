@@ -97,6 +97,12 @@ public:
   std::chrono::steady_clock::time_point wallDeadline = std::chrono::steady_clock::time_point::max();
 
 private:
+  // Whether a wall deadline is set and the steady clock has reached it (no clock read without one).
+  bool pastWallDeadline() const
+  {
+    return wallDeadline != std::chrono::steady_clock::time_point::max() &&
+           std::chrono::steady_clock::now() >= wallDeadline;
+  }
   // The GNU Go engine whose final_score scores the games (black's, white's, or a minimax
   // player's mirror), null when the board counts.
   GTPGoPlayer* scoringEngine() const;
