@@ -231,7 +231,7 @@ private:
   // The steady-clock time seconds after from.
   static std::chrono::steady_clock::time_point deadlineAfter(std::chrono::steady_clock::time_point from,
                                                              double seconds);
-  // The tree-search or minimax player's searches stop at deadline (steady clock); time_point::max()
+  // The player's moves end by deadline (steady clock; GoPlayer::setWallDeadline); time_point::max()
   // lifts it.
   void setSearchDeadline(std::chrono::steady_clock::time_point deadline);
   // Seconds the clock holds for its next move as the controller reports it, without the time

@@ -9,7 +9,6 @@
 
 #include "foundations/gotools_zk.h"
 #include "frontend/gtpengine_zk.h"
-#include "otherplayers/minimaxplayer_zk.h"
 #include "players/goplayer_zk.h"
 #include "players/playersettings_zk.h"
 #include "search/innermcgoplayer_zk.h"
@@ -157,10 +156,8 @@ void GTPEngine::recordStopTail(double seconds)
 
 void GTPEngine::setSearchDeadline(std::chrono::steady_clock::time_point deadline)
 {
-  if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))
-    treeSearch->setWallDeadline(deadline);
-  else if (auto* minimax = dynamic_cast<MinimaxPlayer*>(player))
-    minimax->setWallDeadline(deadline);
+  if (player)
+    player->setWallDeadline(deadline);
 }
 
 void GTPEngine::timeSettings(const GTPCommand& command)

@@ -90,6 +90,7 @@ void GoPlayer::clearHistory()
 void GoPlayer::showPreferedSequences(const Goban&, int) {}
 void GoPlayer::showTreeStatistics(const Goban&, Location, int) {}
 void GoPlayer::setRandomMode(int, const Goban&) {}
+void GoPlayer::setWallDeadline(std::chrono::steady_clock::time_point) {}
 
 std::vector<Location> GoPlayer::starPoints(int height, int width)
 {

@@ -4,6 +4,7 @@
 // an opening book and the fixed first-move rule. Owned by whoever created it (the GTP set-up, a
 // factory, a referee); used by the main thread only, so it takes no lock.
 
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +77,12 @@ public:
   // The fixed first move of rule type for goban, written to move with true; false (move untouched)
   // when the rule gives none. Every move returned is legal on goban.
   virtual bool firstMove(int type, const Goban& goban, Location& move) const;
+
+  // ---- the controller's clock ----
+  // The moves asked for from now on end by deadline, the controller's share of its clock (a
+  // steady-clock time point); time_point::max() lifts it. Nothing by default: a player that
+  // answers at once or has no clock of its own ignores it.
+  virtual void setWallDeadline(std::chrono::steady_clock::time_point deadline);
 
   // ---- history ----
   // The inverse of addHistoryGoban (GTP undo).

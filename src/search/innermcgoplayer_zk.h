@@ -115,7 +115,7 @@ public:
   void setKeepTreeIfPossible(int keep) { keepTreeIfPossible = keep != 0; }
   // The searches of the next moves also stop once the steady clock reaches deadline, whatever
   // their budget; time_point::max() lifts it.
-  void setWallDeadline(std::chrono::steady_clock::time_point deadline) { wallDeadline = deadline; }
+  void setWallDeadline(std::chrono::steady_clock::time_point deadline) override { wallDeadline = deadline; }
   std::chrono::steady_clock::time_point getWallDeadline() const { return wallDeadline; }
   // Visits of the root after the search of the last generateOneMove; -1 when that move was not
   // searched (book, first move, mirror, GNU Go child).
