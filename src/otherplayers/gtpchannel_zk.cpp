@@ -219,6 +219,7 @@ bool GTPChannel::readLine(std::string& line, double deadline, bool inAnswer, std
     const int wait = millisecondsUntil(deadline);
     if (wait == 0) {
       cause = inAnswer || !pending.empty() ? "an answer without its closing empty line in time" : "no answer in time";
+      timedOut = true;
       return false;
     }
     pollfd ready{fromChild, POLLIN, 0};
@@ -248,16 +249,29 @@ bool GTPChannel::readLine(std::string& line, double deadline, bool inAnswer, std
 bool GTPChannel::readAnswer(std::vector<std::string>& lines, double seconds, std::string& cause)
 {
   lines.clear();
+  timedOut = false;
   if (pid <= 0) {
     cause = "no child engine runs";
     return false;
   }
   const double deadline = monotonicSeconds() + seconds;
+  // An answer that a time-out cut goes on where it stopped.
+  lines.swap(unfinished);
+  auto cut = [&] {
+    if (timedOut)
+      unfinished.swap(lines);
+    lines.clear();
+    return false;
+  };
   std::string line;
-  do
-    if (!readLine(line, deadline, false, cause))
-      return false;
-  while (line.empty());
+  if (lines.empty()) {
+    do
+      if (!readLine(line, deadline, false, cause))
+        return cut();
+    while (line.empty());
+  } else if (!readLine(line, deadline, true, cause)) {
+    return cut();
+  }
   while (!line.empty()) {
     if ((int)lines.size() == maxAnswerLines) {
       cause = "an answer longer than " + std::to_string(maxAnswerLines) + " lines";
@@ -265,7 +279,7 @@ bool GTPChannel::readAnswer(std::vector<std::string>& lines, double seconds, std
     }
     lines.push_back(line);
     if (!readLine(line, deadline, true, cause))
-      return false;
+      return cut();
   }
   return true;
 }
@@ -308,6 +322,7 @@ void GTPChannel::closePipes()
     close(fromChild);
   toChild = fromChild = -1;
   pending.clear();
+  unfinished.clear();
 }
 
 } // namespace Zelk

@@ -40,8 +40,11 @@ public:
   bool writeText(const std::string& text, double seconds, std::string& cause);
   // Reads one answer within seconds: the lines (carriage returns dropped) up to the next empty line,
   // leading empty lines skipped. false, with cause set, on the end of the child's output, a time-out,
-  // a line longer than maxLineLength or more than maxAnswerLines lines.
+  // a line longer than maxLineLength or more than maxAnswerLines lines. An answer a time-out cut is
+  // kept: the next readAnswer goes on with it.
   bool readAnswer(std::vector<std::string>& lines, double seconds, std::string& cause);
+  // The last readAnswer ended at its time limit (the child may still answer).
+  bool hasTimedOut() const { return timedOut; }
 
   // Closes the child's input and waits up to seconds for it to end, then kills it; reaps it and
   // closes the pipes. Nothing when no child runs.
@@ -59,6 +62,8 @@ private:
   int toChild = -1;     // write end of the child's standard input
   int fromChild = -1;   // read end of the child's standard output
   std::string pending;  // bytes read past the last line returned
+  std::vector<std::string> unfinished; // lines of an answer a time-out cut
+  bool timedOut = false; // the last readAnswer ended at its time limit
 };
 
 } // namespace Zelk

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +67,9 @@ GTPGoPlayer::GTPGoPlayer(const GTPGoPlayer& other)
 
 GTPGoPlayer::~GTPGoPlayer()
 {
+  // A child still busy with a request given up would answer "quit" only after it.
+  if (owedAnswers > 0)
+    channel->kill();
   if (channel->isRunning()) {
     std::string cause;
     std::vector<std::string> answer;
@@ -168,13 +172,47 @@ void GTPGoPlayer::fail(const std::string& cause) const
 bool GTPGoPlayer::exchange(const std::string& command, std::vector<std::string>& lines) const
 {
   lines.clear();
+  abandoned = false;
   if (failed || !isLaunched)
     return false;
+  // The child answers in order: first what it owes to requests given up at a deadline.
+  while (owedAnswers > 0) {
+    if (!readAnswerInTime(lines, "an answer owed"))
+      return false;
+    owedAnswers--;
+  }
+  lines.clear();
+  if (Clock::now() >= answerDeadline) {
+    abandoned = true; // not sent: nothing is owed
+    return false;
+  }
   if (verbose)
     report(command + "\n");
   std::string cause;
-  if (!channel->writeText(command + "\n", childEngineTimeout, cause) ||
-      !channel->readAnswer(lines, childEngineTimeout, cause)) {
+  if (!channel->writeText(command + "\n", childEngineTimeout, cause)) {
+    fail(cause + " (command: " + command + ")");
+    return false;
+  }
+  if (!readAnswerInTime(lines, command)) {
+    if (abandoned)
+      owedAnswers++;
+    return false;
+  }
+  return true;
+}
+
+bool GTPGoPlayer::readAnswerInTime(std::vector<std::string>& lines, const std::string& command) const
+{
+  const double untilDeadline = answerDeadline == Clock::time_point::max()
+                                   ? childEngineTimeout
+                                   : std::chrono::duration<double>(answerDeadline - Clock::now()).count();
+  const bool deadlineFirst = untilDeadline < childEngineTimeout;
+  std::string cause;
+  if (!channel->readAnswer(lines, deadlineFirst ? std::max(0.0, untilDeadline) : childEngineTimeout, cause)) {
+    if (deadlineFirst && channel->hasTimedOut()) {
+      abandoned = true;
+      return false;
+    }
     fail(cause + " (command: " + command + ")");
     return false;
   }
@@ -188,8 +226,12 @@ bool GTPGoPlayer::exchange(const std::string& command, std::vector<std::string>&
 bool GTPGoPlayer::sendCommand(const std::string& command, std::vector<std::string>& answer)
 {
   launch();
-  if (!exchange(command, answer))
+  if (!exchange(command, answer)) {
+    // What the child's board holds once it has done the command is not known.
+    if (abandoned)
+      forgetModel();
     return false;
+  }
   if (answer[0][0] != '=')
     return false;
   // Only the status is dropped from the first line: "= C3" gives "C3".

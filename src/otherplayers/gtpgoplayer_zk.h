@@ -8,6 +8,7 @@
 // reaches standard output. Owned by its creator; used by one thread at a time, no locks.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,8 @@ public:
   // engineName "gnugo" or "gnugo-3.7" (both GNU Go on PATH) or "zelk"; options: the child's own
   // command-line words (zelk only), separated by blanks. Nothing is started or sent.
   GTPGoPlayer(const std::string& engineName, const std::string& options);
-  // A running child is asked to "quit", given quitGraceSeconds, then killed; always reaped.
+  // A running child is asked to "quit", given quitGraceSeconds, then killed (at once when it still
+  // owes the answer of a request given up); always reaped.
   ~GTPGoPlayer() override;
   GTPGoPlayer& operator=(const GTPGoPlayer&) = delete;
 
@@ -51,10 +53,12 @@ public:
   Location generateOneMove(const Goban& goban, double time) override;
   // The child's move for the side to play of goban, not played anywhere (lastMove is read from the
   // board). A child answer that names no legal point is no move: pass, with a warning. -1 when the
-  // child has failed. "resign" gives pass with hasResigned true.
+  // child has failed or its answer was given up at the answer deadline. "resign" gives pass with
+  // hasResigned true.
   Location generateOneMove(Location lastMove, const Goban& goban, double time) override;
   // The child's move played on goban and returned; an answer that names no legal point is replaced
-  // by a playout-policy move (with a warning). -1, goban untouched, when the child has failed.
+  // by a playout-policy move (with a warning). -1, goban untouched, when the child has failed or
+  // its answer was given up at the answer deadline.
   Location playOneMove(Location lastMove, Goban& goban, double time) override;
   // Clears the history and sends the whole position (board size, clear_board, every stone).
   void setGoban(const Goban& goban, Location lastMove) override;
@@ -64,7 +68,8 @@ public:
   // "zelk" for a zelk child, "gnugo" otherwise.
   std::string getName() const override;
   // The child's score of its position, positive for black (+-1000 for a win by resignation); NaN
-  // when the child has failed or the answer is no score. The child's board is shown on stderr.
+  // when the child has failed, the answer is no score or it was given up at the answer deadline.
+  // The child's board is shown on stderr.
   double getFinalScore() const override;
   void setBoardSize(int size) override;
   // Sends "komi" with one decimal.
@@ -79,6 +84,12 @@ public:
   bool wasLaunched() const { return isLaunched; }
   // The child could not start, died, timed out or broke the protocol.
   bool hasFailed() const { return failed; }
+  // The commands sent from now on are answered by deadline (steady clock) or given up then: the
+  // request in flight gets no answer (wasAbandoned), and the child's late answer is read and
+  // dropped before its next command, its position sent again. time_point::max() lifts it.
+  void setAnswerDeadline(std::chrono::steady_clock::time_point deadline) { answerDeadline = deadline; }
+  // The last command got no answer by the answer deadline (the child has not failed).
+  bool wasAbandoned() const { return abandoned; }
   const std::string& failureCause() const { return failure; }
   // Process id of the running child, -1 when none.
   int childProcessId() const;
@@ -131,9 +142,15 @@ private:
   static std::vector<std::string> wordsOf(const std::string& line);
   // Reports the failure once, kills and reaps the child.
   void fail(const std::string& cause) const;
-  // One command and its whole answer; false only when the child has failed (now or before).
+  using Clock = std::chrono::steady_clock;
+
+  // One command and its whole answer; false only when the child has failed (now or before) or the
+  // answer deadline came first (then abandoned is set; a command not yet sent is not sent).
   // The first line of a GTP answer starts with '=' or '?'; anything else fails the child.
   bool exchange(const std::string& command, std::vector<std::string>& lines) const;
+  // Reads one answer by the answer deadline (within childEngineTimeout): false when the deadline
+  // came first (abandoned set) or the child failed (reported as the answer to command).
+  bool readAnswerInTime(std::vector<std::string>& lines, const std::string& command) const;
   void sendWholePosition(const Goban& goban);
   // A move request ("genmove", "gg_genmove" or "reg_genmove") for the side to play of goban; a
   // word that names no legal point of goban is no move.
@@ -159,6 +176,9 @@ private:
   std::unique_ptr<GTPChannel> channel;
   std::unique_ptr<Goban> childBoard;          // the child's position when known, else null
   std::vector<std::unique_ptr<Goban>> undoStack; // positions before the mirror's last plays
+  Clock::time_point answerDeadline = Clock::time_point::max(); // when requests are given up
+  mutable int owedAnswers = 0;  // answers of requests given up, read before the next command
+  mutable bool abandoned = false; // the last command was given up at the answer deadline
 };
 
 } // namespace Zelk

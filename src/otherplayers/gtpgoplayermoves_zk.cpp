@@ -17,7 +17,7 @@ GTPGoPlayer::MoveAnswer GTPGoPlayer::requestMove(const std::string& verb, const 
     command += " " + std::to_string(GoTools::rand());
   std::vector<std::string> answer;
   if (!sendCommand(command, answer)) {
-    result.refused = !failed;
+    result.refused = !failed && !abandoned;
     if (!answer.empty())
       result.text = answer[0];
     return result;
@@ -49,14 +49,15 @@ Location GTPGoPlayer::generateOneMove(const Goban& goban, double time)
 Location GTPGoPlayer::generateOneMove(Location, const Goban& goban, double)
 {
   resigned = false;
+  abandoned = false;
   followPosition(goban);
-  if (failed)
+  if (failed || abandoned)
     return -1;
   if (moveChoice < 2) {
     // A zelk child knows no gg_genmove; both leave the child's board as it was.
     const bool zelkChild = engineName == "zelk";
     const MoveAnswer answer = requestMove(zelkChild ? "reg_genmove" : "gg_genmove", goban, moveChoice == 1 && !zelkChild);
-    if (failed)
+    if (failed || abandoned)
       return -1;
     if (answer.resign)
       resigned = true;
@@ -68,7 +69,7 @@ Location GTPGoPlayer::generateOneMove(Location, const Goban& goban, double)
     return answer.move;
   }
   std::vector<Location> moves = topMoves(goban.isBlacksTurn(), nullptr);
-  if (failed)
+  if (failed || abandoned)
     return -1;
   while (!moves.empty()) {
     const int index = GoTools::zelkRand((int)moves.size());
@@ -83,8 +84,9 @@ Location GTPGoPlayer::generateOneMove(Location, const Goban& goban, double)
 Location GTPGoPlayer::playOneMove(Location lastMove, Goban& goban, double time)
 {
   resigned = false;
+  abandoned = false;
   followPosition(goban);
-  if (failed)
+  if (failed || abandoned)
     return -1;
   const bool black = goban.isBlacksTurn();
   Location move;
@@ -92,11 +94,11 @@ Location GTPGoPlayer::playOneMove(Location lastMove, Goban& goban, double time)
   bool childHasIt = false; // the child played move on its own board
   if (moveChoice != 0) {
     move = generateOneMove(lastMove, goban, time);
-    if (failed)
+    if (failed || abandoned)
       return -1;
   } else {
     const MoveAnswer answer = requestMove("genmove", goban, false);
-    if (failed)
+    if (failed || abandoned)
       return -1;
     resigned = answer.resign;
     move = answer.move;

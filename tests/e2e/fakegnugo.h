@@ -10,7 +10,10 @@
 //   slow        FAKE_GNUGO_MOVE (PASS) after FAKE_GNUGO_DELAY seconds (0.3)
 // Every command is appended to FAKE_GNUGO_LOG, the script's arguments to FAKE_GNUGO_ARGS and its
 // process id to FAKE_GNUGO_PIDS (when set). top_moves answers FAKE_GNUGO_TOP, after
-// FAKE_GNUGO_TOP_DELAY seconds when set; final_score answers FAKE_GNUGO_SCORE.
+// FAKE_GNUGO_TOP_DELAY seconds when set; final_score answers FAKE_GNUGO_SCORE, after
+// FAKE_GNUGO_SCORE_DELAY seconds when set. A plain genmove (not gg_genmove, which comes before
+// top_moves) first waits FAKE_GNUGO_GENMOVE_DELAY seconds when set. The waits keep no descriptor
+// but the answer pipe, so a fake killed in one leaves nothing that holds the test's output open.
 #pragma once
 
 #include <signal.h>
@@ -43,6 +46,7 @@ while IFS= read -r line; do
   set +f
   case "$1" in
     genmove|gg_genmove|reg_genmove)
+      [ "$1" = genmove ] && [ -n "$FAKE_GNUGO_GENMOVE_DELAY" ] && sleep "$FAKE_GNUGO_GENMOVE_DELAY" </dev/null 2>/dev/null
       case "$mode" in
         offboard) printf '= Z99\n\n' ;;
         refuse) printf '? x\n\n' ;;
@@ -54,13 +58,15 @@ while IFS= read -r line; do
         noblank) printf '= C3\n' ;;
         silent) ;;
         resign) printf '= resign\n\n' ;;
-        slow) sleep "${FAKE_GNUGO_DELAY:-0.3}"; printf '= %s\n\n' "${FAKE_GNUGO_MOVE:-PASS}" ;;
+        slow) sleep "${FAKE_GNUGO_DELAY:-0.3}" </dev/null 2>/dev/null; printf '= %s\n\n' "${FAKE_GNUGO_MOVE:-PASS}" ;;
         *) printf '= PASS\n\n' ;;
       esac ;;
     top_moves)
-      [ -n "$FAKE_GNUGO_TOP_DELAY" ] && sleep "$FAKE_GNUGO_TOP_DELAY"
+      [ -n "$FAKE_GNUGO_TOP_DELAY" ] && sleep "$FAKE_GNUGO_TOP_DELAY" </dev/null 2>/dev/null
       printf '= %s\n\n' "${FAKE_GNUGO_TOP:-C3 10.5 D4 9.25}" ;;
-    final_score) printf '= %s\n\n' "${FAKE_GNUGO_SCORE:-B+3.5}" ;;
+    final_score)
+      [ -n "$FAKE_GNUGO_SCORE_DELAY" ] && sleep "$FAKE_GNUGO_SCORE_DELAY" </dev/null 2>/dev/null
+      printf '= %s\n\n' "${FAKE_GNUGO_SCORE:-B+3.5}" ;;
     name) printf '= GNU Go\n\n' ;;
     quit) printf '= \n\n'; exit 0 ;;
     *) printf '= \n\n' ;;
@@ -95,7 +101,7 @@ public:
     setenv("PATH", savedPath.c_str(), 1);
     for (const char* name : {"FAKE_GNUGO_MODE", "FAKE_GNUGO_LOG", "FAKE_GNUGO_ARGS", "FAKE_GNUGO_PIDS",
                              "FAKE_GNUGO_TOP", "FAKE_GNUGO_SCORE", "FAKE_GNUGO_DELAY", "FAKE_GNUGO_MOVE",
-                             "FAKE_GNUGO_TOP_DELAY"})
+                             "FAKE_GNUGO_TOP_DELAY", "FAKE_GNUGO_GENMOVE_DELAY", "FAKE_GNUGO_SCORE_DELAY"})
       unsetenv(name);
   }
   FakeGnugo(const FakeGnugo&) = delete;

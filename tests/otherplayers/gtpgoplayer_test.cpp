@@ -1,5 +1,6 @@
 // GTPGoPlayer against a fake "gnugo": what is sent, how the child's board follows the positions
 // asked about, what answers count as moves and scores, and how a failing child is stopped.
+#include <chrono>
 #include <cmath>
 
 #include "otherplayers_helpers.h"
@@ -189,6 +190,66 @@ TEST_F(GTPGoPlayerTest, AFailingChildIsStoppedReapedAndNeverAskedAgain)
     player.setKomi(7.5);
     EXPECT_EQ(fake.commands().size(), sent) << c.mode;
   }
+}
+
+// A request the child has not answered by the answer deadline is given up: no move or no score,
+// the child not failed. Its late answer is read and dropped before the next command, and the
+// child gets the whole position again, so the next request has its own answer. The child answers
+// a second after each request, the deadline is a tenth of a second away.
+TEST_F(GTPGoPlayerTest, ARequestUnansweredAtTheAnswerDeadlineIsGivenUpAndTheChildKeptInStep)
+{
+  const TestDirectory scratch("gtp_deadline");
+  FakeGnugo fake(scratch.path, "slow");
+  setenv("FAKE_GNUGO_MOVE", "E5", 1);
+  setenv("FAKE_GNUGO_DELAY", "1", 1);
+  setenv("FAKE_GNUGO_SCORE_DELAY", "1", 1);
+  setenv("FAKE_GNUGO_SCORE", "W+2.5", 1);
+  GTPGoPlayer::childEngineTimeout = 60.0;
+  using Clock = std::chrono::steady_clock;
+  const auto soon = [] { return Clock::now() + std::chrono::milliseconds(100); };
+  Goban board(9, 9);
+  playAll(board, {"C3"});
+  {
+    GTPGoPlayer player("gnugo", "");
+    player.setGoban(board, -1);
+
+    player.setAnswerDeadline(soon());
+    Goban moved(board);
+    EXPECT_EQ(player.playOneMove(-1, moved, 1.0), -1);
+    EXPECT_TRUE(player.wasAbandoned());
+    EXPECT_FALSE(player.hasFailed());
+    EXPECT_EQ(moved.moveNumber(), board.moveNumber());
+    // Past the deadline nothing more is sent.
+    size_t sent = fake.commands().size();
+    EXPECT_TRUE(std::isnan(player.getFinalScore()));
+    EXPECT_EQ(fake.commands().size(), sent);
+
+    player.setAnswerDeadline(Clock::time_point::max());
+    sent = fake.commands().size();
+    EXPECT_EQ(player.playOneMove(-1, moved, 1.0), at(board, "E5"));
+    EXPECT_FALSE(player.wasAbandoned());
+    EXPECT_EQ(commandsFrom(fake, sent),
+              (std::vector<std::string>{"boardsize 9", "clear_board", "play black C3", "genmove white"}));
+
+    // The same for a score.
+    player.setAnswerDeadline(soon());
+    EXPECT_TRUE(std::isnan(player.getFinalScore()));
+    EXPECT_TRUE(player.wasAbandoned());
+    player.setAnswerDeadline(Clock::time_point::max());
+    EXPECT_EQ(player.getFinalScore(), -2.5);
+    EXPECT_FALSE(player.hasFailed());
+
+    // A deadline the child's answers come before changes nothing.
+    player.setAnswerDeadline(Clock::now() + std::chrono::seconds(600));
+    EXPECT_EQ(player.getFinalScore(), -2.5);
+    EXPECT_FALSE(player.wasAbandoned());
+
+    // Given up again: the player is destroyed while the child still owes the answer.
+    player.setAnswerDeadline(soon());
+    EXPECT_TRUE(std::isnan(player.getFinalScore()));
+  }
+  EXPECT_TRUE(fake.livingProcesses().empty());
+  EXPECT_FALSE(contains(fake.commands(), "quit"));
 }
 
 TEST_F(GTPGoPlayerTest, AProgramMissingFromPathFailsAtOnceSayingWhere)
