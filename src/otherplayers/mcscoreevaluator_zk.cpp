@@ -53,6 +53,21 @@ void MCScoreEvaluator::setKomi(double newKomi, bool alsoPlayers)
   }
 }
 
+void MCScoreEvaluator::setWallDeadline(std::chrono::steady_clock::time_point deadline)
+{
+  wallDeadline = deadline;
+  // A child engine's answers are bounded too, so that no request in flight outlasts the deadline.
+  for (GoPlayer* player : {black, white})
+    if (auto* child = dynamic_cast<GTPGoPlayer*>(player))
+      child->setAnswerDeadline(deadline);
+}
+
+bool MCScoreEvaluator::answerGivenUp(const GoPlayer* player)
+{
+  const auto* child = dynamic_cast<const GTPGoPlayer*>(player);
+  return child && child->wasAbandoned();
+}
+
 bool MCScoreEvaluator::isGnugoPlayer(const GoPlayer* player)
 {
   return dynamic_cast<const GTPGoPlayer*>(player) && player->getName() == "gnugo";
@@ -120,6 +135,10 @@ double MCScoreEvaluator::playOneGame(const Goban& position, int display, GoGame*
     GoPlayer* opponent = blackMoves ? white : black;
     calculateNbSimulationsAndSetOnPlayer(copy, mover, remaining);
     const Location move = moveOf(mover, lastMove, copy, blackMoves ? blackTime : whiteTime);
+    if (move < 0 && answerGivenUp(mover)) {
+      gaveUp = true;
+      return noScore;
+    }
     if (move < 0) {
       GoTools::print("Warning: %s gave no move; the game is left out\n", mover->getName().c_str());
       return noScore;
@@ -163,6 +182,10 @@ double MCScoreEvaluator::playOneGame(const Goban& position, int display, GoGame*
     m = copy.isBlacksTurn() ? -5000 : 5000;
   else if (scorer) {
     m = scorer->getFinalScore();
+    if (std::isnan(m) && scorer->wasAbandoned()) {
+      gaveUp = true;
+      return noScore;
+    }
     if (std::isnan(m)) {
       GoTools::print("Warning: the game has no score; it is left out\n");
       return noScore;

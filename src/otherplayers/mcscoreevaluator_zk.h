@@ -42,8 +42,9 @@ public:
   // reads: the games are scored against the referee's own komi below.
   using ScoreEvaluator::setKomi;
   // Games stop once the steady clock reaches deadline: none starts after it, and one still running
-  // is given up before its next move (left out of the count, no warning); time_point::max() lifts it.
-  void setWallDeadline(std::chrono::steady_clock::time_point deadline) { wallDeadline = deadline; }
+  // is given up (left out of the count, no warning), a child engine's move or score asked for before
+  // the deadline and not yet answered then included; time_point::max() lifts it.
+  void setWallDeadline(std::chrono::steady_clock::time_point deadline);
 
   // ---- evaluation ----
   // The position's value for the side to play: the mean of evaluateByGames over nbGames games
@@ -58,7 +59,8 @@ public:
   double evaluateByGames(const Goban& position, int nbGames, int display, bool winRate, std::vector<GoGame*>* games);
   // One game from position: black's score before komi (+-10000 + komi for a resignation); NaN
   // when a child engine gave no move or no score, or when the game was given up at the wall
-  // deadline (then gaveUp is set). The moves go into record when given.
+  // deadline (then gaveUp is set: a move or score missing past the deadline counts so). The moves
+  // go into record when given.
   double playOneGame(const Goban& position, int display, GoGame* record);
   // Black's win rate over nbGames games from position between black and white (not owned; one
   // object may play both), komi 7.5 for the referee and both players, no position history.
@@ -103,6 +105,8 @@ private:
     return wallDeadline != std::chrono::steady_clock::time_point::max() &&
            std::chrono::steady_clock::now() >= wallDeadline;
   }
+  // A child-engine player whose last request was given up at its answer deadline.
+  static bool answerGivenUp(const GoPlayer* player);
   // The GNU Go engine whose final_score scores the games (black's, white's, or a minimax
   // player's mirror), null when the board counts.
   GTPGoPlayer* scoringEngine() const;

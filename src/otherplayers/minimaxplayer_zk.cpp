@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "board/goban_zk.h"
-#include "foundations/cputimer_zk.h"
 #include "foundations/fileaccess_zk.h"
 #include "foundations/gotools_zk.h"
 #include "otherplayers/gtpgoplayer_zk.h"
@@ -28,11 +27,6 @@ constexpr double onePlyShare = 1.0 / 8;
 // Share of the time left that the later passes use; the rest covers games that run past their
 // share and the answer.
 constexpr double laterShare = 0.75;
-
-double secondsUntil(Clock::time_point end)
-{
-  return end == Clock::time_point::max() ? 1e30 : std::chrono::duration<double>(end - Clock::now()).count();
-}
 
 } // namespace
 
@@ -137,6 +131,11 @@ MCScoreEvaluator* MinimaxPlayer::referee() const
   return evaluator ? dynamic_cast<MCScoreEvaluator*>(evaluator->scoreEvaluator) : nullptr;
 }
 
+double MinimaxPlayer::secondsUntil(Clock::time_point end) const
+{
+  return end == Clock::time_point::max() ? 1e30 : std::chrono::duration<double>(end - clock->now()).count();
+}
+
 double MinimaxPlayer::runPass(const Goban& goban, const std::vector<Location>& candidates, int d, double budget,
                               bool keep, Location& bestMove)
 {
@@ -145,8 +144,8 @@ double MinimaxPlayer::runPass(const Goban& goban, const std::vector<Location>& c
   keepValued = keep;
   onePlyPass = d == 1;
   stopped = false;
-  passStart = Clock::now();
-  passCpu = CPUTimer();
+  passStart = clock->now();
+  passCpuStart = clock->cpuSeconds();
   const double value = searchCandidates(goban, candidates, d, -1e50, 1e50, bestMove);
   keepValued = false;
   onePlyPass = false;
@@ -156,7 +155,7 @@ double MinimaxPlayer::runPass(const Goban& goban, const std::vector<Location>& c
 double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& candidates, double time,
                             Location& bestMove)
 {
-  const Clock::time_point start = Clock::now();
+  const Clock::time_point start = clock->now();
   deadline = wallDeadline;
   // Beyond a year of seconds the time is no bound (and would overflow the time point).
   if (time > 0 && time < 3e7)
@@ -165,25 +164,30 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
   // Under a wall deadline alone, the time is what is left of it.
   if (!(time > 0))
     time = std::max(0.0, secondsUntil(deadline));
+  // The wall seconds the search has, for the messages.
+  const double searchSeconds = std::min(time, std::chrono::duration<double>(deadline - start).count());
   MCScoreEvaluator* games = referee();
   if (games)
     games->setWallDeadline(deadline);
+  // The root's candidates are known: the mirror's answers in the passes are bounded too.
+  if (gnugo)
+    gnugo->setAnswerDeadline(deadline);
   const long long gamesBefore = games ? games->gamesPlayed : 0;
   // Wall seconds left to the passes.
   auto secondsLeft = [&] {
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double elapsed = std::chrono::duration<double>(clock->now() - start).count();
     return std::max(0.0, std::min(secondsUntil(deadline), time - elapsed));
   };
 
   Location passBest = PASSMOVE;
   double value = runPass(goban, candidates, 1, depth == 1 ? time : time * onePlyShare, true, passBest);
-  const double wallOfOnePly = std::chrono::duration<double>(Clock::now() - passStart).count();
+  const double wallOfOnePly = std::chrono::duration<double>(clock->now() - passStart).count();
   const long long gamesOfOnePly = games ? games->gamesPlayed - gamesBefore : 0;
   bestMove = passBest;
   if (stopped) {
-    GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the 1-ply pass; playing the best "
+    GoTools::print("MinimaxPlayer: the %.2f s of the search ran out in the 1-ply pass; playing the best "
                    "candidate valued\n",
-                   time);
+                   searchSeconds);
     ranOutOfTime = std::isnan(value);
   } else if (depth > 1 && !std::isnan(value) && !(useGnugo && gnugo->hasFailed())) {
     // The deeper passes, only as deep as each evaluation can have its games at the speed just seen.
@@ -213,9 +217,9 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
       const double budget = laterShare * secondsLeft() * evaluationsOf(d) / fromHere * cpuPerWall;
       const double passValue = runPass(goban, candidates, d, budget, false, passBest);
       if (stopped) {
-        GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the %i-ply pass of %i; playing the "
+        GoTools::print("MinimaxPlayer: the %.2f s of the search ran out in the %i-ply pass of %i; playing the "
                        "%i-ply move\n",
-                       time, d, depth, d - 1);
+                       searchSeconds, d, depth, d - 1);
         break;
       }
       // A pass whose games all failed keeps the move of the pass before (the later ones would fail too).
@@ -228,9 +232,9 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
     if (reach == 1 && timeBounded) {
       const double passValue = runPass(goban, candidates, 1, laterShare * secondsLeft() * cpuPerWall, false, passBest);
       if (stopped)
-        GoTools::print("MinimaxPlayer: the %.2f s of the move ran out in the second 1-ply pass; playing the "
+        GoTools::print("MinimaxPlayer: the %.2f s of the search ran out in the second 1-ply pass; playing the "
                        "first one's move\n",
-                       time);
+                       searchSeconds);
       else if (!std::isnan(passValue)) {
         value = passValue;
         bestMove = passBest;
@@ -242,14 +246,16 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
   deadline = Clock::time_point::max();
   if (games)
     games->setWallDeadline(Clock::time_point::max());
+  if (gnugo)
+    gnugo->setAnswerDeadline(Clock::time_point::max());
   return value;
 }
 
 double MinimaxPlayer::passCpuPerWall() const
 {
-  const double wall = std::chrono::duration<double>(Clock::now() - passStart).count();
+  const double wall = std::chrono::duration<double>(clock->now() - passStart).count();
   // A stretch shorter than a few of the system's time slices says nothing of the machine's load.
-  return wall >= 0.05 ? std::min(1.0, passCpu.getTime() / wall) : 1.0;
+  return wall >= 0.05 ? std::min(1.0, (clock->cpuSeconds() - passCpuStart) / wall) : 1.0;
 }
 
 double MinimaxPlayer::pacedShare(size_t remaining) const
@@ -271,7 +277,7 @@ double MinimaxPlayer::valueWithoutDeadline(const Goban& position, Location candi
 
 bool MinimaxPlayer::pastDeadline()
 {
-  if (checkDeadline && !stopped && std::chrono::steady_clock::now() >= deadline)
+  if (checkDeadline && !stopped && clock->now() >= deadline)
     stopped = true;
   return stopped;
 }
@@ -360,11 +366,22 @@ double MinimaxPlayer::searchCandidates(const Goban& position, const std::vector<
       }
       values.push_back(valueAnyway ? valueWithoutDeadline(position, candidate, given)
                                    : evaluator->evaluate(position, candidate, given));
+      // An evaluation the deadline cut did not have its games: its value is unfinished, and so
+      // is the pass, whichever evaluation it was.
+      if (!valueAnyway && pastDeadline()) {
+        if (!keepValued)
+          return noValue;
+        values.back() = noValue;
+        break;
+      }
     }
-    // The first of the largest values; a candidate without a value (its games failed) is dropped.
+    // The first of the largest values; a candidate without a value (its games failed) is dropped,
+    // and so is one that is no legal move here (a mirror's candidate on a point now taken), so
+    // that a pass cut after valuing only such a one has no answer of its own.
     int best = -1;
     for (int i = 0; i < (int)values.size(); i++)
-      if (!std::isnan(values[i]) && (best < 0 || values[i] > values[best]))
+      if (!std::isnan(values[i]) && (best < 0 || values[i] > values[best]) &&
+          (candidates[i] == PASSMOVE || position.isLegal(candidates[i])))
         best = i;
     if (best < 0)
       return noValue;

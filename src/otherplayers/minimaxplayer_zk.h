@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundations/cputimer_zk.h"
+#include "foundations/searchclock_zk.h"
 #include "players/goplayer_zk.h"
 
 namespace Zelk {
@@ -51,7 +51,10 @@ public:
   // (then latest) pass completed. A one-ply pass keeps pace with the wall clock (a candidate's
   // share is at most nine tenths of what is left at the CPU rate seen so far, divided among the
   // candidates left); cut short, it answers the best candidate it valued, and without a mirror its
-  // first candidate is always valued. Skipped and cut passes are said on the print channel.
+  // first candidate is always valued. A pass is cut when the deadline comes before the end of any
+  // of its evaluations, its last one included (that evaluation gives no value). The referee's games
+  // and the mirror's answers in the passes are bounded by the same deadline. Skipped and cut passes
+  // are said on the print channel, with the wall time the search had.
   Location generateOneMove(const Goban& goban, double time) override;
   // The same; lastMove is read from the board.
   Location generateOneMove(Location lastMove, const Goban& goban, double time) override;
@@ -82,7 +85,10 @@ public:
   GTPGoPlayer* getGnugo() const { return gnugo; }
   // The searches of the next moves also stop once the steady clock reaches deadline (the GTP
   // front end's share of the controller's clock); time_point::max() lifts it.
-  void setWallDeadline(std::chrono::steady_clock::time_point deadline) { wallDeadline = deadline; }
+  void setWallDeadline(std::chrono::steady_clock::time_point deadline) override { wallDeadline = deadline; }
+  // The clocks the timed searches read (the machine's by default); a stand-in is the caller's and
+  // outlives the player's searches.
+  void setClock(const SearchClock& clocks) { clock = &clocks; }
   // Evaluations of a pass of d plies from n root candidates: n (n - 1) ... (n - d + 1), each ply
   // filling a point (each factor at least 1), or n^d when n is the cap on candidates.
   static double passEvaluations(int n, int d, int cap);
@@ -145,6 +151,8 @@ private:
   double valueWithoutDeadline(const Goban& position, Location candidate, double share);
   // Whether the current pass has run into the deadline (then stopped is set).
   bool pastDeadline();
+  // Wall seconds from now to end by the search's clock (1e30 for time_point::max()).
+  double secondsUntil(std::chrono::steady_clock::time_point end) const;
   // negamax over the given candidates of position (the root's are kept for fallbackMove), the last
   // ply sharing plyBudget; NaN, with stopped set, once a pass that checks the deadline is past it.
   double searchCandidates(const Goban& position, const std::vector<Location>& candidates, int d, double alpha,
@@ -160,8 +168,9 @@ private:
   bool keepValued = false;    // the one-ply pass: a cut keeps the best of the candidates valued
   bool ranOutOfTime = false;  // the last search's one-ply pass was cut before any value
   bool onePlyPass = false;    // the current pass has one ply: its shares keep pace with the clock
+  const SearchClock* clock = &SearchClock::real(); // the wall and CPU clocks of the timed searches
   std::chrono::steady_clock::time_point passStart; // when the current pass began
-  CPUTimer passCpu;           // CPU seconds of the process since then
+  double passCpuStart = 0.0;  // the process's CPU seconds then
 };
 
 } // namespace Zelk

@@ -313,7 +313,7 @@ TEST(OtherPlayers, DeepMinimaxSearchesAnswerWithinTheirClock)
     EXPECT_EQ(engine.finish(), 0) << kind;
     // The clock, not the depth, ended the searches: it cut a pass or left no time for the deeper ones.
     const std::string err = readWholeFile(errFile);
-    EXPECT_TRUE(err.find("MinimaxPlayer: the 1.00 s of the move ran out in the") != std::string::npos ||
+    EXPECT_TRUE(err.find("MinimaxPlayer: the 1.00 s of the search ran out in the") != std::string::npos ||
                 err.find("plies cannot give each evaluation") != std::string::npos)
         << kind;
   }
@@ -356,7 +356,7 @@ TEST(OtherPlayers, DeepMinimaxSearchesUnderAShortClockPlayWhatTheirGamesChoose)
 // Go's candidate list alone outlasts the 1.8 s share: no referee game begins after it (a share
 // counted from the list's end began them, and they ran to their end: minutes, as each of their
 // moves takes 0.3 s and they do not end on their own), and GNU Go's first candidate answers.
-TEST(OtherPlayers, AGnugoMinimaxUnderTheControllersClockAnswersWithinItsShare)
+TEST(OtherPlayers, AGnugoMinimaxWhoseCandidatesComeAfterItsShareBeginsNoGameAndPlaysGnuGosFirst)
 {
   const TestDirectory scratch("minimax_gnugo_clock");
   FakeGnugo fake(scratch.path, "slow");
@@ -381,6 +381,69 @@ TEST(OtherPlayers, AGnugoMinimaxUnderTheControllersClockAnswersWithinItsShare)
   EXPECT_NE(readWholeFile(errFile).find("no candidate has a value (the time ran out before a game that values them "
                                         "ended); playing GNU Go's first candidate D4"),
             std::string::npos);
+}
+
+// The GNU Go kind under the controller's clock ("time_settings 0 2 1"): a game move or score that
+// GNU Go has not answered by the search's deadline is given up, and the player answers in its
+// share; GNU Go is not taken for failed, and the late answer is dropped before GNU Go is asked
+// again. Here the referee's GNU Go answers a plain genmove after 30 s (the mirror's candidates come
+// at once), so every game is still waiting for its first move at the deadline: the first candidate
+// answers, with the reason that the time ran out. With one candidate and games of 0.3 s a move,
+// none of which can end in the share, the reason is the same.
+TEST(OtherPlayers, AGnugoMinimaxGivesUpTheGameRequestInFlightAtItsDeadline)
+{
+  struct Case
+  {
+    const char* depth;
+    const char* top;            // GNU Go's candidates
+    const char* genmoveDelay;   // seconds of a plain genmove, or null
+    const char* moveDelay;      // seconds of every move request (slow mode), or null
+    std::vector<const char*> answers; // of black's two moves
+  };
+  const Case cases[] = {
+      {"1", "D4 10.5 C3 9.25 F6 8", "30", nullptr, {"D4", "C3"}},
+      {"3", "D4 10.5 C3 9.25 F6 8", "30", nullptr, {"D4", "C3"}},
+      {"1", "D4 10.5", nullptr, "0.3", {"D4"}},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    const TestDirectory scratch("minimax_gnugo_inflight_" + std::to_string(index++));
+    FakeGnugo fake(scratch.path, c.moveDelay ? "slow" : "normal");
+    setenv("FAKE_GNUGO_TOP", c.top, 1);
+    setenv("FAKE_GNUGO_MOVE", "E5", 1);
+    if (c.genmoveDelay)
+      setenv("FAKE_GNUGO_GENMOVE_DELAY", c.genmoveDelay, 1);
+    if (c.moveDelay)
+      setenv("FAKE_GNUGO_DELAY", c.moveDelay, 1);
+    const std::string errFile = scratch.path + "/engine.err";
+    GtpProcess engine(zelk({"--mode", "gtp", "--player", "MinimaxPlayerGnugo", "--depth", c.depth}), errFile,
+                      scratch.path);
+    ASSERT_TRUE(engine.started());
+    for (const char* command : {"boardsize 9", "clear_board", "time_settings 0 2 1"})
+      ASSERT_TRUE(gtpSuccess(engine.send(command, 60))) << command;
+    for (size_t move = 0; move < c.answers.size(); move++) {
+      if (move > 0) {
+        ASSERT_TRUE(gtpSuccess(engine.send("play w E5", 60)));
+      }
+      ASSERT_TRUE(gtpSuccess(engine.send("time_left b 2 1", 60)));
+      // Far less than GNU Go's 30 s: waiting for its answer shows as no reply.
+      const std::string reply = engine.send("genmove b", 20);
+      EXPECT_EQ(upper(gtpValue(reply)), c.answers[move]) << "'" << reply << "'";
+    }
+    EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
+    EXPECT_EQ(engine.finish(), 0);
+    // Games were begun: their requests were in flight at the deadline.
+    int gameMoves = 0;
+    for (const std::string& command : fake.commands())
+      gameMoves += command.rfind("genmove", 0) == 0;
+    EXPECT_GT(gameMoves, 0);
+    const std::string err = readWholeFile(errFile);
+    EXPECT_EQ(occurrencesOf(err, "no candidate has a value (the time ran out before a game that values them ended)"),
+              (int)c.answers.size())
+        << err.substr(0, 2000);
+    EXPECT_EQ(err.find("failed"), std::string::npos) << err.substr(0, 2000);
+  }
 }
 
 TEST(OtherPlayers, TheChildsPresetWordsAreNotThePartnersOwn)

@@ -1,14 +1,17 @@
 // The minimax player under a clock: a search of several plies deepens one ply at a time and
 // answers the move of the deepest ply it completed; with time enough that is the move of the
 // whole depth, as the fixed-depth search gives it. Plies whose games the time cannot pay for are
-// not searched, and games still running at the deadline are given up.
+// not searched, and games still running at the deadline are given up. Where the outcome hangs on
+// time, the player reads a clock the test moves (StandInClock) and games cost what the test says,
+// so no machine's speed or load decides it.
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "foundations/cputimer_zk.h"
+#include "foundations/searchclock_zk.h"
 #include "otherplayers/mcscoreevaluator_zk.h"
 #include "otherplayers/minimaxplayer_zk.h"
 #include "otherplayers/randomgoplayer_zk.h"
@@ -62,6 +65,40 @@ Location searchedMove(QScoreEvaluatorFromScore& moves, const Goban& board, int d
 
 class MinimaxClockTest : public OtherPlayersTest
 {
+};
+
+// Wall and CPU seconds that pass only when the test says so.
+class StandInClock : public SearchClock
+{
+public:
+  std::chrono::steady_clock::time_point now() const override { return wall; }
+  double cpuSeconds() const override { return cpu; }
+  void pass(double wallSeconds, double cpuSeconds)
+  {
+    wall += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wallSeconds));
+    cpu += cpuSeconds;
+  }
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double cpu = 0;
+};
+
+// KeyedEvaluator's values on a stand-in clock: an evaluation takes no time, but the cutAt-th
+// evaluation of a position plies moves below the root moves the clock past every deadline.
+class CuttingEvaluator : public KeyedEvaluator
+{
+public:
+  CuttingEvaluator(StandInClock& clock, int rootMoves) : clock(clock), rootMoves(rootMoves) {}
+  double evaluate(const Goban& goban, double* extra, double time) override
+  {
+    if (goban.moveNumber() == rootMoves + plies && ++seen == cutAt)
+      clock.pass(1e6, 1e6);
+    return KeyedEvaluator::evaluate(goban, extra, time);
+  }
+  StandInClock& clock;
+  int rootMoves;
+  int plies = 2;
+  int cutAt = 0; // 0: never
+  int seen = 0;  // evaluations of positions plies deep
 };
 
 TEST_F(MinimaxClockTest, WithTimeEnoughEachDepthAnswersTheMoveOfItsWholeSearch)
@@ -132,6 +169,36 @@ TEST_F(MinimaxClockTest, AClockThatRunsOutInTheFirstPlyAnswersACandidateItValued
     keyed.player = nullptr;
     EXPECT_EQ(player.generateOneMove(board, 1e-9), first);
     EXPECT_EQ(player.generateOneMove(board, 1000.0), searchedMove(moves, board, depth));
+  }
+}
+
+// A pass is whole only when its last evaluation had its games: the clock running out inside the
+// last evaluation of the two-ply pass leaves the one-ply move, as it does inside any other.
+TEST_F(MinimaxClockTest, AClockThatRunsOutInThePassesLastEvaluationAnswersTheShallowerMove)
+{
+  const Goban board = blackToPlay();
+  StandInClock clock;
+  CuttingEvaluator cutting(clock, board.moveNumber());
+  QScoreEvaluatorFromScore moves(&cutting, 0);
+  const Location onePly = searchedMove(moves, board, 1), twoPlies = searchedMove(moves, board, 2);
+  ASSERT_NE(onePly, twoPlies);
+  cutting.seen = 0;
+  {
+    MinimaxPlayer whole(&moves, 2, 6, false, false);
+    whole.setClock(clock);
+    EXPECT_EQ(whole.generateOneMove(board, 10.0), twoPlies);
+  }
+  const int evaluations = cutting.seen;
+  ASSERT_GT(evaluations, 2);
+  for (const int cut : {evaluations, evaluations - 1, 1}) {
+    SCOPED_TRACE(cut);
+    MinimaxPlayer player(&moves, 2, 6, false, false);
+    player.setClock(clock);
+    cutting.seen = 0;
+    cutting.cutAt = cut;
+    EXPECT_EQ(player.generateOneMove(board, 10.0), onePly);
+    EXPECT_EQ(cutting.seen, cut);
+    EXPECT_EQ(player.leafCount, 1);
   }
 }
 
@@ -217,21 +284,79 @@ struct RandomGames
   QScoreEvaluatorFromScore moves;
 };
 
+// The referee of the random kinds (games until the evaluation's CPU time, or a fixed number of
+// them) with games of a fixed cost on a stand-in clock: each takes cost wall and CPU seconds and
+// none begins at or past the wall deadline. Its values are KeyedEvaluator's (NaN when no game was
+// played); it notes how deep each evaluated position is and how many games valued it.
+class FixedCostReferee : public MCScoreEvaluator
+{
+public:
+  FixedCostReferee(StandInClock& clock, double cost, int games)
+      : MCScoreEvaluator(nullptr, nullptr, 0.0, 0.0, true, true), clock(clock), cost(cost)
+  {
+    setGameParameters(games, true);
+  }
+  double evaluate(const Goban& position, double* extra, double time) override
+  {
+    long long games = 0;
+    while (clock.now() < wallDeadline) {
+      clock.pass(cost, cost);
+      games++;
+      if (nbGames > 0 ? games >= nbGames : games * cost >= time)
+        break;
+    }
+    gamesPlayed += games;
+    evaluations.push_back({position.moveNumber(), games});
+    return games > 0 ? keyed.evaluate(position, extra, time) : std::numeric_limits<double>::quiet_NaN();
+  }
+  std::vector<std::pair<int, long long>> evaluations; // moves of the position, games
+  StandInClock& clock;
+  double cost; // seconds of one game
+  KeyedEvaluator keyed;
+};
+
+// A minimax player of depth plies over fixed-cost games, on the stand-in clock.
+struct FixedCostSearch
+{
+  FixedCostSearch(int depth, int cap, double cost, int games = -1)
+      : referee(clock, cost, games), moves(&referee, 0), player(&moves, depth, cap, false, false)
+  {
+    player.setClock(clock);
+  }
+  // The games of each evaluated position plies moves after root.
+  std::vector<long long> gamesAt(const Goban& root, int plies) const
+  {
+    std::vector<long long> games;
+    for (const auto& [moves, count] : referee.evaluations)
+      if (moves == root.moveNumber() + plies)
+        games.push_back(count);
+    return games;
+  }
+  StandInClock clock;
+  FixedCostReferee referee;
+  QScoreEvaluatorFromScore moves;
+  MinimaxPlayer player;
+};
+
 // A deeper search than its time once valued the leaves of its shallower passes with one game each,
 // so every candidate tied and the first in board order won. Two plies here are 57 x 56
-// evaluations of ten games each, far more than a quarter of a second holds on any machine: they
-// are not searched, whatever the speed or load of the machine.
+// evaluations of ten games of half a millisecond each, some 16 s against a quarter of a second:
+// they are not searched. The time left after the first one-ply pass goes to a second one, whose
+// candidates each get more games.
 TEST_F(MinimaxClockTest, PliesWhoseGamesDoNotFitTheTimeAreNotSearched)
 {
   const Goban board = captureRace();
   ASSERT_EQ(board.getNotUselessMoves().size(), 57u);
   for (const int depth : {2, 3}) {
-    RandomGames games;
-    MinimaxPlayer player(&games.moves, depth, 81, false, false);
-    EXPECT_TRUE(board.isLegal(player.generateOneMove(board, 0.25)));
-    EXPECT_EQ(player.leafCount, 1);
-    EXPECT_FALSE(games.gamesAt(board, 1).empty()) << depth << " plies";
-    EXPECT_TRUE(games.gamesAt(board, 2).empty()) << depth << " plies";
+    SCOPED_TRACE(depth);
+    FixedCostSearch search(depth, 81, 0.0005);
+    EXPECT_TRUE(board.isLegal(search.player.generateOneMove(board, 0.25)));
+    EXPECT_EQ(search.player.leafCount, 1);
+    EXPECT_TRUE(search.gamesAt(board, 2).empty());
+    const std::vector<long long> onePly = search.gamesAt(board, 1);
+    ASSERT_EQ(onePly.size(), 2 * 57u);
+    for (size_t i = 0; i < 57; i++)
+      EXPECT_GT(onePly[57 + i], onePly[i]) << i;
   }
 }
 
@@ -245,30 +370,31 @@ TEST_F(MinimaxClockTest, UnderAShortClockADeepSearchPlaysWhatTheOnePlySearchPlay
     RandomGames games(60);
     MinimaxPlayer player(&games.moves, depth, 81, false, false);
     EXPECT_EQ(player.generateOneMove(board, 2.0), at(board, "J8")) << depth << " plies";
-    EXPECT_TRUE(games.gamesAt(board, 2).empty()) << depth << " plies";
+    if (depth > 1) {
+      EXPECT_TRUE(games.gamesAt(board, 2).empty()) << depth << " plies";
+    }
   }
 }
 
-// With six candidates a position two plies fit the time and are searched; games whose cost is
-// unknown do not stop a search going to its depth.
+// With six candidates a position two plies fit the time and are searched whole, each evaluation
+// with a share of the time; games whose cost is unknown do not stop a search going to its depth.
 TEST_F(MinimaxClockTest, PliesWhoseGamesFitTheTimeAreSearched)
 {
   const Goban board = captureRace();
-  RandomGames games;
-  MinimaxPlayer narrow(&games.moves, 2, 6, false, false);
-  EXPECT_TRUE(board.isLegal(narrow.generateOneMove(board, 0.5)));
-  // Each answer position has its own six candidates: 36 evaluations, each with a share of the
-  // time (ten games and more on a machine as fast as when the one-ply pass measured it), but for
-  // the last one begun when a machine slower than at the start cut the pass.
-  const std::vector<long long> twoPlies = games.gamesAt(board, 2);
+  FixedCostSearch narrow(2, 6, 0.0005);
+  const Location move = narrow.player.generateOneMove(board, 0.5);
+  const std::vector<long long> twoPlies = narrow.gamesAt(board, 2);
   ASSERT_FALSE(twoPlies.empty());
   EXPECT_LE(twoPlies.size(), 36u);
-  for (size_t i = 0; i + 1 < twoPlies.size(); i++)
-    EXPECT_GT(twoPlies[i], 1);
+  for (const long long games : twoPlies)
+    EXPECT_GE(games, MinimaxPlayer::minimumGames);
+  EXPECT_EQ(move, searchedMove(narrow.moves, board, 2));
 
+  StandInClock clock;
   KeyedEvaluator keyed;
   QScoreEvaluatorFromScore keyedMoves(&keyed, 0);
   MinimaxPlayer deep(&keyedMoves, 3, 6, false, false);
+  deep.setClock(clock);
   EXPECT_EQ(deep.generateOneMove(blackToPlay(), 0.25), searchedMove(keyedMoves, blackToPlay(), 3));
 }
 
@@ -277,14 +403,13 @@ TEST_F(MinimaxClockTest, PliesWhoseGamesFitTheTimeAreSearched)
 class BusyMachineEvaluator : public KeyedEvaluator
 {
 public:
+  explicit BusyMachineEvaluator(StandInClock& clock) : clock(clock) {}
   double evaluate(const Goban& goban, double* extra, double time) override
   {
-    const CPUTimer cpu;
-    while (cpu.getTime() < time) {
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(time));
+    clock.pass(2 * time, time);
     return KeyedEvaluator::evaluate(goban, extra, time);
   }
+  StandInClock& clock;
 };
 
 // A one-ply search on a busy machine once ran out of time half-way through its candidates, which
@@ -292,7 +417,8 @@ public:
 TEST_F(MinimaxClockTest, OnABusyMachineTheOnePlySearchStillValuesEveryCandidate)
 {
   const Goban board = blackToPlay();
-  BusyMachineEvaluator busy;
+  StandInClock clock;
+  BusyMachineEvaluator busy(clock);
   QScoreEvaluatorFromScore moves(&busy, 0);
   const Location best = searchedMove(moves, board, 1);
   MinimaxPlayer firstHalf(&moves, 1, 3, false, false);
@@ -300,7 +426,40 @@ TEST_F(MinimaxClockTest, OnABusyMachineTheOnePlySearchStillValuesEveryCandidate)
   firstHalf.negamax(board, 1, -1e50, 1e50, bestOfFirstHalf);
   ASSERT_NE(best, bestOfFirstHalf) << "the best of six candidates is among the last three";
   MinimaxPlayer player(&moves, 1, 6, false, false);
+  player.setClock(clock);
   EXPECT_EQ(player.generateOneMove(board, 0.6), best);
+}
+
+// A clocked move leaves no deadline behind in the referee or the mirror: a later move without a
+// clock (after "time_settings 0 0 0") plays every game of its candidates. Here the first move's
+// clock is spent before it starts.
+TEST_F(MinimaxClockTest, AMoveWithoutAClockAfterAClockedOnePlaysItsGames)
+{
+  const TestDirectory scratch("minimax_clock_lifted");
+  FakeGnugo fake(scratch.path);
+  setenv("FAKE_GNUGO_TOP", "C3 10.5 F6 9.25", 1);
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror);
+    RandomGames games(3);
+    MinimaxPlayer player(&games.moves, 1, 6, false, mirror);
+    Goban board = blackToPlay();
+    if (mirror)
+      player.setGoban(board, -1);
+    player.setWallDeadline(std::chrono::steady_clock::now());
+    EXPECT_TRUE(board.isLegal(player.generateOneMove(board, 0.0)));
+    EXPECT_EQ(games.referee.wallDeadline, std::chrono::steady_clock::time_point::max());
+
+    player.setWallDeadline(std::chrono::steady_clock::time_point::max());
+    const size_t before = games.referee.evaluations.size();
+    const Location move = player.generateOneMove(board, 0.0);
+    EXPECT_NE(move, PASSMOVE);
+    EXPECT_TRUE(board.isLegal(move));
+    const size_t candidates = mirror ? 2 : 6;
+    ASSERT_EQ(games.referee.evaluations.size(), before + candidates);
+    for (size_t i = before; i < games.referee.evaluations.size(); i++)
+      EXPECT_EQ(games.referee.evaluations[i].second, 3) << i;
+  }
+  unsetenv("FAKE_GNUGO_TOP");
 }
 
 // A player for the referee's games whose moves, asked for before a given time, come only once
