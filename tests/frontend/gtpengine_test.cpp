@@ -337,6 +337,45 @@ TEST(GTPEngine, TerritoriesNeedTheCommonFateGraph)
   cfgMode = savedMode;
 }
 
+// The board a genmove shows comes after its reply: the controller's clock does not wait for it.
+// Standard output and standard error go to one file here, so the file holds them in the order
+// they were written.
+TEST(GTPEngine, AGenmovesBoardComesAfterItsReply)
+{
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
+  useSize(9);
+  TestPlayer player(false);
+  GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
+  const bool saved = dontDisplay;
+  dontDisplay = false;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::FILE* both = std::tmpfile();
+  ASSERT_NE(both, nullptr);
+  const int savedOut = dup(1), savedErr = dup(2);
+  dup2(fileno(both), 1);
+  dup2(fileno(both), 2);
+  engine.executeLine("genmove b");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(savedOut, 1);
+  dup2(savedErr, 2);
+  close(savedOut);
+  close(savedErr);
+  dontDisplay = saved;
+  std::string text;
+  std::rewind(both);
+  for (int c; (c = std::fgetc(both)) != EOF;)
+    text += (char)c;
+  std::fclose(both);
+
+  const size_t reply = text.find("= J1\n\n");
+  const size_t board = text.find("A  B  C  D  E  F  G  H  J");
+  ASSERT_NE(reply, std::string::npos) << text;
+  ASSERT_NE(board, std::string::npos) << text;
+  EXPECT_LT(reply, board) << text;
+}
+
 TEST(GTPEngine, OtherPlayersHaveNoEvaluationNorTree)
 {
   const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
