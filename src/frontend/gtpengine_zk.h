@@ -132,6 +132,7 @@ private:
   void timeSettings(const GTPCommand& command);
   void timeLeftCommand(const GTPCommand& command);
   void finalStatusList(const GTPCommand& command);
+  // Takes back the controller's last move with the passes the engine inserted around it.
   void undo();
   void showboard();
   void showHistory();

@@ -325,17 +325,27 @@ void GTPEngine::komiCommand(const GTPCommand& command)
 
 void GTPEngine::undo()
 {
-  if (historyGobans.size() < 2) {
+  // The controller's last move goes with the passes inserted before it, and with those a genmove
+  // that gave no move left after it.
+  size_t kept = historyGobans.size();
+  while (kept > 1 && insertedPasses[kept - 1])
+    kept--;
+  if (kept < 2) {
     reply("cannot undo", false);
     return;
   }
-  if (player)
-    player->removeHistoryGoban(playerGoban);
-  historyGobans.pop_back();
-  insertedPasses.pop_back();
+  kept--;
+  while (kept > 1 && insertedPasses[kept - 1])
+    kept--;
+  while (historyGobans.size() > kept) {
+    if (player)
+      player->removeHistoryGoban(historyGobans.back());
+    if (gameSaver)
+      gameSaver->removeLastMove();
+    historyGobans.pop_back();
+    insertedPasses.pop_back();
+  }
   playerGoban = historyGobans.back();
-  if (gameSaver)
-    gameSaver->removeLastMove();
   displayBoard();
   reply("", true);
 }

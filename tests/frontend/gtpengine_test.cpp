@@ -295,6 +295,59 @@ TEST(GTPEngine, FailingCommandsLeaveThePositionAlone)
   EXPECT_FALSE(engine.getGoban().isBlacksTurn());
 }
 
+// The record and the player's history hold the passes the engine inserts while the game goes
+// on; an undo takes out of them what it takes back from the board.
+TEST(GTPEngine, UndoKeepsTheRecordAndThePlayersHistoryInStep)
+{
+  const Testing::InScratchFolder scratch("gtp_engine"); // the engine's logs
+  useSize(9);
+  TestPlayer player(false);
+  GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
+  engine.setRecordGames(true);
+  auto at = [&](const char* vertex) { return engine.stringToLocation(vertex); };
+  auto recordMoves = [&] {
+    std::vector<Location> moves;
+    for (int i = 0; i < engine.getGameRecord()->size(); i++)
+      moves.push_back(engine.getGameRecord()->move(i));
+    return moves;
+  };
+  auto expectPosition = [&](const std::vector<Location>& moves, const std::string& when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(recordMoves(), moves);
+    std::vector<Location> lastMoves = {PASSMOVE};
+    lastMoves.insert(lastMoves.end(), moves.begin(), moves.end());
+    EXPECT_EQ(player.lastMoves, lastMoves);
+    ASSERT_EQ(engine.getHistory().size(), moves.size() + 1);
+    Goban replayed(9, 9);
+    for (Location move : moves)
+      replayed.playMoveOnGoban(move);
+    EXPECT_EQ(engine.getGoban().getGobanKey(), replayed.getGobanKey());
+    EXPECT_EQ(engine.getGoban().isBlacksTurn(), replayed.isBlacksTurn());
+    EXPECT_EQ(engine.getHistory().back().getGobanKey(), replayed.getGobanKey());
+  };
+
+  runLines(engine, {"clear_board", "play b E5", "play b D4"});
+  expectPosition({at("E5"), PASSMOVE, at("D4")}, "two black moves");
+  const Goban withD4 = engine.getGoban();
+  ASSERT_TRUE(player.isInHistory(withD4));
+  EXPECT_EQ(runLines(engine, {"undo"}), "= \n\n");
+  expectPosition({at("E5")}, "the first undo");
+  EXPECT_FALSE(player.isInHistory(withD4));
+
+  runLines(engine, {"play w C3", "genmove w"}); // genmove inserts black's pass
+  expectPosition({at("E5"), at("C3"), PASSMOVE, at("J1")}, "white's genmove after white's move");
+  EXPECT_EQ(runLines(engine, {"undo"}), "= \n\n");
+  expectPosition({at("E5"), at("C3")}, "undo of the genmove");
+  EXPECT_EQ(runLines(engine, {"undo", "undo", "undo"}), "= \n\n= \n\n? cannot undo\n\n");
+  expectPosition({}, "undone to the empty board");
+
+  // Passes on copies only: the game stays as it was.
+  runLines(engine, {"play w E5", "reg_genmove w", "is_atari_saving_move w D4"});
+  expectPosition({PASSMOVE, at("E5")}, "white's move and the queries");
+  EXPECT_EQ(runLines(engine, {"undo", "undo"}), "= \n\n? cannot undo\n\n");
+  expectPosition({}, "white's move undone");
+}
+
 } // namespace
 } // namespace Zelk
 

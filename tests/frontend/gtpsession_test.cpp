@@ -127,8 +127,7 @@ TEST(GTPSession, PlayGenmoveUndoAndColours)
                          {"genmove purple", "? syntax error\n\n"},
                          // White out of turn: black passes first, then white plays.
                          {"genmove w", "= J1\n\n"},
-                         {"undo", "= \n\n"},              // white's J1
-                         {"undo", "= \n\n"},              // the inserted pass
+                         {"undo", "= \n\n"},              // white's J1 with the inserted pass
                          {"genmove black", "= J1\n\n"},   // black was to move again
                          {"play w J1", "? illegal move\n\n"},
                          {"play w pass", "= \n\n"},
@@ -148,6 +147,107 @@ TEST(GTPSession, PlayGenmoveUndoAndColours)
                          {"undo", "? cannot undo\n\n"},
                          {"play b D4", "= \n\n"},
                      });
+}
+
+// A colour that moves twice gets the other colour's pass inserted before its move; an undo takes
+// back the controller's move with that pass, so that as many undos as moves leave the board as it
+// was, and with nothing of the controller's left the undo fails.
+TEST(GTPSession, AnUndoTakesBackTheInsertedPassWithTheMove)
+{
+  const std::string blackToPlay = "Black to play", whiteToPlay = "White to play";
+  struct Session {
+    const char* name;
+    bool resignAlways;
+    std::vector<Exchange> exchanges;
+    std::string sideToMove; // told by showboard at the end
+  };
+  const std::vector<Session> sessions = {
+      {"two black moves",
+       false,
+       {{"boardsize 9", "= \n\n"},
+        {"clear_board", "= \n\n"},
+        {"play b E5", "= \n\n"},
+        {"play b D4", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"play b E5", "= \n\n"}, // the board is empty again
+        {"undo", "= \n\n"},
+        {"undo", "? cannot undo\n\n"}},
+       blackToPlay},
+      {"white begins",
+       false,
+       {{"boardsize 9", "= \n\n"},
+        {"clear_board", "= \n\n"},
+        {"play w E5", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"undo", "? cannot undo\n\n"}},
+       blackToPlay},
+      {"set-up stones of one colour",
+       false,
+       {{"clear_board", "= \n\n"},
+        {"play b C3", "= \n\n"},
+        {"play b G7", "= \n\n"},
+        {"play b C7", "= \n\n"},
+        {"play w E5", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"play w C7", "? illegal move\n\n"}, // black's set-up is still there
+        {"undo", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"play w G7", "= \n\n"},             // ... less the stones taken back
+        {"undo", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"undo", "? cannot undo\n\n"}},
+       blackToPlay},
+      {"genmove of the colour that just moved",
+       false,
+       {{"clear_board", "= \n\n"},
+        {"play b E5", "= \n\n"},
+        {"genmove b", "= J1\n\n"},
+        {"undo", "= \n\n"}}, // J1 and the white pass before it
+       whiteToPlay},
+      {"genmove of the colour that just moved, resigned",
+       true,
+       {{"clear_board", "= \n\n"},
+        {"play b E5", "= \n\n"},
+        {"genmove b", "= resign\n\n"},
+        {"undo", "= \n\n"}, // E5, with the white pass that genmove left
+        {"undo", "? cannot undo\n\n"}},
+       blackToPlay},
+      {"alternate moves",
+       false,
+       {{"clear_board", "= \n\n"},
+        {"play b E5", "= \n\n"},
+        {"play w D4", "= \n\n"},
+        {"play b C3", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"undo", "? cannot undo\n\n"}},
+       blackToPlay},
+      {"alternate moves with genmove",
+       false,
+       {{"clear_board", "= \n\n"},
+        {"play b E5", "= \n\n"},
+        {"genmove w", "= J1\n\n"},
+        {"undo", "= \n\n"},
+        {"genmove w", "= J1\n\n"},
+        {"play b pass", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"undo", "= \n\n"},
+        {"undo", "? cannot undo\n\n"}},
+       blackToPlay},
+  };
+  for (const Session& session : sessions) {
+    SCOPED_TRACE(session.name);
+    EngineOptions options;
+    options.resignAlways = session.resignAlways;
+    testing_gtp::WorkDir dir;
+    EngineProcess engine(options, dir);
+    runSession(engine, session.exchanges);
+    const std::string board = engine.send("showboard");
+    EXPECT_NE(board.find(session.sideToMove), std::string::npos) << board;
+  }
 }
 
 TEST(GTPSession, KoRetake)
@@ -360,7 +460,7 @@ TEST(GTPSession, APassTheEngineInsertsIsNoPassOfTheOpponent)
         {"play w C2", "= \n\n"},
         {"play w C1", "= \n\n"},
         {"genmove w", "= E1\n\n"},
-        // Taken back, the position again ends with the inserted pass.
+        // Taken back with the inserted pass, which the next genmove inserts again.
         {"undo", "= \n\n"},
         {"genmove w", "= E1\n\n"},
         {"undo", "= \n\n"},
