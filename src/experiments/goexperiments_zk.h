@@ -61,7 +61,8 @@ std::vector<int> reduceBigBoardImage(const std::vector<int>& image, int n);
 // them, when the result file or a game record could not be written.
 bool playTournament(int argc, char** argv, bool saveGames, std::string suffix);
 // "playMultipleTournaments": nbTournaments tournaments, suffixes "_0", "_1", ...; false at the first
-// refused one.
+// refused one, with one message of this mode naming that tournament and how many later ones are
+// not played.
 bool playMultipleTournaments(int argc, char** argv);
 // "playAgainstGnugo", the default mode: the described players (one "InnerMCGoPlayer" by default)
 // and GNU Go (level 8) in one tournament, every game saved. false as playTournament.
