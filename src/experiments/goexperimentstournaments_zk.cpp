@@ -85,6 +85,12 @@ bool handicapFits(const Place& place, int size, int stones)
                       " board takes no handicap of " + std::to_string(stones) + " stones");
 }
 
+// Whether nbRuns repetitions play a game; else a refusal of place (a tournament of no game has no
+// result to report).
+bool repetitionsPlay(const Place& place, int nbRuns)
+{
+  return nbRuns >= 1 || place.refuse("option nbRuns: must be at least 1 (repetitions of the schedule)");
+}
 
 // "_<name>" for every name, "_<komi>", "_<time>" (both "%4.2f").
 std::string describe(const std::vector<std::string>& names, double komi, double time)
@@ -151,6 +157,8 @@ bool playTournamentAt(const Place& place, int argc, char** argv, bool saveGames)
   findDoubleOption(argc, argv, "komi", komi);
   findDoubleOption(argc, argv, "komiDiff", komiDiff);
   findIntOption(argc, argv, "nbMovesGnugo", nbMovesGnugo);
+  if (!repetitionsPlay(place, nbRuns))
+    return false;
 
   Factories players;
   if (!players.build(place.mode, argc, argv, kinds, time))
@@ -224,7 +232,7 @@ bool GoExperiments::playAgainstGnugo(int argc, char** argv)
   findDoubleOption(argc, argv, "komi", komi);
   findIntOption(argc, argv, "gobanSize", gobanSize);
   findIntOption(argc, argv, "nbHandicapStones", nbHandicapStones);
-  if (!handicapFits(place, gobanSize, nbHandicapStones))
+  if (!repetitionsPlay(place, nbRuns) || !handicapFits(place, gobanSize, nbHandicapStones))
     return false;
   const std::vector<std::string> kinds = ExperimentPlayers::readKinds(argc, argv, {"InnerMCGoPlayer"});
   findIntOption(argc, argv, "gnugoFirst", gnugoFirst);
