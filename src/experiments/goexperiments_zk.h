@@ -57,11 +57,12 @@ std::vector<int> reduceBigBoardImage(const std::vector<int>& image, int n);
 // "playTournament": an all-play-all tournament between the kinds of options player0, player1, ...
 // (two "InnerMCGoPlayer" by default), nbRuns repetitions; the tables and a summary per pair on
 // screen and in "outputZelk<description><suffix>"; with saveGames every game as SGF. false (message)
-// when a kind cannot be built or a child engine does not start, before any game, or, after all of
-// them, when the result file or a game record could not be written.
+// when nbRuns is below 1, a kind cannot be built or a child engine does not start, before any
+// game, or, after all of them, when the result file or a game record could not be written.
 bool playTournament(int argc, char** argv, bool saveGames, std::string suffix);
 // "playMultipleTournaments": nbTournaments tournaments, suffixes "_0", "_1", ...; false at the first
-// refused one.
+// refused one, with one message of this mode naming that tournament and how many later ones are
+// not played.
 bool playMultipleTournaments(int argc, char** argv);
 // "playAgainstGnugo", the default mode: the described players (one "InnerMCGoPlayer" by default)
 // and GNU Go (level 8) in one tournament, every game saved. false as playTournament.

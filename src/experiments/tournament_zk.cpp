@@ -204,35 +204,32 @@ bool Tournament::saveGame(int i, int j, int index, std::string prefix, std::stri
     GameEntry& entry = gameEntries[g];
     if (entry.black != i || entry.white != j || entry.repetition != index)
       continue;
+    if (!entry.fileName.empty())
+      return true; // written whole once: never again
     GoGame* record = allGames[g];
     record->setKomi(komi);
-    if (entry.fileName.empty()) {
-      const std::string base = names[i] + "_VS_" + names[j] + "_" + GoTools::toString(record->getResult(), false) +
-                               "_" + GoTools::toString(timesPerMove[i], false) + "__" +
-                               GoTools::toString(timesPerMove[j], false) + "_" + GoTools::toString(index) + "_" +
-                               prefix;
-      // A record never replaces another one, of this play, already on disk or of another run
-      // writing beside this one: its name is claimed by the whole file taking it.
-      std::string refused;
-      entry.fileName = GoTools::writeNewFile(
-          base, ".sgf", record->toSGF(""),
-          [this](const std::string& name) {
-            for (const GameEntry& other : gameEntries)
-              if (other.fileName == name)
-                return true;
-            return false;
-          },
-          &refused);
-      if (entry.fileName.empty()) {
-        if (why)
-          *why = refused;
-        else
-          std::fprintf(stderr, "Warning: the game record %s\n", refused.c_str());
-        return false;
-      }
+    const std::string base = names[i] + "_VS_" + names[j] + "_" + GoTools::toString(record->getResult(), false) +
+                             "_" + GoTools::toString(timesPerMove[i], false) + "__" +
+                             GoTools::toString(timesPerMove[j], false) + "_" + GoTools::toString(index) + "_" + prefix;
+    // A record never replaces another one, of this play, already on disk or of another run
+    // writing beside this one: its name is claimed by the whole file taking it.
+    std::string refused;
+    entry.fileName = GoTools::writeNewFile(
+        base, ".sgf", record->toSGF(""),
+        [this](const std::string& name) {
+          for (const GameEntry& other : gameEntries)
+            if (other.fileName == name)
+              return true;
+          return false;
+        },
+        &refused);
+    if (!entry.fileName.empty())
       return true;
-    }
-    return record->saveSGF(entry.fileName, "", why);
+    if (why)
+      *why = refused;
+    else
+      std::fprintf(stderr, "Warning: the game record %s\n", refused.c_str());
+    return false;
   }
   return true;
 }
@@ -244,10 +241,6 @@ std::string Tournament::saveAllGames(std::string prefix)
   for (const GameEntry& entry : gameEntries) {
     if (entry.black < 0) // a record of a match outside play has no place in the schedule
       continue;
-    if (!entry.fileName.empty()) { // already whole under its name: writing it again would add nothing
-      saved++;
-      continue;
-    }
     std::string why;
     if (saveGame(entry.black, entry.white, entry.repetition, prefix, &why)) {
       saved++;

@@ -52,10 +52,11 @@ public:
   // after the game it left out and stopCause says so.
   Results play(int size, int display, bool saveGames, std::string prefix);
   // Saves the record of the game with i as Black and j as White in repetition index, when it was
-  // played (a game left out has none): "<name i>_VS_<name j>_<result>_<time i>__<time j>_<index>_
-  // <prefix>.sgf", with "_<k>" added for the k-th record that would take a name already given in
-  // this play or a file already there; a record saved again keeps its name. false when the record
-  // cannot be written: the cause in *why, or without why in a warning on standard error.
+  // played (a game left out has none) and is not yet on disk (a record is written once):
+  // "<name i>_VS_<name j>_<result>_<time i>__<time j>_<index>_<prefix>.sgf", with "_<k>" added for
+  // the k-th record that would take a name already given in this play or a file already there.
+  // false when the record cannot be written: the cause in *why, or without why in a warning on
+  // standard error; a later call tries again.
   bool saveGame(int i, int j, int index, std::string prefix, std::string* why = nullptr);
   // Saves every record of the last play not yet saved, in playing order (Black's name first, also
   // with a handicap). "" when all are on disk, else how many are not (of all the records) and the
@@ -89,7 +90,7 @@ private:
     int white;            // player number of White
     int repetition;       // repetition of the schedule
     int moves;            // moves of the refereed game (after any set-up and opening moves)
-    std::string fileName; // without ".sgf"; empty until first saved
+    std::string fileName; // without ".sgf"; empty until saved
   };
   // The one-line report of a finished (or left out) game on standard error, never silenced.
   void reportGame(long long number, long long total, int black, int white, double score, int moves,

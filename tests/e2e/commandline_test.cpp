@@ -157,8 +157,9 @@ TEST(CommandLine, NumbersThatAreNotWhollyNumbersAreRefused)
     const ZelkRun run = runZelk(c.args, "protocol_version\nquit\n", scratch.path, 60);
     EXPECT_EQ(run.status, 1) << joinedWords(c.args) << "-> " << run.err;
     EXPECT_EQ(run.err, c.line + "\n") << joinedWords(c.args);
-    if (c.args[1] == "gtp" || c.args[0] == "--9")
+    if (c.args[1] == "gtp" || c.args[0] == "--9") {
       EXPECT_EQ(run.out, "") << joinedWords(c.args); // nothing on the GTP channel
+    }
   }
 
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

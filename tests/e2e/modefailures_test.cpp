@@ -134,6 +134,23 @@ TEST(ModeFailures, EachModeThatCannotDoItsJobExitsOneWithOneLineNamingTheCause)
       {"a book generator whose player mirrors", testMode("genOpen2", {"--imitateMode", "1",
                                                                        "--nbTotalSimulations", "50"}),
        "genOpen2: the player answered the empty board without searching it", "opening"},
+      // A tournament of no game has no win rate to report.
+      {"a tournament of no repetition",
+       testMode("playTournament", {"--nbRuns", "0", "--player0", "RandomGoPlayer", "--player1", "RandomGoPlayer",
+                                   "--time", "0.1", "--displayGames", "-1"}),
+       "playTournament: option nbRuns: must be at least 1", "outputZelk_RandomGoPlayer_RandomGoPlayer_7.50_0.10"},
+      {"a tournament of a negative number of repetitions",
+       testMode("playTournament", {"--nbRuns", "-5", "--player0", "RandomGoPlayer", "--player1", "RandomGoPlayer",
+                                   "--time", "0.1", "--displayGames", "-1"}),
+       "playTournament: option nbRuns: must be at least 1", "outputZelk_RandomGoPlayer_RandomGoPlayer_7.50_0.10"},
+      {"a match against GNU Go of no repetition",
+       testMode("playAgainstGnugo", {"--nbRuns", "0", "--player0", "RandomGoPlayer", "--time", "0.1"}),
+       "playAgainstGnugo: option nbRuns: must be at least 1", "outputZelk_RandomGoPlayer_7.50_0.10"},
+      {"tournaments of no repetition",
+       testMode("playMultipleTournaments", {"--nbTournaments", "3", "--nbRuns", "0", "--player0", "RandomGoPlayer",
+                                            "--player1", "RandomGoPlayer", "--time", "0.1"}),
+       "playMultipleTournaments: tournament _0 (1 of 3): option nbRuns: must be at least 1",
+       "outputZelk_RandomGoPlayer_RandomGoPlayer_7.50_0.10_0"},
   };
   const std::string patterns = readWholeFile(scratch.path + "/patterns");
   for (const Case& c : cases) {

@@ -340,6 +340,52 @@ TEST(WriteFailures, ATournamentOnADiskThatFillsUpCountsAsLostJustTheRecordsNotOn
   }
 }
 
+// Three tournaments in a row on a 64 KiB disk (16 files of up to 4 KiB): the series stops after the
+// tournament that could not keep its records, and its one line names the series' mode, that
+// tournament and how many were not played.
+TEST(WriteFailures, ASeriesOfTournamentsOnAFullDiskSaysWhichOneStoppedItAndHowManyAreNotPlayed)
+{
+  struct Case
+  {
+    const char* size;  // gobanSize
+    const char* runs;  // nbRuns of each tournament
+    int gamesPlayed;   // by the tournaments played
+    const char* told;  // the start of the one line
+    const char* later; // how many tournaments are not played
+  };
+  const Case cases[] = {
+      // 40 records: the first tournament fills the disk.
+      {"13", "20", 40, "zelk: experiment mode playMultipleTournaments: tournament _0 (1 of 3): ",
+       "; 2 later tournaments are not played"},
+      // 8 records and a result file each: the second one fills it.
+      {"9", "4", 16, "zelk: experiment mode playMultipleTournaments: tournament _1 (2 of 3): ",
+       "; 1 later tournament is not played"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    const TestDirectory scratch("tournaments_disk");
+    const ZelkRun run = runLimited({"--mode", "test", "--test", "playMultipleTournaments", "--nbTournaments", "3",
+                                    "--saveGames", "1", "--srandOnTime", "0", "--player0", "RandomGoPlayer",
+                                    "--player1", "RandomGoPlayer", "--gobanSize", c.size, "--nbRuns", c.runs,
+                                    "--time", "0", "--displayGames", "-1"},
+                                   scratch.path, -1, 300, "", false, 64 * 1024);
+    if (run.status == cannotMount)
+      GTEST_SKIP() << "a disk of the run's own cannot be mounted here (no mount or user namespace)";
+    EXPECT_EQ(run.status, 1) << run.err;
+    int games = 0;
+    for (const std::string& line : linesOf(run.err))
+      games += line.rfind("game ", 0) == 0;
+    EXPECT_EQ(games, c.gamesPlayed) << run.err;
+    const std::vector<std::string> told = zelkLines(run.err);
+    ASSERT_EQ(told.size(), 1u) << run.err;
+    EXPECT_EQ(told[0].rfind(c.told, 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("game records cannot be written ("), std::string::npos) << told[0];
+    const std::string later = c.later;
+    EXPECT_EQ(told[0].compare(told[0].size() - std::min(told[0].size(), later.size()), later.size(), later), 0)
+        << told[0];
+  }
+}
+
 TEST(WriteFailures, ATournamentInAReadOnlyFolderSaysSoAfterItsGames)
 {
   const std::vector<std::string> words = tournament(1);

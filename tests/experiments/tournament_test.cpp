@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,15 @@ TEST_F(TournamentTest, EachRepetitionPlaysBothColourOrdersAndEveryRecordKeepsAFi
   const std::string base = "RandomGoPlayer_VS_RandomGoPlayer_-7.500000_";
   const std::set<std::string> expected = {base + "1.000000__2.000000_0_m.sgf", base + "2.000000__1.000000_0_m.sgf",
                                           base + "1.000000__2.000000_1_m.sgf", base + "2.000000__1.000000_1_m.sgf"};
+  EXPECT_EQ(records(), expected);
+
+  // A record is written once: saving it again, alone or with all the others, leaves its file as
+  // it is now.
+  const std::string first = base + "1.000000__2.000000_0_m.sgf";
+  std::ofstream(first) << "kept";
+  EXPECT_TRUE(tournament.saveGame(0, 1, 0, "m"));
+  EXPECT_EQ(tournament.saveAllGames("m"), "");
+  EXPECT_EQ(readWholeFile(first), "kept");
   EXPECT_EQ(records(), expected);
 
   // With equal times the two games of a repetition clash: the second is numbered; saving all
