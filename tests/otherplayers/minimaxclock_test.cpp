@@ -266,6 +266,17 @@ public:
   std::vector<std::pair<int, long long>> evaluations; // moves of the position, games
 };
 
+// The games of each evaluation (moves of the position, games) of a position plies moves after root.
+std::vector<long long> gamesOfEvaluations(const std::vector<std::pair<int, long long>>& evaluations, const Goban& root,
+                                          int plies)
+{
+  std::vector<long long> games;
+  for (const auto& [moves, count] : evaluations)
+    if (moves == root.moveNumber() + plies)
+      games.push_back(count);
+  return games;
+}
+
 struct RandomGames
 {
   // games < 0: until the evaluation's CPU time.
@@ -273,11 +284,7 @@ struct RandomGames
   // The games of each evaluated position plies moves after root.
   std::vector<long long> gamesAt(const Goban& root, int plies) const
   {
-    std::vector<long long> games;
-    for (const auto& [moves, count] : referee.evaluations)
-      if (moves == root.moveNumber() + plies)
-        games.push_back(count);
-    return games;
+    return gamesOfEvaluations(referee.evaluations, root, plies);
   }
   RandomGoPlayer player;
   CountingReferee referee;
@@ -326,11 +333,7 @@ struct FixedCostSearch
   // The games of each evaluated position plies moves after root.
   std::vector<long long> gamesAt(const Goban& root, int plies) const
   {
-    std::vector<long long> games;
-    for (const auto& [moves, count] : referee.evaluations)
-      if (moves == root.moveNumber() + plies)
-        games.push_back(count);
-    return games;
+    return gamesOfEvaluations(referee.evaluations, root, plies);
   }
   StandInClock clock;
   FixedCostReferee referee;
