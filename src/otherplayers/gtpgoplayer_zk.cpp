@@ -154,9 +154,14 @@ void GTPGoPlayer::launch()
     fail(cause);
     return;
   }
+  // The set-up is no request of the caller's: a deadline does not cut it, or the child would play
+  // without its level or time settings.
+  const Clock::time_point deadline = answerDeadline;
+  answerDeadline = Clock::time_point::max();
   setBoardSize(9);
   if (timeMode)
     sendTimeSettings(0, 0, 0);
+  answerDeadline = deadline;
 }
 
 void GTPGoPlayer::fail(const std::string& cause) const

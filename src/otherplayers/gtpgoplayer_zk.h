@@ -79,7 +79,7 @@ public:
   // ===== Child engine ===========================================================================
 
   // Starts the child once (also after a failed start); on success sends boardsize 9 and, in time
-  // mode, the time settings.
+  // mode, the time settings, whatever the answer deadline.
   void launch();
   bool wasLaunched() const { return isLaunched; }
   // The child could not start, died, timed out or broke the protocol.

@@ -252,6 +252,24 @@ TEST_F(GTPGoPlayerTest, ARequestUnansweredAtTheAnswerDeadlineIsGivenUpAndTheChil
   EXPECT_FALSE(contains(fake.commands(), "quit"));
 }
 
+// A child started when the answer deadline has passed still gets its set-up (its level and time
+// settings); only the request is not sent.
+TEST_F(GTPGoPlayerTest, AChildStartedPastTheAnswerDeadlineGetsItsSettings)
+{
+  const TestDirectory scratch("gtp_deadline_start");
+  FakeGnugo fake(scratch.path);
+  GTPGoPlayer player("gnugo", "");
+  player.setTimeMode(true);
+  player.setAnswerDeadline(std::chrono::steady_clock::now());
+  Goban board(9, 9);
+  EXPECT_EQ(player.generateOneMove(board, 1.0), -1);
+  EXPECT_TRUE(player.wasAbandoned());
+  EXPECT_EQ(fake.commands(), (std::vector<std::string>{"boardsize 9", "level 0", "time_settings 0 0 0"}));
+  player.setAnswerDeadline(std::chrono::steady_clock::time_point::max());
+  EXPECT_EQ(player.generateOneMove(board, 1.0), PASSMOVE);
+  EXPECT_FALSE(player.hasFailed());
+}
+
 TEST_F(GTPGoPlayerTest, AProgramMissingFromPathFailsAtOnceSayingWhere)
 {
   const TestDirectory scratch("gtp_nogo");
