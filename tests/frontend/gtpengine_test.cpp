@@ -12,6 +12,7 @@
 #include "gtpsession.h"
 #include "scratchfolder.h"
 #include "foundations/gotools_zk.h"
+#include "players/gogame_zk.h"
 #include "players/playersettings_zk.h"
 
 namespace Zelk {
