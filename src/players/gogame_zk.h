@@ -73,7 +73,8 @@ public:
   double getResult() const { return result; }
   // A final score (black minus white, komi included); the record's result becomes known.
   void setResult(double score);
-  // color resigned; the other side wins by resignation.
+  // color resigned; the other side wins by resignation. EMPTY: nobody resigned (a resignation
+  // taken back).
   void setResigned(StoneColor color);
   StoneColor getResignedColor() const { return resignedColor; }
   bool isResultKnown() const { return resultKnown || resignedColor != EMPTY; }

@@ -62,7 +62,7 @@ std::vector<unsigned> GoPlayer::historyKeyOf(const Goban& goban)
 
 void GoPlayer::addHistoryGoban(const Goban& goban)
 {
-  historyKeys[historyKeyOf(goban)] = 1;
+  historyKeys[historyKeyOf(goban)]++;
   Location last = goban.lastPlayedMove;
   if (!lastMoves.empty() && last != PASSMOVE && last == lastMoves.back())
     GoTools::print("Warning GoPlayer::addHistoryGoban: lastMove %i, lastMoves.back %i\n", last, last);
@@ -71,7 +71,11 @@ void GoPlayer::addHistoryGoban(const Goban& goban)
 
 void GoPlayer::removeHistoryGoban(const Goban& goban)
 {
-  historyKeys.erase(historyKeyOf(goban));
+  // A key shared by several positions of the game (those either side of a pass) stays while one
+  // of them is left.
+  const auto found = historyKeys.find(historyKeyOf(goban));
+  if (found != historyKeys.end() && --found->second <= 0)
+    historyKeys.erase(found);
   if (!lastMoves.empty())
     lastMoves.pop_back();
 }

@@ -85,7 +85,8 @@ public:
   virtual void setWallDeadline(std::chrono::steady_clock::time_point deadline);
 
   // ---- history ----
-  // The inverse of addHistoryGoban (GTP undo).
+  // The inverse of addHistoryGoban (GTP undo): takes back one position, so a key that other
+  // positions of the game share (the stones either side of a pass) stays in the history.
   void removeHistoryGoban(const Goban& goban);
   // Whether goban's masked key is in the history.
   bool isInHistory(const Goban& goban) const;
@@ -121,7 +122,7 @@ public:
                                     OpeningFileReport* report = nullptr);
 
   // ---- data ----
-  GobanKeyTable historyKeys;       // masked keys of the game's positions, value always 1
+  GobanKeyTable historyKeys;       // masked keys of the game's positions, each with how many have it
   Database3 openingDatabase;       // the player's opening book
   std::vector<Location> lastMoves; // last move of every position added, in order; {0} after clearHistory
 };

@@ -60,9 +60,14 @@ TEST(GoPlayer, HistoryKeysIgnoreSideToMoveAndKo)
   noKo.koLocation = 0;
   EXPECT_EQ(GoPlayer::historyKeyOf(ko), GoPlayer::historyKeyOf(noKo));
 
+  // Each removal takes back one of the three positions with these stones.
+  player.removeHistoryGoban(board);
+  player.removeHistoryGoban(passed);
+  EXPECT_TRUE(player.isInHistory(board));
   player.removeHistoryGoban(board);
   EXPECT_FALSE(player.isInHistory(board));
-  EXPECT_EQ(player.lastMoves.size(), 3u);
+  EXPECT_TRUE(player.historyKeys.empty());
+  EXPECT_EQ(player.lastMoves, std::vector<Location>{0});
   player.clearHistory();
   EXPECT_TRUE(player.historyKeys.empty());
   EXPECT_EQ(player.lastMoves, std::vector<Location>{0});
