@@ -63,6 +63,7 @@ GTPEngine::GTPEngine(GoPlayer* player, int playsAgainstHuman, double timeMultipl
   initiateKnownCommands();
   historyGobans.push_back(playerGoban);
   insertedPasses.push_back(false);
+  resignations.push_back(EMPTY);
   if (auto* treeSearch = dynamic_cast<InnerMCGoPlayer*>(player))
     keepTreeIfPossible = treeSearch->keepTreeIfPossible;
 }
@@ -198,6 +199,7 @@ void GTPEngine::playOnEngineSide(Location move)
     player->addHistoryGoban(playerGoban);
   historyGobans.push_back(playerGoban);
   insertedPasses.push_back(false);
+  resignations.push_back(EMPTY);
 }
 
 void GTPEngine::restartHistory(const Goban& position)
@@ -208,6 +210,7 @@ void GTPEngine::restartHistory(const Goban& position)
   historyGobans.clear();
   historyGobans.push_back(playerGoban);
   insertedPasses.assign(1, false);
+  resignations.assign(1, EMPTY);
 }
 
 // ================= Lines =================

@@ -262,6 +262,8 @@ private:
   std::string dateText;                 // date text of the current game, set by clear_board
   std::vector<Goban> historyGobans;     // every position of the game, the current one last
   std::vector<bool> insertedPasses;     // per position of historyGobans: reached by an inserted pass
+  std::vector<StoneColor> resignations; // per position of historyGobans: the colour the engine resigned
+                                        // for there, EMPTY when none
   bool openingGenerating;               // opening generation is collecting moves
   std::vector<Location> tmpMoves;       // moves collected by opening generation
   Database3 openingDatabase;            // the book of opening generation

@@ -200,8 +200,10 @@ void GTPEngine::genmove(const GTPCommand& command, int passCheck)
       move = PASSMOVE;
     }
     playOnEngineSide(move);
-  } else if (gameSaver) {
-    gameSaver->setResigned(color);
+  } else {
+    resignations.back() = color;
+    if (gameSaver)
+      gameSaver->setResigned(color);
   }
   spendTime(color, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   refreshTimeLeft();
@@ -337,13 +339,24 @@ void GTPEngine::undo()
   kept--;
   while (kept > 1 && insertedPasses[kept - 1])
     kept--;
+  // A resignation in a position taken back is taken back too: the game goes on without it.
+  bool resignationTakenBack = false;
   while (historyGobans.size() > kept) {
     if (player)
       player->removeHistoryGoban(historyGobans.back());
     if (gameSaver)
       gameSaver->removeLastMove();
+    resignationTakenBack = resignationTakenBack || resignations.back() != EMPTY;
     historyGobans.pop_back();
     insertedPasses.pop_back();
+    resignations.pop_back();
+  }
+  if (resignationTakenBack && gameSaver) {
+    StoneColor earlier = EMPTY;
+    for (const StoneColor resigned : resignations)
+      if (resigned != EMPTY)
+        earlier = resigned;
+    gameSaver->setResigned(earlier);
   }
   playerGoban = historyGobans.back();
   displayBoard();

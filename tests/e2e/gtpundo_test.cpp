@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fakegnugo.h"
 #include "refereedgame.h"
 #include "runzelk.h"
 
@@ -61,6 +62,39 @@ TEST(GtpUndo, TheControllersMovesAreTakenBackWithTheInsertedPasses)
       EXPECT_TRUE(replyMatches(replies[i], session.replies[i]))
           << "reply " << i << ": '" << replies[i] << "', expected '" << session.replies[i] << "'\n"
           << run.out;
+  }
+}
+
+// GNU Go as the engine's player, resigning every move (a stand-in first on PATH), with game
+// records on: a resignation taken back by an undo leaves no record that the game was resigned,
+// and one that stands is saved as before.
+TEST(GtpUndo, AResignationTakenBackIsNotKeptInTheRecord)
+{
+  struct Session {
+    const char* name;
+    std::string input;
+    size_t records;      // game records written
+    std::string written; // what the record holds of the result and moves
+  };
+  const std::vector<Session> sessions = {
+      {"taken back", "boardsize 9\nclear_board\nplay b E5\ngenmove w\nundo\nplay b D5\nplay w E5\nclear_board\nquit\n",
+       0, ""},
+      {"kept", "boardsize 9\nclear_board\nplay b E5\ngenmove w\nclear_board\nquit\n", 1, "RE[B+R];B[ee])"},
+  };
+  for (const Session& session : sessions) {
+    SCOPED_TRACE(session.name);
+    const TestDirectory scratch("gtp_undo_resign");
+    FakeGnugo fake(scratch.path, "resign");
+    const ZelkRun run = runZelk({"--mode", "gtp", "--player", "gnugoFast", "--saveMode", "on"}, session.input,
+                                scratch.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(occurrencesOf(run.out, "= resign\n"), 1) << run.out;
+    const std::vector<std::string> records = filesStartingWith(scratch.path, "GTPGame_");
+    ASSERT_EQ(records.size(), session.records);
+    if (!records.empty()) {
+      const std::string record = readWholeFile(scratch.path + "/" + records[0]);
+      EXPECT_NE(record.find(session.written), std::string::npos) << record;
+    }
   }
 }
 

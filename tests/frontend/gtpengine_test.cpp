@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,10 @@ TEST(GTPEngine, UndoKeepsTheRecordAndThePlayersHistoryInStep)
     EXPECT_EQ(engine.getGoban().getGobanKey(), replayed.getGobanKey());
     EXPECT_EQ(engine.getGoban().isBlacksTurn(), replayed.isBlacksTurn());
     EXPECT_EQ(engine.getHistory().back().getGobanKey(), replayed.getGobanKey());
+    // Every position the game has been through since the empty board is one the player's
+    // repetition test knows, those whose stones a taken-back position shared included.
+    for (size_t i = 1; i < engine.getHistory().size(); i++)
+      EXPECT_TRUE(player.isInHistory(engine.getHistory()[i])) << "position " << i;
   };
 
   runLines(engine, {"clear_board", "play b E5", "play b D4"});
@@ -347,6 +352,51 @@ TEST(GTPEngine, UndoKeepsTheRecordAndThePlayersHistoryInStep)
   expectPosition({PASSMOVE, at("E5")}, "white's move and the queries");
   EXPECT_EQ(runLines(engine, {"undo", "undo"}), "= \n\n? cannot undo\n\n");
   expectPosition({}, "white's move undone");
+}
+
+// An undo that takes back the position in which the engine resigned takes the resignation back:
+// the record no longer says the game was won by resignation, and a game that goes on without
+// one is not kept at the next clear_board.
+TEST(GTPEngine, AnUndoTakesBackTheResignationMadeInThePositionsItTakesBack)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines; // "R" before a genmove: the player resigns at it
+    StoneColor resigned;            // the record's resignation afterwards
+  };
+  const std::vector<Case> cases = {
+      {"the genmove after the controller's move", {"play b E5", "R genmove w", "undo"}, EMPTY},
+      {"and play goes on", {"play b E5", "R genmove w", "undo", "play b D5", "play w E5"}, EMPTY},
+      {"a genmove out of turn, with its inserted pass", {"play b E5", "R genmove b", "undo"}, EMPTY},
+      // The neighbours: a resignation in a position the undo keeps stays.
+      {"without an undo", {"play b E5", "R genmove w"}, WHITE},
+      {"play after the resignation taken back", {"play b E5", "R genmove w", "play w D5", "undo"}, WHITE},
+      {"the earlier of two resignations stays",
+       {"play b E5", "R genmove w", "play w D5", "R genmove b", "undo"},
+       WHITE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Testing::InScratchFolder scratch("gtp_engine_resign");
+    useSize(9);
+    TestPlayer player(false);
+    GTPEngine engine(&player, 0, 1, 14, 0, 7.5, -100000, 0);
+    engine.setRecordGames(true);
+    runLines(engine, {"clear_board"});
+    for (const std::string& line : c.lines) {
+      player.resignAlways = line.rfind("R ", 0) == 0;
+      const std::string reply = runLines(engine, {player.resignAlways ? line.substr(2) : line});
+      EXPECT_EQ(reply, player.resignAlways ? "= resign\n\n" : "= \n\n") << line;
+    }
+    EXPECT_EQ(engine.getGameRecord()->getResignedColor(), c.resigned);
+    // The game is kept at the next clear_board only when it still holds a resignation.
+    player.resignAlways = false;
+    runLines(engine, {"clear_board"});
+    size_t records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+      records += entry.path().filename().string().rfind("GTPGame_", 0) == 0;
+    EXPECT_EQ(records, c.resigned == EMPTY ? 0u : 1u);
+  }
 }
 
 } // namespace
