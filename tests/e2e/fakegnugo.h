@@ -10,7 +10,10 @@
 //   slow        FAKE_GNUGO_MOVE (PASS) after FAKE_GNUGO_DELAY seconds (0.3)
 // Every command is appended to FAKE_GNUGO_LOG, the script's arguments to FAKE_GNUGO_ARGS and its
 // process id to FAKE_GNUGO_PIDS (when set). top_moves answers FAKE_GNUGO_TOP, after
-// FAKE_GNUGO_TOP_DELAY seconds when set; final_score answers FAKE_GNUGO_SCORE, after
+// FAKE_GNUGO_TOP_DELAY seconds when set (the first FAKE_GNUGO_TOP_PROMPT of them at once). With
+// FAKE_GNUGO_TOP_GATE set to a path, the first top_moves answers in two lines, the first once
+// the file path.1 exists (then it makes path.printed), the second once path.2 does; each wait
+// gives up after a minute. final_score answers FAKE_GNUGO_SCORE, after
 // FAKE_GNUGO_SCORE_DELAY seconds when set. A plain genmove (not gg_genmove, which comes before
 // top_moves) first waits FAKE_GNUGO_GENMOVE_DELAY seconds when set. The waits keep no descriptor
 // but the answer pipe, so a fake killed in one leaves nothing that holds the test's output open.
@@ -34,6 +37,12 @@ mode="${FAKE_GNUGO_MODE:-normal}"
 [ -n "$FAKE_GNUGO_PIDS" ] && echo $$ >> "$FAKE_GNUGO_PIDS"
 [ -n "$FAKE_GNUGO_ARGS" ] && echo "$*" >> "$FAKE_GNUGO_ARGS"
 count=0
+tops=0
+# waitfor FILE: until FILE exists, a minute at most.
+waitfor() {
+  i=0
+  while [ ! -e "$1" ] && [ $i -lt 600 ]; do sleep 0.1 </dev/null 2>/dev/null; i=$((i + 1)); done
+}
 while IFS= read -r line; do
   count=$((count + 1))
   [ -n "$FAKE_GNUGO_LOG" ] && printf '%s\n' "$line" >> "$FAKE_GNUGO_LOG"
@@ -62,7 +71,17 @@ while IFS= read -r line; do
         *) printf '= PASS\n\n' ;;
       esac ;;
     top_moves)
-      [ -n "$FAKE_GNUGO_TOP_DELAY" ] && sleep "$FAKE_GNUGO_TOP_DELAY" </dev/null 2>/dev/null
+      tops=$((tops + 1))
+      if [ -n "$FAKE_GNUGO_TOP_GATE" ] && [ "$tops" -eq 1 ]; then
+        waitfor "$FAKE_GNUGO_TOP_GATE.1"
+        printf '= C3 10.5\n'
+        : > "$FAKE_GNUGO_TOP_GATE.printed"
+        waitfor "$FAKE_GNUGO_TOP_GATE.2"
+        printf 'D4 9.25\n\n'
+        continue
+      fi
+      [ -n "$FAKE_GNUGO_TOP_DELAY" ] && [ "$tops" -gt "${FAKE_GNUGO_TOP_PROMPT:-0}" ] &&
+        sleep "$FAKE_GNUGO_TOP_DELAY" </dev/null 2>/dev/null
       printf '= %s\n\n' "${FAKE_GNUGO_TOP:-C3 10.5 D4 9.25}" ;;
     final_score)
       [ -n "$FAKE_GNUGO_SCORE_DELAY" ] && sleep "$FAKE_GNUGO_SCORE_DELAY" </dev/null 2>/dev/null
@@ -101,7 +120,8 @@ public:
     setenv("PATH", savedPath.c_str(), 1);
     for (const char* name : {"FAKE_GNUGO_MODE", "FAKE_GNUGO_LOG", "FAKE_GNUGO_ARGS", "FAKE_GNUGO_PIDS",
                              "FAKE_GNUGO_TOP", "FAKE_GNUGO_SCORE", "FAKE_GNUGO_DELAY", "FAKE_GNUGO_MOVE",
-                             "FAKE_GNUGO_TOP_DELAY", "FAKE_GNUGO_GENMOVE_DELAY", "FAKE_GNUGO_SCORE_DELAY"})
+                             "FAKE_GNUGO_TOP_DELAY", "FAKE_GNUGO_TOP_PROMPT", "FAKE_GNUGO_TOP_GATE", "FAKE_GNUGO_GENMOVE_DELAY",
+                             "FAKE_GNUGO_SCORE_DELAY"})
       unsetenv(name);
   }
   FakeGnugo(const FakeGnugo&) = delete;

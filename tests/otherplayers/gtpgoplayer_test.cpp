@@ -2,6 +2,9 @@
 // asked about, what answers count as moves and scores, and how a failing child is stopped.
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "otherplayers_helpers.h"
 
@@ -250,6 +253,44 @@ TEST_F(GTPGoPlayerTest, ARequestUnansweredAtTheAnswerDeadlineIsGivenUpAndTheChil
   }
   EXPECT_TRUE(fake.livingProcesses().empty());
   EXPECT_FALSE(contains(fake.commands(), "quit"));
+}
+
+// An answer whose first line came before the deadline and the rest after it: the rest is read
+// with the first line as one answer before the next command, whose own answer then follows.
+// Each step waits for the child's state, never for a time.
+TEST_F(GTPGoPlayerTest, AnAnswerCutByTheDeadlineIsFinishedBeforeTheNextCommand)
+{
+  const TestDirectory scratch("gtp_deadline_split");
+  FakeGnugo fake(scratch.path);
+  const std::string gate = scratch.path + "/gate";
+  setenv("FAKE_GNUGO_TOP_GATE", gate.c_str(), 1);
+  GTPGoPlayer::childEngineTimeout = 60.0;
+  using Clock = std::chrono::steady_clock;
+  auto open = [&](const char* step) { std::ofstream(gate + step).put('\n'); };
+  GTPGoPlayer player("gnugo", "");
+  Goban board(9, 9);
+  player.setGoban(board, -1);
+
+  // The child has not begun its answer at the deadline: it is owed.
+  player.setAnswerDeadline(Clock::now() + std::chrono::milliseconds(100));
+  EXPECT_TRUE(player.topMoves(true, nullptr).empty());
+  EXPECT_TRUE(player.wasAbandoned());
+
+  // Its first line comes; the rest is still missing at the next deadline.
+  open(".1");
+  ASSERT_TRUE(waitUntil([&] { return std::ifstream(gate + ".printed").good(); }, 60));
+  player.setAnswerDeadline(Clock::now() + std::chrono::seconds(1));
+  EXPECT_TRUE(std::isnan(player.getFinalScore()));
+  EXPECT_TRUE(player.wasAbandoned());
+  EXPECT_FALSE(player.hasFailed());
+
+  // The rest comes: the next request has its own answer.
+  open(".2");
+  player.setAnswerDeadline(Clock::time_point::max());
+  EXPECT_EQ(player.getFinalScore(), 3.5);
+  EXPECT_FALSE(player.wasAbandoned());
+  EXPECT_FALSE(player.hasFailed());
+  EXPECT_EQ(player.topMoves(true, nullptr), (std::vector<Location>{at(board, "C3"), at(board, "D4")}));
 }
 
 // A child started when the answer deadline has passed still gets its set-up (its level and time

@@ -157,30 +157,26 @@ TEST_F(LightPlayersTest, MinimaxValuesTheLastPlyWithItsEvaluator)
   // A move is worth minus the value of the position after it: c1 and c3 are the best, c1 first.
   table.values = {{candidates[1], -3.0}, {candidates[3], -3.0}, {candidates[2], 5.0}};
   QScoreEvaluatorFromScore moves(&table, 0);
+  // The evaluations take no time on this clock: every share is what the rules give.
+  const StandInClock clock;
   MinimaxPlayer player(&moves, 1, 4, false, false);
+  player.setClock(clock);
   EXPECT_EQ(player.generateOneMove(board, 8.0), candidates[1]);
   // The budget shared by the 4 candidates; the first keeps a tenth of it back for games that
-  // overrun, the later ones find the time still there (less on a machine too busy to give it).
-  ASSERT_EQ(table.times.size(), 4u);
-  EXPECT_NEAR(table.times[0], 0.9 * 8.0 / 4, 0.01);
-  for (int i = 1; i < 4; i++) {
-    EXPECT_GT(table.times[i], 0.0);
-    EXPECT_LE(table.times[i], 2.0);
-  }
+  // overrun, the later ones find the time still there.
+  EXPECT_EQ(table.times, (std::vector<double>{0.9 * 8.0 / 4, 2.0, 2.0, 2.0}));
 
   // Two plies: the one-ply pass shares an eighth of the time; the two-ply pass, whose games cost
   // nothing known here, shares three quarters of the time left among its four last-ply positions.
   table.times.clear();
   MinimaxPlayer deeper(&moves, 2, 2, false, false);
+  deeper.setClock(clock);
   deeper.generateOneMove(board, 8.0);
   ASSERT_EQ(table.times.size(), 6u);
   EXPECT_EQ(table.times[0], 8.0 / 8 / 2);
   EXPECT_EQ(table.times[1], 8.0 / 8 / 2);
-  for (int i = 2; i < 6; i++) {
-    EXPECT_GT(table.times[i], 0.7 * 8.0 / 4);
-    EXPECT_LE(table.times[i], 0.75 * 8.0 / 4);
-    EXPECT_EQ(table.times[i], table.times[2]);
-  }
+  for (int i = 2; i < 6; i++)
+    EXPECT_DOUBLE_EQ(table.times[i], 0.75 * 8.0 / 4);
   EXPECT_EQ(deeper.leafCount, 1);
   // The search of a given depth, without a clock, shares the whole time.
   table.times.clear();

@@ -4,6 +4,7 @@
 // not searched, and games still running at the deadline are given up. Where the outcome hangs on
 // time, the player reads a clock the test moves (StandInClock) and games cost what the test says,
 // so no machine's speed or load decides it.
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <mutex>
@@ -65,21 +66,6 @@ Location searchedMove(QScoreEvaluatorFromScore& moves, const Goban& board, int d
 
 class MinimaxClockTest : public OtherPlayersTest
 {
-};
-
-// Wall and CPU seconds that pass only when the test says so.
-class StandInClock : public SearchClock
-{
-public:
-  std::chrono::steady_clock::time_point now() const override { return wall; }
-  double cpuSeconds() const override { return cpu; }
-  void pass(double wallSeconds, double cpuSeconds)
-  {
-    wall += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wallSeconds));
-    cpu += cpuSeconds;
-  }
-  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-  double cpu = 0;
 };
 
 // KeyedEvaluator's values on a stand-in clock: an evaluation takes no time, but the cutAt-th
@@ -202,6 +188,58 @@ TEST_F(MinimaxClockTest, AClockThatRunsOutInThePassesLastEvaluationAnswersTheSha
   }
 }
 
+// An evaluation of the one-ply pass that the clock cut had too few games to count: the answer
+// is the best candidate valued before it, even when the cut one looked best.
+TEST_F(MinimaxClockTest, AnEvaluationTheClockCutGivesTheOnePlyPassNoValue)
+{
+  const Goban board = blackToPlay();
+  StandInClock clock;
+  CuttingEvaluator cutting(clock, board.moveNumber());
+  cutting.plies = 1;
+  QScoreEvaluatorFromScore moves(&cutting, 0);
+  MinimaxPlayer probe(&moves, 1, 6, false, false);
+  const std::vector<Location> candidates = probe.candidateMoves(board);
+  std::vector<double> values;
+  for (const Location candidate : candidates)
+    values.push_back(moves.evaluate(board, candidate, 1.0));
+  const size_t best = std::max_element(values.begin(), values.end()) - values.begin();
+  ASSERT_GT(best, 0u) << "the first candidate is valued whatever the clock";
+  const size_t bestBefore = std::max_element(values.begin(), values.begin() + best) - values.begin();
+  for (const int depth : {1, 2}) {
+    SCOPED_TRACE(depth);
+    MinimaxPlayer player(&moves, depth, 6, false, false);
+    player.setClock(clock);
+    cutting.seen = 0;
+    cutting.cutAt = int(best) + 1;
+    EXPECT_EQ(player.generateOneMove(board, 10.0), candidates[bestBefore]);
+    EXPECT_EQ(cutting.seen, cutting.cutAt);
+  }
+}
+
+// The mirror's candidate lists below the root are bounded by the search's deadline: a GNU Go that
+// takes far longer than the time (and than the wait for a child's answer) to give them leaves
+// the one-ply move, and the mirror in the game.
+TEST_F(MinimaxClockTest, TheMirrorsCandidatesBelowTheRootAreGivenUpAtTheDeadline)
+{
+  const TestDirectory scratch("minimax_clock_mirror_late");
+  FakeGnugo fake(scratch.path);
+  setenv("FAKE_GNUGO_TOP", "C3 10.5 D4 9.25", 1);
+  setenv("FAKE_GNUGO_TOP_DELAY", "30", 1);
+  setenv("FAKE_GNUGO_TOP_PROMPT", "1", 1); // the root's list comes at once
+  KeyedEvaluator keyed;
+  QScoreEvaluatorFromScore moves(&keyed, 0);
+  MinimaxPlayer player(&moves, 2, 81, false, true);
+  Goban board(9, 9);
+  player.setGoban(board, -1);
+  ASSERT_NE(player.getGnugo(), nullptr);
+  playAll(board, {"E5"});
+  ASSERT_LT(GTPGoPlayer::childEngineTimeout, 30.0);
+  const Location move = player.generateOneMove(board, 1.0);
+  EXPECT_TRUE(move == at(board, "C3") || move == at(board, "D4")) << move;
+  EXPECT_FALSE(player.getGnugo()->hasFailed());
+  EXPECT_EQ(player.leafCount, 1);
+}
+
 TEST_F(MinimaxClockTest, TheMirrorGetsBackEveryMoveOfACutPly)
 {
   const TestDirectory scratch("minimax_clock_mirror");
@@ -248,7 +286,8 @@ Goban captureRace()
 
 // The referee of the random-player kinds (one random player plays both sides, wins counted) with
 // games until the evaluation's CPU time, or a fixed number of them, noting how deep each evaluated
-// position is and how many games valued it.
+// position is and how many games valued it. With a stand-in clock, each game also passes cost
+// seconds on it.
 class CountingReferee : public MCScoreEvaluator
 {
 public:
@@ -260,10 +299,15 @@ public:
   {
     const long long before = gamesPlayed;
     const double value = MCScoreEvaluator::evaluate(position, extra, time);
-    evaluations.push_back({position.moveNumber(), gamesPlayed - before});
+    const long long games = gamesPlayed - before;
+    if (clock)
+      clock->pass(double(games) * cost, double(games) * cost);
+    evaluations.push_back({position.moveNumber(), games});
     return value;
   }
   std::vector<std::pair<int, long long>> evaluations; // moves of the position, games
+  StandInClock* clock = nullptr; // null: the games take the time they take
+  double cost = 0;               // seconds of a game on clock
 };
 
 // The games of each evaluation (moves of the position, games) of a position plies moves after root.
@@ -365,13 +409,20 @@ TEST_F(MinimaxClockTest, PliesWhoseGamesDoNotFitTheTimeAreNotSearched)
 
 // With sixty games a candidate (as the GNU Go kind has its fixed count), a search of three plies
 // under a short clock plays the capture, as the one-ply search does; its deeper plies would be
-// some 190,000 games.
+// some 190,000 games. The games are real, and each takes a tenth of a millisecond on the player's
+// clock, which runs a day ahead of the steady clock: the referee's own look at the deadline,
+// which reads the steady clock, never cuts a game.
 TEST_F(MinimaxClockTest, UnderAShortClockADeepSearchPlaysWhatTheOnePlySearchPlays)
 {
   const Goban board = captureRace();
   for (const int depth : {1, 3}) {
     RandomGames games(60);
+    StandInClock clock;
+    clock.wall += std::chrono::hours(24);
+    games.referee.clock = &clock;
+    games.referee.cost = 0.0001;
     MinimaxPlayer player(&games.moves, depth, 81, false, false);
+    player.setClock(clock);
     EXPECT_EQ(player.generateOneMove(board, 2.0), at(board, "J8")) << depth << " plies";
     if (depth > 1) {
       EXPECT_TRUE(games.gamesAt(board, 2).empty()) << depth << " plies";
