@@ -106,6 +106,7 @@ Location MinimaxPlayer::generateOneMove(const Goban& goban, double time)
   const std::vector<Location> candidates = candidateMoves(goban);
   double value;
   ranOutOfTime = false;
+  lateStart = 0;
   if (!(time > 0) && wallDeadline == Clock::time_point::max()) {
     plyBudget = time;
     value = searchCandidates(goban, candidates, depth, -1e50, 1e50, best);
@@ -185,10 +186,18 @@ double MinimaxPlayer::deepen(const Goban& goban, const std::vector<Location>& ca
   const long long gamesOfOnePly = games ? games->gamesPlayed - gamesBefore : 0;
   bestMove = passBest;
   if (stopped) {
-    GoTools::print("MinimaxPlayer: the %.2f s of the search ran out in the 1-ply pass; playing the best "
-                   "candidate valued\n",
-                   searchSeconds);
+    // The deadline may have come before the search began (a mirror's candidate list that outlasted
+    // the share). Without any value, fallbackMove says so in its one line.
+    lateStart = std::max(0.0, -searchSeconds);
     ranOutOfTime = std::isnan(value);
+    if (!ranOutOfTime && searchSeconds > 0)
+      GoTools::print("MinimaxPlayer: the %.2f s of the search ran out in the 1-ply pass; playing the best "
+                     "candidate valued\n",
+                     searchSeconds);
+    else if (!ranOutOfTime)
+      GoTools::print("MinimaxPlayer: the time ran out %.2f s before the search began; playing the first "
+                     "candidate\n",
+                     lateStart);
   } else if (depth > 1 && !std::isnan(value) && !(useGnugo && gnugo->hasFailed())) {
     // The deeper passes, only as deep as each evaluation can have its games at the speed just seen.
     const int gamesPerEvaluation = games && games->nbGames > 0 ? games->nbGames : minimumGames;
@@ -284,8 +293,11 @@ bool MinimaxPlayer::pastDeadline()
 
 Location MinimaxPlayer::fallbackMove(const Goban& goban, const std::vector<Location>& candidates, bool outOfTime)
 {
-  const char* why = outOfTime ? "the time ran out before a game that values them ended"
-                              : "every game that values them failed";
+  char late[80];
+  std::snprintf(late, sizeof late, "the time ran out %.2f s before the search began", lateStart);
+  const char* why = !outOfTime          ? "every game that values them failed"
+                    : lateStart > 0 ? late
+                                    : "the time ran out before a game that values them ended";
   if (gnugo)
     for (const Location candidate : candidates)
       if (candidate != PASSMOVE && goban.isLegal(candidate)) {

@@ -167,6 +167,7 @@ private:
   bool stopped = false;       // the current pass ran into it: its values are unfinished
   bool keepValued = false;    // the one-ply pass: a cut keeps the best of the candidates valued
   bool ranOutOfTime = false;  // the last search's one-ply pass was cut before any value
+  double lateStart = 0;       // wall seconds the last search began after its deadline (0: before it)
   bool onePlyPass = false;    // the current pass has one ply: its shares keep pace with the clock
   const SearchClock* clock = &SearchClock::real(); // the wall and CPU clocks of the timed searches
   std::chrono::steady_clock::time_point passStart; // when the current pass began

@@ -355,7 +355,8 @@ TEST(OtherPlayers, DeepMinimaxSearchesUnderAShortClockPlayWhatTheirGamesChoose)
 // The GNU Go kind under the controller's clock: its share counts from reading genmove. Here GNU
 // Go's candidate list alone outlasts the 1.8 s share: no referee game begins after it (a share
 // counted from the list's end began them, and they ran to their end: minutes, as each of their
-// moves takes 0.3 s and they do not end on their own), and GNU Go's first candidate answers.
+// moves takes 0.3 s and they do not end on their own), and GNU Go's first candidate answers, with
+// one line that says so.
 TEST(OtherPlayers, AGnugoMinimaxWhoseCandidatesComeAfterItsShareBeginsNoGameAndPlaysGnuGosFirst)
 {
   const TestDirectory scratch("minimax_gnugo_clock");
@@ -378,9 +379,13 @@ TEST(OtherPlayers, AGnugoMinimaxWhoseCandidatesComeAfterItsShareBeginsNoGameAndP
   EXPECT_EQ(gameMoves, 0);
   EXPECT_TRUE(gtpSuccess(engine.send("quit", 30)));
   EXPECT_EQ(engine.finish(), 0);
-  EXPECT_NE(readWholeFile(errFile).find("no candidate has a value (the time ran out before a game that values them "
-                                        "ended); playing GNU Go's first candidate D4"),
-            std::string::npos);
+  // One line says why: the share was spent before the search began.
+  const std::string err = readWholeFile(errFile);
+  EXPECT_EQ(occurrencesOf(err, "MinimaxPlayer: "), 1) << err.substr(0, 2000);
+  const size_t why = err.find("MinimaxPlayer: no candidate has a value (the time ran out ");
+  ASSERT_NE(why, std::string::npos) << err.substr(0, 2000);
+  EXPECT_NE(err.find(" s before the search began); playing GNU Go's first candidate D4\n", why), std::string::npos)
+      << err.substr(why, 200);
 }
 
 // The GNU Go kind under the controller's clock ("time_settings 0 2 1"): a game move or score that
