@@ -61,8 +61,9 @@ std::vector<int> reduceBigBoardImage(const std::vector<int>& image, int n);
 // game, or, after all of them, when the result file or a game record could not be written.
 bool playTournament(int argc, char** argv, bool saveGames, std::string suffix);
 // "playMultipleTournaments": nbTournaments tournaments, suffixes "_0", "_1", ...; false at the first
-// refused one, with one message of this mode naming that tournament and how many later ones are
-// not played.
+// refused one, with one message of this mode: a refusal of the tournament's options, games or files
+// names that tournament and how many later ones are not played; a player kind that cannot be built
+// (the same kinds serve every tournament) is refused as in playTournament, saying no game is played.
 bool playMultipleTournaments(int argc, char** argv);
 // "playAgainstGnugo", the default mode: the described players (one "InnerMCGoPlayer" by default)
 // and GNU Go (level 8) in one tournament, every game saved. false as playTournament.

@@ -1,7 +1,9 @@
-// SearchClock: the two clocks a timed search reads, the steady wall clock and the process CPU
-// clock (all threads together). The real one is shared by every search; a test gives a search a
-// stand-in whose time it sets, so that what the search decides does not hang on the machine's
-// speed or load. Reading it takes no lock; a stand-in belongs to its test.
+// SearchClock: the two clocks the minimax player's timed search reads, the steady wall clock and the
+// process CPU clock (all threads together). The real one is shared by every search; a test gives a
+// search a stand-in whose time it sets, so that what the search decides does not hang on the
+// machine's speed or load. The referee's games and the child engines' answers are not timed by it:
+// they read the steady clock directly, and a deadline handed to them is a steady-clock time point.
+// Reading it takes no lock; a stand-in belongs to its test.
 #pragma once
 
 #include <chrono>
