@@ -188,6 +188,21 @@ TEST_F(MinimaxClockTest, AClockThatRunsOutInThePassesLastEvaluationAnswersTheSha
   }
 }
 
+// A minimax player of depth plies with a GNU Go mirror (the "gnugo" first on PATH) and
+// KeyedEvaluator's values; the mirror gets the empty board, then black's E5 is played.
+struct MirroredSearch
+{
+  explicit MirroredSearch(int depth) : moves(&keyed, 0), player(&moves, depth, 81, false, true)
+  {
+    player.setGoban(board, -1);
+    playAll(board, {"E5"});
+  }
+  KeyedEvaluator keyed;
+  QScoreEvaluatorFromScore moves;
+  MinimaxPlayer player;
+  Goban board{9, 9};
+};
+
 // An evaluation of the one-ply pass that the clock cut had too few games to count: the answer
 // is the best candidate valued before it, even when the cut one looked best.
 TEST_F(MinimaxClockTest, AnEvaluationTheClockCutGivesTheOnePlyPassNoValue)
@@ -226,18 +241,13 @@ TEST_F(MinimaxClockTest, TheMirrorsCandidatesBelowTheRootAreGivenUpAtTheDeadline
   setenv("FAKE_GNUGO_TOP", "C3 10.5 D4 9.25", 1);
   setenv("FAKE_GNUGO_TOP_DELAY", "30", 1);
   setenv("FAKE_GNUGO_TOP_PROMPT", "1", 1); // the root's list comes at once
-  KeyedEvaluator keyed;
-  QScoreEvaluatorFromScore moves(&keyed, 0);
-  MinimaxPlayer player(&moves, 2, 81, false, true);
-  Goban board(9, 9);
-  player.setGoban(board, -1);
-  ASSERT_NE(player.getGnugo(), nullptr);
-  playAll(board, {"E5"});
+  MirroredSearch search(2);
+  ASSERT_NE(search.player.getGnugo(), nullptr);
   ASSERT_LT(GTPGoPlayer::childEngineTimeout, 30.0);
-  const Location move = player.generateOneMove(board, 1.0);
-  EXPECT_TRUE(move == at(board, "C3") || move == at(board, "D4")) << move;
-  EXPECT_FALSE(player.getGnugo()->hasFailed());
-  EXPECT_EQ(player.leafCount, 1);
+  const Location move = search.player.generateOneMove(search.board, 1.0);
+  EXPECT_TRUE(move == at(search.board, "C3") || move == at(search.board, "D4")) << move;
+  EXPECT_FALSE(search.player.getGnugo()->hasFailed());
+  EXPECT_EQ(search.player.leafCount, 1);
 }
 
 TEST_F(MinimaxClockTest, TheMirrorGetsBackEveryMoveOfACutPly)
@@ -245,13 +255,11 @@ TEST_F(MinimaxClockTest, TheMirrorGetsBackEveryMoveOfACutPly)
   const TestDirectory scratch("minimax_clock_mirror");
   FakeGnugo fake(scratch.path);
   setenv("FAKE_GNUGO_TOP", "C3 10.5 D4 9.25 F6 8 G7 7", 1);
-  KeyedEvaluator keyed;
-  QScoreEvaluatorFromScore moves(&keyed, 0);
-  MinimaxPlayer player(&moves, 3, 81, false, true);
-  Goban board(9, 9);
-  player.setGoban(board, -1);
+  MirroredSearch search(3);
+  MinimaxPlayer& player = search.player;
+  KeyedEvaluator& keyed = search.keyed;
+  const Goban& board = search.board;
   ASSERT_NE(player.getGnugo(), nullptr);
-  playAll(board, {"E5"});
   keyed.player = &player;
   keyed.cutMoves = board.moveNumber() + 3;
   const size_t sent = fake.commands().size();
