@@ -120,8 +120,8 @@ public:
     setenv("PATH", savedPath.c_str(), 1);
     for (const char* name : {"FAKE_GNUGO_MODE", "FAKE_GNUGO_LOG", "FAKE_GNUGO_ARGS", "FAKE_GNUGO_PIDS",
                              "FAKE_GNUGO_TOP", "FAKE_GNUGO_SCORE", "FAKE_GNUGO_DELAY", "FAKE_GNUGO_MOVE",
-                             "FAKE_GNUGO_TOP_DELAY", "FAKE_GNUGO_TOP_PROMPT", "FAKE_GNUGO_TOP_GATE", "FAKE_GNUGO_GENMOVE_DELAY",
-                             "FAKE_GNUGO_SCORE_DELAY"})
+                             "FAKE_GNUGO_TOP_DELAY", "FAKE_GNUGO_TOP_PROMPT", "FAKE_GNUGO_TOP_GATE",
+                             "FAKE_GNUGO_GENMOVE_DELAY", "FAKE_GNUGO_SCORE_DELAY"})
       unsetenv(name);
   }
   FakeGnugo(const FakeGnugo&) = delete;

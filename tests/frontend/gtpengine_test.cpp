@@ -370,7 +370,7 @@ TEST(GTPEngine, AnUndoTakesBackTheResignationMadeInThePositionsItTakesBack)
       {"a genmove out of turn, with its inserted pass", {"play b E5", "R genmove b", "undo"}, EMPTY},
       // The neighbours: a resignation in a position the undo keeps stays.
       {"without an undo", {"play b E5", "R genmove w"}, WHITE},
-      {"play after the resignation taken back", {"play b E5", "R genmove w", "play w D5", "undo"}, WHITE},
+      {"a move played after the resignation taken back", {"play b E5", "R genmove w", "play w D5", "undo"}, WHITE},
       {"the earlier of two resignations stays",
        {"play b E5", "R genmove w", "play w D5", "R genmove b", "undo"},
        WHITE},

@@ -39,7 +39,8 @@ protected:
     }
     if (ThreadsManagement::nbThreads.load() == 0)
       ThreadsManagement::reset();
-    static std::vector<std::string> words = {"zelk", "--9", "--nbThreads", "1"};
+    // A fixed seed instead of the preset's seeding by time: each run searches alike.
+    static std::vector<std::string> words = {"zelk", "--9", "--nbThreads", "1", "--srandByTime", "off"};
     static std::vector<char*> pointers;
     pointers.clear();
     for (std::string& w : words)
@@ -147,12 +148,13 @@ TEST_F(TreeSearchGTP, AFewRootVisitsUnderTheControllersClockLeaveTheMoveToThePol
     SCOPED_TRACE(c.clock + ", " + std::to_string(c.simulations) + " simulations");
     player->setNbTotalSimulations(c.simulations);
     player->clearTree(); // the same position again would go on with the last tree
+    player->clearHistory(); // a new game: the last cases' moves repeat nothing
     auto gtp = engine();
     std::string reply;
     const std::string printed = testing_gtp::captureDescriptor(
         2, [&] { reply = runLines(*gtp, {c.clock, "play b E5", "genmove w"}); });
     ASSERT_EQ(reply.substr(0, 10), "= \n\n= \n\n= ") << reply;
-    EXPECT_NE(reply.substr(8), "= PASS\n\n");
+    EXPECT_NE(reply.substr(8), "= PASS\n\n") << printed;
     ASSERT_EQ(player->rootVisitsOfLastSearch() < GTPEngine::minimumRootVisits, c.fewVisits)
         << player->rootVisitsOfLastSearch();
     EXPECT_EQ(printed.find("too short a search gives one move") != std::string::npos, c.policy) << printed;
